@@ -1,0 +1,103 @@
+#pragma once
+// Component: behaviour attached to a GameObject, driven by the engine's lifecycle calls.
+#include <string>
+#include <string_view>
+
+#include "Messages.h"
+#include "Object.h"
+#include "Ref.h"
+#include "Routine.h"
+
+namespace engine {
+
+class Collider;
+class FieldVisitor;
+class GameObject;
+class Transform;
+struct Collision;
+
+/// Lifecycle (see Application.h for the frame order):
+/// - Awake: once, when the component is created on an active object, or when its object first
+///   becomes active in the hierarchy.
+/// - OnEnable / OnDisable: whenever the component becomes enabled-and-active or stops being so.
+/// - Start: once, before the first Update the component receives.
+/// - OnDestroy: once, when the component or its object is destroyed (only if Awake ran).
+class Component : public Object {
+public:
+    ~Component() override;
+
+    GameObject& gameObject() const { return *gameObject_; }
+    Transform& transform() const;
+    const std::string& name() const override;
+    bool CompareTag(std::string_view tag) const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    /// Enabled, and its object active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+    /// The name this type is registered under in the ComponentRegistry (used in templates).
+    virtual std::string_view typeName() const = 0;
+    /// Exposes the settings of the component: one visitor serves loading, copying and errors.
+    virtual void Fields(FieldVisitor& visitor);
+
+    // Lifecycle calls; each default does nothing.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationQuit() {}
+    /// A moving character controller or rigid body entered a trigger (delivered to both sides).
+    virtual void OnTriggerEnter(Collider& other) { (void)other; }
+    /// First contact of a rigid body with a solid collider.
+    virtual void OnCollisionEnter(const Collision& collision) { (void)collision; }
+    /// A particle of this object's particle system hit `other` (once per particle hit).
+    virtual void OnParticleCollision(GameObject& other) { (void)other; }
+    /// This object's particle system recorded trigger enters/leaves in this step.
+    virtual void OnParticleTrigger() {}
+    /// This object's particle system stopped and all its particles are gone (stop action notify).
+    virtual void OnParticleSystemStopped() {}
+    /// This object's animator advanced with root motion handled by script.
+    virtual void OnAnimatorMove() {}
+    /// A SendMessage / SendMessageUpwards reached this component. Return true if handled.
+    virtual bool ReceiveMessage(std::string_view message, const MessageValue& value) {
+        (void)message;
+        (void)value;
+        return false;
+    }
+
+    /// Starts a routine owned by this component; it is dropped when the component is
+    /// destroyed, disabled, or its object deactivated.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+
+    // Internal state read by the scene's passes.
+    bool awoken() const { return awoken_; }
+    bool started() const { return started_; }
+
+protected:
+    Component() = default;
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    GameObject* gameObject_ = nullptr;  // owner; always outlives the component
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
+    bool destroyed_ = false;
+};
+
+/// CRTP helper that supplies typeName() from T::kTypeName.
+template <class T, class Base = Component>
+class ComponentOf : public Base {
+public:
+    std::string_view typeName() const override { return T::kTypeName; }
+};
+
+}  // namespace engine

@@ -1,0 +1,140 @@
+#pragma once
+// GameObject: a named node of the scene that owns its Transform and its components.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "Component.h"
+#include "HideFlags.h"
+#include "Messages.h"
+#include "Object.h"
+#include "Ref.h"
+#include "Transform.h"
+
+namespace engine {
+
+class Scene;
+
+class GameObject final : public Object {
+public:
+    ~GameObject() override;
+
+    const std::string& name() const override { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+    /// Layer index, 0..31 (names come from ProjectSettings.json, see TagsAndLayers).
+    int layer() const { return layer_; }
+    void setLayer(int layer) { layer_ = layer; }
+    HideFlags hideFlags() const { return hideFlags_; }
+    void setHideFlags(HideFlags flags) { hideFlags_ = flags; }
+
+    bool activeSelf() const { return activeSelf_; }
+    /// Active itself and every ancestor active.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    /// Changes the object's own flag and runs Awake/OnEnable/OnDisable down the subtree.
+    void SetActive(bool active);
+
+    Transform& transform() { return *transform_; }
+    const Transform& transform() const { return *transform_; }
+    Scene& scene() const { return *scene_; }
+
+    /// Adds a component; on an active object Awake and OnEnable run before this returns.
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>);
+        return static_cast<T&>(Attach(std::make_unique<T>(std::forward<Args>(args)...)));
+    }
+    /// Adds a component by its registered type name; nullptr (and a logged error) if unknown.
+    Component* AddComponent(std::string_view typeName);
+
+    /// First component of type T on this object (exact type or derived), or nullptr.
+    /// The pointer is for immediate use; store a Ref<T> to keep it.
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : components_) {
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : components_) {
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        }
+        return out;
+    }
+    /// Depth-first, this object first; inactive descendants only when asked for.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    /// This object, then each ancestor in turn.
+    template <class T>
+    T* GetComponentInParent() const;
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    /// Calls ReceiveMessage(message, value) on every component of this object.
+    void SendMessage(std::string_view message, const MessageValue& value = {});
+    /// The same on this object and then on every ancestor, nearest first.
+    void SendMessageUpwards(std::string_view message, const MessageValue& value = {});
+
+private:
+    friend class Scene;
+    friend class Transform;
+    GameObject(Scene& scene, std::string name);
+    Component& Attach(std::unique_ptr<Component> component);
+    void RefreshActiveInHierarchy(bool parentActive);
+
+    Scene* scene_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    HideFlags hideFlags_ = HideFlags::None;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroyQueued_ = false;
+    bool persistent_ = false;  // DontDestroyOnLoad
+    Transform* transform_ = nullptr;  // also the first entry of components_
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (T* own = GetComponent<T>()) return own;
+    for (int i = 0; i < transform_->childCount(); ++i) {
+        if (T* found = transform_->GetChild(i).gameObject().GetComponentInChildren<T>(includeInactive)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    if (!includeInactive && !activeInHierarchy_) return out;
+    for (T* own : GetComponents<T>()) out.push_back(own);
+    for (int i = 0; i < transform_->childCount(); ++i) {
+        for (T* found : transform_->GetChild(i).gameObject().GetComponentsInChildren<T>(includeInactive)) {
+            out.push_back(found);
+        }
+    }
+    return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+    for (const Transform* t = transform_; t != nullptr; t = t->parent()) {
+        if (T* found = t->gameObject().GetComponent<T>()) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,135 @@
+#pragma once
+// Scene: owns every GameObject and runs the per-frame passes over their components.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "GameObject.h"
+#include "Math.h"
+#include "Ref.h"
+#include "SceneSystem.h"
+
+namespace engine {
+
+class Application;
+class ResourceStore;
+
+class Scene {
+public:
+    explicit Scene(Application& app);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Application& application() const { return app_; }
+
+    /// A new, active, empty object at the root (or under `parent`).
+    GameObject& CreateGameObject(std::string name, Transform* parent = nullptr);
+
+    /// Deep copy of `original` (a live object or a loaded template): one clone of the whole
+    /// subtree with every component's fields; references inside the subtree are remapped to the
+    /// copy. The clone is named like the original plus "(Clone)", as templates are used.
+    GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
+    GameObject& Instantiate(const GameObject& original, const Vector3& position,
+                            const Quaternion& rotation, Transform* parent = nullptr);
+
+    /// Queues the object (and its children) or a component for destruction at the end of the
+    /// frame; OnDisable/OnDestroy run then. Destroying twice is harmless.
+    void Destroy(GameObject& object);
+    void Destroy(Component& component);
+    /// Tears down at once. Not allowed for the Transform.
+    void DestroyImmediate(GameObject& object);
+    void DestroyImmediate(Component& component);
+
+    /// Keeps a root object (and its subtree) alive across LoadScene.
+    void DontDestroyOnLoad(GameObject& object);
+
+    /// Lookups see only active objects that are not hidden assets.
+    GameObject* Find(std::string_view name) const;  // a name, or a "/"-separated path from a root
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+
+    /// Root objects in creation order (hidden assets excluded).
+    std::vector<GameObject*> roots() const;
+    /// Every live object, hidden assets included (for the renderer, stats and tests).
+    std::size_t objectCount() const;
+    std::size_t visibleObjectCount() const;  // excludes hidden assets
+
+    /// Replaces every non-persistent object with the objects of the scene file at `path`
+    /// (resolved through the ResourceStore, e.g. "Scenes/Game"). False (and a logged error) if
+    /// the file cannot be loaded.
+    bool LoadScene(std::string_view path);
+
+    /// The scene's system of type S, created on first use and stepped at S::kPhase.
+    template <class S>
+    S& System();
+    template <class S>
+    S* FindSystem() const;
+    /// Installs a system made elsewhere (the renderer is attached this way).
+    void AttachSystem(FramePhase phase, std::type_index type, std::unique_ptr<SceneSystem> system);
+
+    // Frame passes, called by Application::Step in the documented order.
+    void RunStart();
+    void RunUpdate();
+    void RunLateUpdate();
+    void RunRoutines(bool endOfFrame);
+    void RunSystems(FramePhase phase, float dt);
+    void FlushDestroyed();
+    void RunApplicationQuit();
+
+    /// Internal: components register here so passes iterate flat lists.
+    void Register(Component& component);
+    void Unregister(Component& component);
+
+private:
+    struct Impl;
+    Application& app_;
+    std::unique_ptr<Impl> impl_;
+    std::map<std::type_index, SceneSystem*> systemsByType_;
+    SceneSystem& AddSystemImpl(FramePhase phase, std::type_index type, std::unique_ptr<SceneSystem> system);
+    std::vector<GameObject*> AllObjects(bool includeInactive) const;
+};
+
+template <class T>
+T* Scene::FindObjectOfType(bool includeInactive) const {
+    for (GameObject* object : AllObjects(includeInactive)) {
+        if (T* found = object->GetComponent<T>()) {
+            if (includeInactive || found->isActiveAndEnabled() || !std::is_base_of_v<Component, T>) return found;
+        }
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    for (GameObject* object : AllObjects(includeInactive)) {
+        for (T* found : object->GetComponents<T>()) {
+            if (includeInactive || found->isActiveAndEnabled()) out.push_back(found);
+        }
+    }
+    return out;
+}
+
+template <class S>
+S& Scene::System() {
+    auto it = systemsByType_.find(std::type_index(typeid(S)));
+    if (it != systemsByType_.end()) return static_cast<S&>(*it->second);
+    return static_cast<S&>(AddSystemImpl(S::kPhase, std::type_index(typeid(S)), std::make_unique<S>(*this)));
+}
+
+template <class S>
+S* Scene::FindSystem() const {
+    auto it = systemsByType_.find(std::type_index(typeid(S)));
+    return it == systemsByType_.end() ? nullptr : static_cast<S*>(it->second);
+}
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+#pragma once
+// Transform: placement of a scene object and its place in the hierarchy. Every GameObject has
+// exactly one, created with it; it cannot be removed.
+#include <string_view>
+#include <vector>
+
+#include "Component.h"
+#include "Math.h"
+
+namespace engine {
+
+enum class Space { World, Self };
+
+class Transform final : public Component {
+public:
+    static constexpr std::string_view kTypeName = "Transform";
+    std::string_view typeName() const override { return kTypeName; }
+    void Fields(FieldVisitor& visitor) override;
+
+    // Local placement, relative to the parent.
+    const Vector3& localPosition() const { return localPosition_; }
+    void setLocalPosition(const Vector3& p);
+    const Quaternion& localRotation() const { return localRotation_; }
+    void setLocalRotation(const Quaternion& q);
+    const Vector3& localScale() const { return localScale_; }
+    void setLocalScale(const Vector3& s);
+    Vector3 localEulerAngles() const;
+    void setLocalEulerAngles(const Vector3& degrees);
+
+    // World placement.
+    Vector3 position() const;
+    void setPosition(const Vector3& p);
+    Quaternion rotation() const;
+    void setRotation(const Quaternion& q);
+    Vector3 eulerAngles() const;
+    void setEulerAngles(const Vector3& degrees);
+    /// World scale, ignoring rotation skew (as a lossy approximation of the full matrix).
+    Vector3 lossyScale() const;
+
+    Vector3 forward() const;  // +z
+    Vector3 up() const;       // +y
+    Vector3 right() const;    // +x
+    Matrix4 localToWorldMatrix() const;
+    Vector3 TransformPoint(const Vector3& local) const;
+    Vector3 TransformDirection(const Vector3& local) const;
+    Vector3 InverseTransformPoint(const Vector3& world) const;
+    Vector3 InverseTransformDirection(const Vector3& world) const;
+
+    void Translate(const Vector3& delta, Space relativeTo = Space::Self);
+    /// Rotates by Euler angles in degrees.
+    void Rotate(const Vector3& degrees, Space relativeTo = Space::Self);
+    void LookAt(const Vector3& worldTarget, const Vector3& worldUp = Vector3(0, 1, 0));
+
+    // Hierarchy. The engine keeps these links consistent; outside code stores Ref<Transform>.
+    Transform* parent() const { return parent_; }
+    /// Reparents (nullptr: to the scene root). With worldPositionStays the world placement is
+    /// kept, otherwise the local one. The object becomes its new parent's last child.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform& GetChild(int index) const { return *children_.at(static_cast<std::size_t>(index)); }
+    /// Direct child by exact name, or nullptr.
+    Transform* Find(std::string_view name) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling();
+    void SetAsFirstSibling();
+    bool IsChildOf(const Transform& ancestor) const;
+    Transform& root();
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    void DetachFromParent();
+
+    Vector3 localPosition_{0, 0, 0};
+    Quaternion localRotation_{1, 0, 0, 0};
+    Vector3 localScale_{1, 1, 1};
+    Transform* parent_ = nullptr;          // maintained by SetParent and destruction
+    std::vector<Transform*> children_;     // in child order; each child's owner is the Scene
+};
+
+}  // namespace engine
