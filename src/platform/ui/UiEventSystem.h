@@ -1,0 +1,74 @@
+#pragma once
+// UiEventSystem: the scene's screen (its size in pixels) and its pointer presses. Window code
+// and input feed presses in screen pixels (origin lower-left, y up); each goes to the topmost
+// hit in draw order:
+// - hit targets are Graphics with raycastTarget on, and Buttons/Sliders whose object has no
+//   Graphic (their rectangle is the hit area);
+// - inactive objects, disabled components and subtrees under a CanvasGroup with blocksRaycasts
+//   off or alpha 0 are never hit;
+// - the press goes to the nearest Button or Slider on the hit object or its ancestors; a hit
+//   with none of them swallows the press (a window's backdrop shields what lies under it).
+// A click is a press and a release over the same button (PressAt does both at once).
+#include <map>
+
+#include "../engine/GameObject.h"
+#include "../engine/Math.h"
+#include "../engine/Ref.h"
+#include "../engine/SceneSystem.h"
+#include "Button.h"
+#include "Slider.h"
+
+namespace engine {
+
+class Scene;
+
+class UiEventSystem final : public SceneSystem {
+public:
+    static constexpr FramePhase kPhase = FramePhase::Input;
+    explicit UiEventSystem(Scene& scene) : scene_(scene) {}
+    /// Brings every RectTransform's Transform in line with the layout (after a screen resize).
+    void Step(Scene& scene, float dt) override;
+
+    /// The screen in pixels; 540 × 960 until the window (or a test) sets it.
+    Vector2 screenSize() const { return screenSize_; }
+    void SetScreenSize(Vector2 pixels);
+
+    /// The topmost hit target under the point, or nullptr.
+    GameObject* RaycastAt(Vector2 screenPoint) const;
+    bool IsPointerOverUi(Vector2 screenPoint) const { return RaycastAt(screenPoint) != nullptr; }
+
+    /// A press and release at one point: returns the button that was clicked, or nullptr.
+    Button* PressAt(Vector2 screenPoint);
+    /// Pointer (finger or mouse button) `id` went down, moved, or went up.
+    void PointerDown(int id, Vector2 screenPoint);
+    void PointerMove(int id, Vector2 screenPoint);
+    /// Clicks the button that took the press if the pointer is still over it; returns it.
+    Button* PointerUp(int id, Vector2 screenPoint);
+
+    /// Window coordinates (origin top-left, y down) to screen pixels.
+    static Vector2 FromWindowPixels(Vector2 windowPoint, Vector2 screenSize) {
+        return {windowPoint.x, screenSize.y - windowPoint.y};
+    }
+
+private:
+    struct Press {
+        Ref<Button> button;
+        Ref<Slider> slider;
+    };
+    Press Target(Vector2 screenPoint) const;
+
+    Scene& scene_;
+    Vector2 screenSize_{540, 960};
+    std::map<int, Press> presses_;
+};
+
+/// The current application's screen (static facade over its scene's UiEventSystem).
+class Screen {
+public:
+    static Vector2 size();
+    static int width() { return int(size().x); }
+    static int height() { return int(size().y); }
+    static void SetSize(Vector2 pixels);
+};
+
+}  // namespace engine
