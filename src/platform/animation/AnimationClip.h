@@ -1,0 +1,66 @@
+#pragma once
+// AnimationClip: keyframe curves on the transforms below an animated object, plus named events.
+// Loaded from JSON resource files of "kind": "AnimationClip":
+//   { "kind": "AnimationClip", "name": "run", "length": 0.8, "loop": true,
+//     "curves": [ { "path": "Body/LegL", "property": "localRotation", "interpolation": "smooth",
+//                   "keys": [ { "time": 0, "value": [30, 0, 0] }, { "time": 0.4, ... } ] } ],
+//     "events": [ { "time": 0.8, "function": "OnAnimationEvent", "stringParameter": "run_finish" }
+//     ] }
+// "path" is a "/"-separated child path from the animated object ("" is the object itself);
+// "property" is "localPosition", "localRotation" (Euler degrees) or "localScale";
+// "interpolation" is "linear" (default) or "smooth".
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../assets/Asset.h"
+#include "../engine/Math.h"
+
+namespace engine {
+
+enum class CurveProperty { LocalPosition, LocalRotation, LocalScale };
+enum class CurveInterpolation { Linear, Smooth };
+
+struct Keyframe {
+    float time = 0;  // seconds from the clip's start
+    Vector3 value{0, 0, 0};
+};
+
+/// One animated property of one transform, sampled by time.
+struct AnimationCurve {
+    std::string path;
+    CurveProperty property = CurveProperty::LocalPosition;
+    CurveInterpolation interpolation = CurveInterpolation::Linear;
+    std::vector<Keyframe> keys;  // sorted by time when loaded
+
+    /// Value at `time`: the first key's value before it, the last key's after it; between keys
+    /// linear, or a cubic through the neighbouring keys (smooth).
+    Vector3 Evaluate(float time) const;
+};
+
+/// An event calls gameObject().SendMessage(function, stringParameter) when playback passes time.
+struct AnimationEvent {
+    float time = 0;
+    std::string function;
+    std::string stringParameter;
+};
+
+class AnimationClip final : public Asset {
+public:
+    explicit AnimationClip(std::string name) : Asset(std::move(name)) {}
+
+    /// Parses clip JSON; nullptr (and a logged error naming `source`) when it is not a valid clip.
+    static std::unique_ptr<AnimationClip> FromJson(std::string_view text, std::string_view source);
+
+    float length = 1;  // seconds; at least one frame's worth once loaded
+    bool loop = false;
+    std::vector<AnimationCurve> curves;
+    std::vector<AnimationEvent> events;  // sorted by time when loaded
+
+    /// The root-motion curve: localPosition of the animated object itself (path ""), if any.
+    const AnimationCurve* rootPositionCurve() const;
+};
+
+}  // namespace engine

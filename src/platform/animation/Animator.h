@@ -1,0 +1,91 @@
+#pragma once
+// Animator: plays the clip its controller selects from an integer parameter, writes the clip's
+// curves onto the transforms below its object, fires the clip's events and reports root motion.
+// Advanced by AnimatorSystem in FramePhase::Animation (after Update and tweens).
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../engine/Component.h"
+#include "../engine/Math.h"
+#include "../engine/Ref.h"
+
+namespace engine {
+
+class AnimationClip;
+class AnimatorController;
+class Transform;
+
+/// Mixin for a component that takes over root motion: when one sits on the animator's object,
+/// the animator calls its OnAnimatorMove and moves nothing itself, whatever applyRootMotion says.
+class RootMotionHandler {
+public:
+    virtual ~RootMotionHandler() = default;
+};
+
+class Animator final : public ComponentOf<Animator> {
+public:
+    static constexpr std::string_view kTypeName = "Animator";
+    void Fields(FieldVisitor& visitor) override;
+
+    /// Sets an integer parameter; for the controller's parameter a value that maps to a clip
+    /// other than the one playing switches to that clip from its start. Other names are kept.
+    void SetInteger(std::string_view name, int value);
+    /// The parameter's value, 0 if never set.
+    int GetInteger(std::string_view name) const;
+
+    /// Playback speed multiplier (1 normal, 0 frozen); negative values are treated as 0.
+    float speed() const { return speed_; }
+    void setSpeed(float speed) { speed_ = speed; }
+
+    /// With root motion on, the clip's root curve (localPosition of this object) moves the
+    /// object by deltaPosition each frame unless a RootMotionHandler component handles it.
+    bool applyRootMotion() const { return applyRootMotion_; }
+    void setApplyRootMotion(bool on) { applyRootMotion_ = on; }
+    /// World-space root displacement of the last advance (zero without a root curve).
+    Vector3 deltaPosition() const { return deltaPosition_; }
+
+    AnimatorController* controller() const;
+    void setController(AnimatorController* controller);
+
+    /// The clip playing now, or nullptr.
+    const AnimationClip* currentClip() const;
+    /// Seconds since the current clip started (unwrapped: a looping clip keeps counting).
+    float playbackTime() const { return time_; }
+    /// Plays a clip resource directly, from its start (bypassing the controller's mapping).
+    void Play(std::string_view clipPath);
+
+    /// One animation step of dt scaled seconds: curves, events (SendMessage), root motion
+    /// (OnAnimatorMove on this object's components). Called by AnimatorSystem.
+    void Advance(float dt);
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    struct Binding {
+        Ref<Transform> target;
+        int curve = 0;
+    };
+    void SwitchTo(AnimationClip* clip);
+    void Bind();
+    void ApplyCurves(float clipTime);
+    Vector3 RootOffset(float unwrappedTime) const;
+    bool FireEvents(float from, float to, bool includeFrom);
+    void ApplyRootMotion(const Vector3& localDelta);
+
+    Ref<AnimatorController> controller_;
+    float speed_ = 1;
+    bool applyRootMotion_ = false;
+
+    Ref<AnimationClip> clip_;
+    float time_ = 0;
+    bool freshClip_ = true;  // the next advance also fires events at time 0
+    Vector3 deltaPosition_{0, 0, 0};
+    std::map<std::string, int, std::less<>> integers_;
+    std::vector<Binding> bindings_;
+};
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+#pragma once
+// ParticleSystemManager: steps every active, enabled ParticleSystem of the scene once per
+// frame in FramePhase::Particles, in the order they were enabled.
+#include <vector>
+
+#include "../engine/Ref.h"
+#include "../engine/SceneSystem.h"
+
+namespace engine {
+
+class ParticleSystem;
+
+class ParticleSystemManager final : public SceneSystem {
+public:
+    static constexpr FramePhase kPhase = FramePhase::Particles;
+    explicit ParticleSystemManager(Scene& scene);
+
+    void Step(Scene& scene, float dt) override;
+    void Add(ParticleSystem& system);
+    void Remove(ParticleSystem& system);
+    std::size_t count() const;
+    /// Particles alive over every system (statistics and benchmarks).
+    std::size_t totalParticles() const;
+
+private:
+    std::vector<Ref<ParticleSystem>> systems_;
+    std::vector<Ref<ParticleSystem>> snapshot_;  // reused: callbacks may add or remove systems
+};
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+#pragma once
+// TweenEngine: the scene system that advances every tween once per frame in FramePhase::Tweens
+// (after Update and routines), with the frame's scaled delta time.
+#include <memory>
+#include <vector>
+
+#include "../engine/SceneSystem.h"
+#include "Tween.h"
+
+namespace engine {
+
+class Object;
+
+class TweenEngine final : public SceneSystem {
+public:
+    static constexpr FramePhase kPhase = FramePhase::Tweens;
+    explicit TweenEngine(Scene& scene);
+    ~TweenEngine() override;
+
+    void Step(Scene& scene, float dt) override;
+
+    /// Takes a new tween; it starts in the next Step.
+    Tween Add(std::shared_ptr<detail::TweenCore> core);
+    /// Kills every tween tied to `target`; returns how many.
+    int KillTarget(const Object& target, bool complete);
+    void KillAll(bool complete = false);
+    /// Tweens playing or waiting to start (top level: a sequence counts once).
+    std::size_t activeCount() const;
+
+    /// The engine of the current Application's scene.
+    static TweenEngine& Current();
+
+private:
+    Scene& scene_;
+    std::vector<std::shared_ptr<detail::TweenCore>> tweens_;
+    std::vector<std::shared_ptr<detail::TweenCore>> snapshot_;  // reused each step
+    bool stepping_ = false;
+};
+
+}  // namespace engine
