@@ -17,6 +17,7 @@ public:
     static constexpr std::string_view kTypeName = "Button";
     void Fields(FieldVisitor& visitor) override;
     void Awake() override;
+    void OnDisable() override;
     void Update() override;
 
     bool interactable = true;
@@ -34,6 +35,8 @@ public:
     bool IsInteractable() const;
     /// A press from code (tests, autoplay); returns whether the subscribers were called.
     bool Click();
+    /// A pointer went down on the button: shows the pressed tint (the click comes on release).
+    void OnPointerDown();
 
 private:
     void ApplyTint();

@@ -1,0 +1,74 @@
+#include "Button.h"
+
+#include "../assets/FieldVisitor.h"
+#include "../engine/GameObject.h"
+#include "../engine/Time.h"
+#include "CanvasGroup.h"
+
+namespace engine {
+
+void Button::Fields(FieldVisitor& visitor) {
+    Component::Fields(visitor);
+    visitor.Field("interactable", interactable, {"the button reacts to presses and clicks"});
+    visitor.Field("targetGraphic", targetGraphic, {"graphic tinted by the button's state"});
+    visitor.Field("normalColor", normalColor, {"tint while interactable"});
+    visitor.Field("pressedColor", pressedColor, {"tint right after a press"});
+    visitor.Field("disabledColor", disabledColor, {"tint while not interactable"});
+    visitor.Field("pressedTintDuration", pressedTintDuration,
+                  {"how long the pressed tint shows", "s"});
+}
+
+void Button::Awake() {
+    if (!targetGraphic)
+        targetGraphic = gameObject().GetComponent<Graphic>();
+    ApplyTint();
+}
+
+void Button::OnDisable() {
+    // A switched-off button keeps its normal look, as interface engines do; only
+    // `interactable` greys it out.
+    pressedTimeLeft_ = 0;
+    if (Graphic* graphic = targetGraphic.get())
+        graphic->setTint(normalColor);
+}
+
+void Button::Update() {
+    if (pressedTimeLeft_ > 0)
+        pressedTimeLeft_ -= Time::unscaledDeltaTime();
+    ApplyTint();
+}
+
+void Button::ApplyTint() {
+    Graphic* graphic = targetGraphic.get();
+    if (graphic == nullptr)
+        return;
+    if (!IsInteractable()) {
+        graphic->setTint(disabledColor);
+    } else {
+        graphic->setTint(pressedTimeLeft_ > 0 ? pressedColor : normalColor);
+    }
+}
+
+bool Button::IsInteractable() const {
+    return interactable && enabled() && gameObject().activeInHierarchy() &&
+           CanvasGroup::EffectiveInteractable(gameObject());
+}
+
+void Button::OnPointerDown() {
+    if (!IsInteractable())
+        return;
+    pressedTimeLeft_ = pressedTintDuration;
+    ApplyTint();
+}
+
+bool Button::Click() {
+    if (!IsInteractable())
+        return false;
+    pressedTimeLeft_ = pressedTintDuration;
+    ApplyTint();
+    // A subscriber may destroy this button: nothing of it is touched after Emit.
+    onClick_.Emit();
+    return true;
+}
+
+}  // namespace engine
