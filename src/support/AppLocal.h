@@ -1,0 +1,30 @@
+#pragma once
+// AppLocal<T>(): state that lives as long as one running engine::Application ("process-wide" in
+// the game's terms), made on first use. Tests run many applications in one process; each starts
+// with fresh state.
+#include <memory>
+#include <typeindex>
+
+namespace racer {
+
+namespace applocal_detail {
+/// The slot of `type` in the current application, or nullptr if none is running. `make` fills an
+/// empty slot.
+std::shared_ptr<void>* Slot(std::type_index type);
+}  // namespace applocal_detail
+
+/// The current application's T; a default T when no application is running (not kept).
+template <class T>
+T& AppLocal() {
+    std::shared_ptr<void>* slot = applocal_detail::Slot(typeid(T));
+    if (slot == nullptr) {
+        thread_local T detached{};
+        detached = T{};
+        return detached;
+    }
+    if (!*slot)
+        *slot = std::make_shared<T>();
+    return *static_cast<T*>(slot->get());
+}
+
+}  // namespace racer
