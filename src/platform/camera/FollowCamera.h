@@ -1,0 +1,38 @@
+#pragma once
+// FollowCamera: the virtual camera rig that drives the main camera. In LateUpdate it places its
+// own object and the main camera at the follow target's position plus `followOffset` (world
+// axes), approached per axis with `damping`, and turns them to look at the look-at target. With
+// no follow target the position is left where it is; with no look-at target, the rotation.
+#include <string_view>
+
+#include "../engine/Component.h"
+#include "../engine/Math.h"
+#include "../engine/Ref.h"
+#include "../engine/Transform.h"
+
+namespace engine {
+
+class FollowCamera final : public ComponentOf<FollowCamera> {
+public:
+    static constexpr std::string_view kTypeName = "FollowCamera";
+
+    Ref<Transform> Follow;
+    Ref<Transform> LookAt;
+    /// Camera position relative to the follow target, world units on world axes.
+    Vector3 followOffset{0, 5, -10};
+    /// Seconds to cover 99% of the way to the target position, per axis; 0 follows rigidly.
+    Vector3 damping{1, 1, 1};
+
+    /// Jumps to the target pose at the next LateUpdate, without damping (also done on the first
+    /// frame and whenever the follow target changes).
+    void Snap() { snap_ = true; }
+
+    void Fields(FieldVisitor& visitor) override;
+    void LateUpdate() override;
+
+private:
+    bool snap_ = true;
+    Ref<Transform> lastFollow_;
+};
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+#pragma once
+// CapsuleCollider: a capsule around `center` along one local axis.
+#include <string_view>
+
+#include "Collider.h"
+
+namespace engine {
+
+class CapsuleCollider final : public ComponentOf<CapsuleCollider, Collider> {
+public:
+    static constexpr std::string_view kTypeName = "CapsuleCollider";
+    /// Local units; scaled by the larger of the two scale components across the axis.
+    float radius = 0.5f;
+    /// Total height including both caps, local units (never less than 2 * radius in effect).
+    float height = 2.0f;
+    /// Axis of the capsule: 0 x, 1 y, 2 z (local).
+    int direction = 1;
+
+    ColliderKind kind() const override { return ColliderKind::Capsule; }
+    void Fields(FieldVisitor& visitor) override;
+};
+
+}  // namespace engine

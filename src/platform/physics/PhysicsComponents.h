@@ -1,0 +1,9 @@
+#pragma once
+
+namespace engine {
+
+/// Registers BoxCollider, CapsuleCollider, HeightfieldCollider, CharacterController and
+/// Rigidbody with the ComponentRegistry.
+void RegisterPhysicsComponents();
+
+}  // namespace engine

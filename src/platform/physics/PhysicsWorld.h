@@ -1,0 +1,70 @@
+#pragma once
+// PhysicsWorld: the scene's physics (one per scene, rebuilt fresh when a scene is loaded).
+// Stepped in FramePhase::Physics: colliders are synced from their objects, bodies step once by
+// the frame's dt, bodies' objects take their new poses, then trigger enters and first contacts
+// found in this step are delivered (to the components of both objects, enabled or not), with
+// every handle checked; nothing in the scene changes while the solver runs.
+//
+// Colliders join in the order they are enabled; queries and steps are deterministic for the same
+// sequence of scene changes. Objects moved by script between steps are picked up before the next
+// query or step (only moved colliders are updated).
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "../engine/Math.h"
+#include "../engine/Ref.h"
+#include "../engine/SceneSystem.h"
+#include "QueryTriggerInteraction.h"
+#include "RaycastHit.h"
+
+namespace engine {
+
+class Collider;
+class Scene;
+namespace detail {
+struct PhysicsCore;
+}
+
+class PhysicsWorld final : public SceneSystem {
+public:
+    static constexpr FramePhase kPhase = FramePhase::Physics;
+
+    explicit PhysicsWorld(Scene& scene);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    void Step(Scene& scene, float dt) override;
+    void OnSceneLoaded(Scene& scene) override;
+
+    /// See Physics.h for the meaning of each query; `hit` may be nullptr.
+    bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit,
+                 float maxDistance, std::uint32_t layerMask, QueryTriggerInteraction triggers);
+    bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit* hit,
+                    float maxDistance, std::uint32_t layerMask, QueryTriggerInteraction triggers);
+    int OverlapBox(const Vector3& center, const Vector3& halfExtents,
+                   std::span<Ref<Collider>> results, std::uint32_t layerMask,
+                   QueryTriggerInteraction triggers);
+    int OverlapSphere(const Vector3& center, float radius, std::span<Ref<Collider>> results,
+                      std::uint32_t layerMask, QueryTriggerInteraction triggers);
+
+    Vector3 gravity() const;
+    void setGravity(const Vector3& g);
+    bool queriesHitTriggers() const;
+    void setQueriesHitTriggers(bool hit);
+    void SyncTransforms();
+
+    /// Colliders and bodies currently in the world (tests and statistics).
+    std::size_t colliderCount() const;
+    std::size_t bodyCount() const;
+
+    /// Internal: the state shared with the physics components.
+    detail::PhysicsCore& core() { return *core_; }
+
+private:
+    std::shared_ptr<detail::PhysicsCore> core_;
+};
+
+}  // namespace engine
