@@ -2,6 +2,7 @@
 
 #include "core/CoreComponents.h"
 #include "platform/animation/AnimationComponents.h"
+#include "platform/animation/AnimatorController.h"
 #include "platform/assets/ComponentRegistry.h"
 #include "platform/engine/Application.h"
 #include "platform/particles/ParticleComponents.h"

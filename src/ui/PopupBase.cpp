@@ -31,7 +31,7 @@ void PopupBase::PopUpEffect() {
 
 void PopupBase::OnClose() {
     if (EventManager* bus = EventManager::Instance()) {
-        bus->Emit(CTEventType::REMOVE_WINDOW, EventArgs{engine::Ref<engine::GameObject>(gameObject())});
+        bus->Emit(CTEventType::REMOVE_WINDOW, EventArgs{ObjectArg(gameObject())});
     }
 }
 

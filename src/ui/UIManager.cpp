@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/ResManager.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/ui/RectTransform.h"
 #include "ui/PopupBase.h"
