@@ -39,11 +39,13 @@ public:
     float speed() const { return speed_; }
     void setSpeed(float speed) { speed_ = speed; }
 
-    /// With root motion on, the clip's root curve (localPosition of this object) moves the
-    /// object by deltaPosition each frame unless a RootMotionHandler component handles it.
+    /// The clip's root curve (localPosition of this object itself, in the object's own axes) is
+    /// root motion: never written as a pose. With applyRootMotion on it moves the object by
+    /// deltaPosition each frame, unless a RootMotionHandler component on the object takes over.
     bool applyRootMotion() const { return applyRootMotion_; }
     void setApplyRootMotion(bool on) { applyRootMotion_ = on; }
-    /// World-space root displacement of the last advance (zero without a root curve).
+    /// World-space root displacement of the last advance (zero without a root curve), at
+    /// playback speed. OnAnimatorMove (every component of the object) follows each advance.
     Vector3 deltaPosition() const { return deltaPosition_; }
 
     AnimatorController* controller() const;

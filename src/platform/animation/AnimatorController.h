@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -33,8 +34,11 @@ public:
     /// The clip path for a parameter value, or nullopt when the value maps to none.
     std::optional<std::string_view> ClipPathFor(int value) const;
     /// Loads (once, cached in the store) the clip at `path`; nullptr and a logged error naming
-    /// this controller when the resource is missing or not a clip.
+    /// this controller (once per path) when the resource is missing or not a clip.
     AnimationClip* LoadClip(ResourceStore& store, std::string_view path) const;
+
+private:
+    mutable std::set<std::string, std::less<>> missing_;  // reported once
 };
 
 /// Registers the "AnimationClip" and "AnimatorController" JSON kinds with a ResourceStore.

@@ -18,7 +18,7 @@ struct Particle {
     Color startColor{1, 1, 1, 1};
     Color color{1, 1, 1, 1};  // current colour
     std::uint32_t randomSeed = 0;
-    /// Internal: index+1 of the trigger collider the particle was inside after its last step.
+    /// Internal: 1 while the particle was inside a trigger volume after its last step.
     std::uint32_t insideTrigger = 0;
 
     /// 0 at birth, 1 at death.

@@ -87,7 +87,8 @@ struct ParticleSizeOverLifetimeModule {
     void Fields(FieldVisitor& visitor);
 };
 
-/// World collision: each particle step is a line cast against solid colliders.
+/// World collision: each particle's step is a line cast against solid colliders (triggers are
+/// passed through).
 struct ParticleCollisionModule {
     bool enabled = false;
     std::uint32_t collidesWith = 0xFFFFFFFFu;  // layer mask
@@ -99,7 +100,9 @@ struct ParticleCollisionModule {
     void Fields(FieldVisitor& visitor);
 };
 
-/// Trigger volumes: which particles entered, left, are inside or outside trigger colliders.
+/// Trigger volumes: which particles entered, left, are inside or outside trigger colliders. A
+/// Callback list that is not empty after a step calls OnParticleTrigger on the object's
+/// components; Kill removes those particles after the step.
 struct ParticleTriggerModule {
     bool enabled = false;
     /// The trigger colliders to test; empty: every trigger collider on a layer in `layers`.
@@ -176,18 +179,19 @@ private:
     void PlaySelf();
     void StopSelf(ParticleSystemStopBehavior behavior);
     void Restart();
-    void EmitOne(float age, const Matrix4& toWorld);
-    void EmitRate(float from, float to, const Matrix4& toWorld);
-    void EmitBursts(float from, float to, const Matrix4& toWorld);
-    void Integrate(float dt, const Matrix4& toWorld, const Matrix4& toSim);
-    void Collide(Particle& particle, const Vector3& fromSim, const Matrix4& toWorld,
-                 const Matrix4& toSim);
-    void UpdateTriggers(const Matrix4& toWorld);
+    struct StepFrame;  // the transforms of one step
+    void Seed();
+    void StepOnce(float dt, bool callbacks);
+    void Emission(float dt, const StepFrame& frame);
+    void EmitOne(float age, const StepFrame& frame);
+    void Advance(Particle& particle, float dt, const StepFrame& frame);
+    void Collide(Particle& particle, const Vector3& fromSim, const StepFrame& frame);
+    void UpdateTriggers(const StepFrame& frame);
     void DeliverCollisions();
     void DeliverTrigger();
     void Retire();
     void CheckStopped();
-    void ForEachSelfAndChildren(bool withChildren, void (*fn)(ParticleSystem&));
+    std::vector<ParticleSystem*> SelfAndChildren(bool withChildren);
 
     std::vector<Particle> particles_;
     RandomStream random_{1};
@@ -207,8 +211,9 @@ private:
     };
     std::vector<CollisionEvent> collisionEvents_;
     std::vector<std::uint32_t> triggerIndices_[4];
-    std::vector<Ref<Collider>> triggerScratch_;
-    bool inTriggerCallback_ = false;
+    std::vector<Ref<Collider>> triggerCandidates_;
+    std::vector<Ref<Component>> receivers_;
+    bool callbacksOn_ = true;  // off while prewarming
 };
 
 }  // namespace engine

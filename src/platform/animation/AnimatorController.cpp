@@ -1,0 +1,133 @@
+#include "AnimatorController.h"
+
+#include <charconv>
+#include <fstream>
+#include <nlohmann/json.hpp>  // controller files are JSON
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../assets/ResourceStore.h"
+#include "../engine/Log.h"
+#include "AnimationClip.h"
+
+namespace engine {
+
+namespace {
+
+using nlohmann::json;
+
+void Fail(std::string_view source, std::string_view what) {
+    Log::Error(std::string(source) + ": AnimatorController: " + std::string(what));
+}
+
+std::optional<int> ParseInt(std::string_view text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+template <class T>
+ResourceStore::FileLoader JsonLoader() {
+    return [](const std::string& filePath, std::string_view resourcePath) {
+        std::vector<std::unique_ptr<Asset>> out;
+        const auto text = ReadFile(filePath);
+        if (!text) {
+            Log::Error(std::string(resourcePath) + ": cannot read " + filePath);
+            return out;
+        }
+        if (auto asset = T::FromJson(*text, resourcePath))
+            out.push_back(std::move(asset));
+        return out;
+    };
+}
+
+}  // namespace
+
+std::unique_ptr<AnimatorController> AnimatorController::FromJson(std::string_view text,
+                                                                 std::string_view source) {
+    const json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        Fail(source, "not a JSON object");
+        return nullptr;
+    }
+    std::string name(source);
+    if (auto slash = name.find_last_of('/'); slash != std::string::npos)
+        name = name.substr(slash + 1);
+    if (doc.contains("name") && doc["name"].is_string())
+        name = doc["name"].get<std::string>();
+    auto controller = std::make_unique<AnimatorController>(name);
+    if (doc.contains("parameter")) {
+        if (!doc["parameter"].is_string() || doc["parameter"].get<std::string>().empty()) {
+            Fail(source, "\"parameter\" must be a non-empty name");
+            return nullptr;
+        }
+        controller->parameter = doc["parameter"].get<std::string>();
+    }
+    if (doc.contains("defaultClip")) {
+        if (!doc["defaultClip"].is_string()) {
+            Fail(source, "\"defaultClip\" must be a resource path");
+            return nullptr;
+        }
+        controller->defaultClip = doc["defaultClip"].get<std::string>();
+    }
+    if (doc.contains("clips")) {
+        const json& clips = doc["clips"];
+        if (!clips.is_object()) {
+            Fail(source, "\"clips\" must map parameter values to clip paths");
+            return nullptr;
+        }
+        for (const auto& [key, value] : clips.items()) {
+            const auto number = ParseInt(key);
+            if (!number || !value.is_string()) {
+                Fail(source,
+                     "\"clips\" entry \"" + key + "\" must map a whole number to a clip path");
+                return nullptr;
+            }
+            controller->clips[*number] = value.get<std::string>();
+        }
+    }
+    if (controller->defaultClip.empty() && controller->clips.empty()) {
+        Fail(source, "no clips");
+        return nullptr;
+    }
+    return controller;
+}
+
+std::optional<std::string_view> AnimatorController::ClipPathFor(int value) const {
+    const auto it = clips.find(value);
+    if (it == clips.end())
+        return std::nullopt;
+    return std::string_view(it->second);
+}
+
+AnimationClip* AnimatorController::LoadClip(ResourceStore& store, std::string_view path) const {
+    if (path.empty() || missing_.contains(path))
+        return nullptr;
+    Ref<Object> loaded = store.Load(path);
+    auto* clip = dynamic_cast<AnimationClip*>(loaded.get());
+    if (clip == nullptr) {
+        missing_.emplace(path);
+        Log::Error("AnimatorController \"" + name() + "\": clip \"" + std::string(path) +
+                   "\" is missing or not an AnimationClip");
+    }
+    return clip;
+}
+
+void RegisterAnimationLoaders(ResourceStore& store) {
+    store.RegisterJsonKind("AnimationClip", JsonLoader<AnimationClip>());
+    store.RegisterJsonKind("AnimatorController", JsonLoader<AnimatorController>());
+}
+
+}  // namespace engine

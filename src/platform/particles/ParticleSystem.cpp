@@ -1,0 +1,688 @@
+#include "ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "../assets/FieldVisitor.h"
+#include "../engine/Application.h"
+#include "../engine/GameObject.h"
+#include "../engine/Log.h"
+#include "../engine/Scene.h"
+#include "../engine/Transform.h"
+#include "../physics/Collider.h"
+#include "../physics/Physics.h"
+#include "ParticleSystemManager.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kGravity = 9.81f;
+constexpr float kPrewarmStep = 1.0f / 30.0f;
+// Reserve up front (no allocations per step) but not absurd amounts for careless settings.
+constexpr int kReserveCap = 4096;
+// Trigger candidates per system and step: the broadphase box query's fixed buffer.
+constexpr std::size_t kMaxTriggerCandidates = 32;
+constexpr float kInsideSlack = 1e-4f;
+constexpr float kSurfaceOffset = 1e-3f;  // a bounced particle restarts just off the surface
+
+int MaskToInt(std::uint32_t mask) {
+    return static_cast<int>(mask);
+}
+std::uint32_t IntToMask(int bits) {
+    return static_cast<std::uint32_t>(bits);
+}
+
+float Draw(RandomStream& random, float constant, const Vector2& range) {
+    if (range.x == range.y)
+        return constant;
+    return random.Range(std::min(range.x, range.y), std::max(range.x, range.y));
+}
+
+}  // namespace
+
+struct ParticleSystem::StepFrame {
+    bool local = true;
+    Matrix4 toWorld{1.0f};
+    Matrix4 toSim{1.0f};
+    Vector3 gravitySim{0, 0, 0};
+    Vector3 ToWorldPoint(const Vector3& p) const {
+        return local ? Vector3(toWorld * Vector4(p, 1)) : p;
+    }
+    Vector3 ToWorldDir(const Vector3& d) const {
+        return local ? Vector3(toWorld * Vector4(d, 0)) : d;
+    }
+    Vector3 ToSimPoint(const Vector3& p) const {
+        return local ? Vector3(toSim * Vector4(p, 1)) : p;
+    }
+    Vector3 ToSimDir(const Vector3& d) const { return local ? Vector3(toSim * Vector4(d, 0)) : d; }
+};
+
+void ParticleBurst::Fields(FieldVisitor& v) {
+    v.Field("time", time, FieldInfo{"seconds into each cycle", "s"});
+    v.Field("count", count, FieldInfo{"particles per burst"});
+    v.Field("cycles", cycles, FieldInfo{"bursts per cycle (0: endlessly)"});
+    v.Field("interval", interval, FieldInfo{"seconds between the bursts", "s"});
+}
+
+void ParticleMainModule::Fields(FieldVisitor& v) {
+    v.Field("duration", duration, FieldInfo{"length of one cycle", "s"});
+    v.Field("looping", looping);
+    v.Field("prewarm", prewarm, FieldInfo{"a looping system starts as if it had run a cycle"});
+    v.Field("startDelay", startDelay, FieldInfo{"wait before emission starts", "s"});
+    v.Field("startLifetime", startLifetime, FieldInfo{"", "s"});
+    v.Field("startSpeed", startSpeed, FieldInfo{"", "units/s"});
+    v.Field("startSize", startSize, FieldInfo{"", "units"});
+    v.Field("startLifetimeRange", startLifetimeRange,
+            FieldInfo{"[min, max] drawn when they differ", "s"});
+    v.Field("startSpeedRange", startSpeedRange,
+            FieldInfo{"[min, max] drawn when they differ", "units/s"});
+    v.Field("startSizeRange", startSizeRange,
+            FieldInfo{"[min, max] drawn when they differ", "units"});
+    v.Field("startColor", startColor);
+    v.Field("gravityModifier", gravityModifier, FieldInfo{"multiple of 9.81 downwards"});
+    v.Field("maxParticles", maxParticles);
+    v.Field("simulationSpace", simulationSpace, FieldInfo{"0 local, 1 world"});
+    v.Field("playOnAwake", playOnAwake);
+    v.Field("stopAction", stopAction, FieldInfo{"0 none, 1 disable, 2 destroy, 3 callback"});
+    v.Field("randomSeed", randomSeed, FieldInfo{"0: drawn from the game's random stream"});
+}
+
+void ParticleEmissionModule::Fields(FieldVisitor& v) {
+    v.Field("enabled", enabled);
+    v.Field("rateOverTime", rateOverTime, FieldInfo{"", "particles/s"});
+    v.Field("bursts", bursts);
+}
+
+void ParticleShapeModule::Fields(FieldVisitor& v) {
+    v.Field("enabled", enabled);
+    v.Field("shapeType", shapeType, FieldInfo{"0 cone, 1 sphere, 2 hemisphere, 3 box"});
+    v.Field("angle", angle, FieldInfo{"cone half-angle", "degrees"});
+    v.Field("radius", radius, FieldInfo{"", "units"});
+    v.Field("boxSize", boxSize, FieldInfo{"", "units"});
+}
+
+void ParticleColorOverLifetimeModule::Fields(FieldVisitor& v) {
+    v.Field("enabled", enabled);
+    v.Field("startColor", startColor);
+    v.Field("endColor", endColor);
+}
+
+void ParticleSizeOverLifetimeModule::Fields(FieldVisitor& v) {
+    v.Field("enabled", enabled);
+    v.Field("startMultiplier", startMultiplier);
+    v.Field("endMultiplier", endMultiplier);
+}
+
+void ParticleCollisionModule::Fields(FieldVisitor& v) {
+    v.Field("enabled", enabled);
+    int mask = MaskToInt(collidesWith);
+    v.Field("collidesWith", mask, FieldInfo{"layer mask (-1: every layer)"});
+    collidesWith = IntToMask(mask);
+    v.Field("bounce", bounce, FieldInfo{"fraction of the normal speed kept"});
+    v.Field("dampen", dampen, FieldInfo{"fraction of the speed lost per hit"});
+    v.Field("lifetimeLoss", lifetimeLoss,
+            FieldInfo{"fraction of the start lifetime lost per hit (1: dies)"});
+    v.Field("sendCollisionMessages", sendCollisionMessages);
+}
+
+void ParticleTriggerModule::Fields(FieldVisitor& v) {
+    v.Field("enabled", enabled);
+    v.Field("colliders", colliders,
+            FieldInfo{"volumes to test; empty: every trigger collider on `layers`"});
+    int mask = MaskToInt(layers);
+    v.Field("layers", mask, FieldInfo{"layer mask (-1: every layer)"});
+    layers = IntToMask(mask);
+    v.Field("inside", inside, FieldInfo{"0 ignore, 1 kill, 2 callback"});
+    v.Field("outside", outside, FieldInfo{"0 ignore, 1 kill, 2 callback"});
+    v.Field("enter", enter, FieldInfo{"0 ignore, 1 kill, 2 callback"});
+    v.Field("exit", exit, FieldInfo{"0 ignore, 1 kill, 2 callback"});
+}
+
+void ParticleSystem::Fields(FieldVisitor& v) {
+    v.Field("main", main);
+    v.Field("emission", emission);
+    v.Field("shape", shape);
+    v.Field("colorOverLifetime", colorOverLifetime);
+    v.Field("sizeOverLifetime", sizeOverLifetime);
+    v.Field("collision", collision);
+    v.Field("trigger", trigger);
+}
+
+// --- Lifecycle ----------------------------------------------------------------------------
+
+void ParticleSystem::Awake() {
+    particles_.reserve(static_cast<std::size_t>(std::clamp(main.maxParticles, 0, kReserveCap)));
+}
+
+void ParticleSystem::OnEnable() {
+    gameObject().scene().System<ParticleSystemManager>().Add(*this);
+    if (main.playOnAwake)
+        PlaySelf();
+}
+
+void ParticleSystem::OnDisable() {
+    if (auto* manager = gameObject().scene().FindSystem<ParticleSystemManager>())
+        manager->Remove(*this);
+    // An inactive system shows nothing and starts afresh when enabled again.
+    particles_.clear();
+    playing_ = paused_ = emitting_ = false;
+    stopHandled_ = true;
+}
+
+// --- Control ------------------------------------------------------------------------------
+
+std::vector<ParticleSystem*> ParticleSystem::SelfAndChildren(bool withChildren) {
+    if (!withChildren)
+        return {this};
+    std::vector<ParticleSystem*> all = gameObject().GetComponentsInChildren<ParticleSystem>(true);
+    return all;
+}
+
+void ParticleSystem::Seed() {
+    if (seeded_)
+        return;
+    const std::uint64_t seed = main.randomSeed != 0 ? static_cast<std::uint64_t>(main.randomSeed)
+                                                    : Application::Current().random().NextU64();
+    random_ = RandomStream(seed);
+    seeded_ = true;
+}
+
+void ParticleSystem::Restart() {
+    cycleTime_ = 0;
+    delayLeft_ = std::max(0.0f, main.startDelay);
+    rateCarry_ = 0;
+    burstCyclesDone_.assign(emission.bursts.size(), 0);
+    emitting_ = true;
+    playing_ = true;
+    paused_ = false;
+    stopHandled_ = false;
+}
+
+void ParticleSystem::PlaySelf() {
+    if (paused_) {
+        paused_ = false;
+        return;
+    }
+    if (playing_ && emitting_)
+        return;
+    Seed();
+    Restart();
+    if (main.looping && main.prewarm && main.duration > 0) {
+        callbacksOn_ = false;
+        const float startDelay = delayLeft_;
+        delayLeft_ = 0;
+        for (float t = 0; t < main.duration; t += kPrewarmStep)
+            StepOnce(kPrewarmStep, false);
+        delayLeft_ = startDelay;
+        callbacksOn_ = true;
+    }
+}
+
+void ParticleSystem::Play(bool withChildren) {
+    for (ParticleSystem* ps : SelfAndChildren(withChildren)) {
+        if (ps->isActiveAndEnabled())
+            ps->PlaySelf();
+    }
+}
+
+void ParticleSystem::StopSelf(ParticleSystemStopBehavior behavior) {
+    emitting_ = false;
+    paused_ = false;
+    if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear)
+        particles_.clear();
+}
+
+void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior) {
+    for (ParticleSystem* ps : SelfAndChildren(withChildren))
+        ps->StopSelf(behavior);
+}
+
+void ParticleSystem::Pause(bool withChildren) {
+    for (ParticleSystem* ps : SelfAndChildren(withChildren)) {
+        if (ps->playing_)
+            ps->paused_ = true;
+    }
+}
+
+void ParticleSystem::Clear(bool withChildren) {
+    for (ParticleSystem* ps : SelfAndChildren(withChildren))
+        ps->particles_.clear();
+}
+
+void ParticleSystem::Emit(int count) {
+    if (count <= 0 || !isActiveAndEnabled())
+        return;
+    Seed();
+    if (!playing_) {
+        // Particles made by hand live out without the system playing (no stop action).
+        playing_ = true;
+        emitting_ = false;
+        stopHandled_ = true;
+    }
+    StepFrame frame;
+    frame.local = main.simulationSpace == ParticleSystemSimulationSpace::Local;
+    frame.toWorld = transform().localToWorldMatrix();
+    frame.toSim = glm::inverse(frame.toWorld);
+    for (int i = 0; i < count; ++i)
+        EmitOne(0, frame);
+}
+
+// --- Space --------------------------------------------------------------------------------
+
+Matrix4 ParticleSystem::simulationToWorld() const {
+    return main.simulationSpace == ParticleSystemSimulationSpace::Local
+               ? transform().localToWorldMatrix()
+               : Matrix4(1.0f);
+}
+
+Vector3 ParticleSystem::WorldPosition(const Particle& particle) const {
+    if (main.simulationSpace == ParticleSystemSimulationSpace::World)
+        return particle.position;
+    return Vector3(transform().localToWorldMatrix() * Vector4(particle.position, 1));
+}
+
+// --- Simulation ---------------------------------------------------------------------------
+
+void ParticleSystem::Simulate(float dt) {
+    if (!playing_ || paused_ || dt <= 0) {
+        if (playing_ && !paused_)
+            CheckStopped();
+        return;
+    }
+    StepOnce(dt, callbacksOn_);
+}
+
+void ParticleSystem::StepOnce(float dt, bool callbacks) {
+    StepFrame frame;
+    frame.local = main.simulationSpace == ParticleSystemSimulationSpace::Local;
+    if (frame.local) {
+        frame.toWorld = transform().localToWorldMatrix();
+        frame.toSim = glm::inverse(frame.toWorld);
+    }
+    frame.gravitySim = frame.ToSimDir(Vector3(0, -kGravity * main.gravityModifier, 0));
+    collisionEvents_.clear();
+
+    // Age first: a particle whose time is up is gone before it moves again.
+    for (Particle& p : particles_)
+        p.remainingLifetime -= dt;
+    Retire();
+    for (Particle& p : particles_)
+        Advance(p, dt, frame);
+    Emission(dt, frame);
+
+    if (trigger.enabled)
+        UpdateTriggers(frame);
+    if (callbacks) {
+        const Ref<ParticleSystem> self(this);
+        DeliverCollisions();
+        if (!self || !isActiveAndEnabled())
+            return;
+        if (trigger.enabled)
+            DeliverTrigger();
+        if (!self || !isActiveAndEnabled())
+            return;
+    }
+    // Trigger Kill actions and particles killed by hits or written back dead.
+    if (trigger.enabled) {
+        const ParticleSystemOverlapAction actions[4] = {trigger.inside, trigger.outside,
+                                                        trigger.enter, trigger.exit};
+        for (int type = 0; type < 4; ++type) {
+            if (actions[type] != ParticleSystemOverlapAction::Kill)
+                continue;
+            for (std::uint32_t index : triggerIndices_[type]) {
+                if (index < particles_.size())
+                    particles_[index].remainingLifetime = 0;
+            }
+        }
+    }
+    Retire();
+    for (auto& list : triggerIndices_)
+        list.clear();
+    CheckStopped();
+}
+
+void ParticleSystem::Emission(float dt, const StepFrame& frame) {
+    if (!emitting_)
+        return;
+    float emitDt = dt;
+    if (delayLeft_ > 0) {
+        if (emitDt <= delayLeft_) {
+            delayLeft_ -= emitDt;
+            return;
+        }
+        emitDt -= delayLeft_;
+        delayLeft_ = 0;
+    }
+    const float duration = std::max(main.duration, 1e-3f);
+    // Walk the cycle boundaries inside this step (a looping system wraps; a one-shot ends).
+    float left = emitDt;
+    while (left > 0 && emitting_) {
+        const float from = cycleTime_;
+        const float to = std::min(duration, from + left);
+        const float span = to - from;
+        const float ageBase = left - span;  // time of this step after `to`
+        if (emission.enabled) {
+            // Rate: the k-th particle of the span is born where the running count crosses k.
+            const float rate = std::max(0.0f, emission.rateOverTime);
+            if (rate > 0 && span > 0) {
+                const float start = rateCarry_;
+                rateCarry_ += rate * span;
+                const int n = static_cast<int>(std::floor(rateCarry_));
+                rateCarry_ -= static_cast<float>(n);
+                for (int k = 1; k <= n; ++k) {
+                    const float bornAt =
+                        (static_cast<float>(k) - start) / rate;  // seconds after `from`
+                    EmitOne(ageBase + std::max(0.0f, span - bornAt), frame);
+                }
+            }
+            for (std::size_t b = 0; b < emission.bursts.size(); ++b) {
+                const ParticleBurst& burst = emission.bursts[b];
+                if (b >= burstCyclesDone_.size())
+                    burstCyclesDone_.resize(emission.bursts.size(), 0);
+                int& done = burstCyclesDone_[b];
+                const float interval = std::max(burst.interval, 1e-3f);
+                while (burst.cycles <= 0 || done < burst.cycles) {
+                    const float at = burst.time + interval * static_cast<float>(done);
+                    if (at >= duration || at >= to || (at < from && to < duration))
+                        break;
+                    ++done;
+                    for (int i = 0; i < burst.count; ++i)
+                        EmitOne(ageBase + std::max(0.0f, to - at), frame);
+                }
+            }
+        }
+        cycleTime_ = to;
+        left -= span;
+        if (cycleTime_ >= duration) {
+            if (main.looping) {
+                cycleTime_ = 0;
+                std::fill(burstCyclesDone_.begin(), burstCyclesDone_.end(), 0);
+            } else {
+                emitting_ = false;
+            }
+        }
+    }
+}
+
+void ParticleSystem::EmitOne(float age, const StepFrame& frame) {
+    if (static_cast<int>(particles_.size()) >= main.maxParticles)
+        return;
+    Particle p;
+    p.startLifetime = std::max(1e-3f, Draw(random_, main.startLifetime, main.startLifetimeRange));
+    p.remainingLifetime = p.startLifetime;
+    const float speed = Draw(random_, main.startSpeed, main.startSpeedRange);
+    p.startSize = std::max(0.0f, Draw(random_, main.startSize, main.startSizeRange));
+    p.size = p.startSize;
+    p.startColor = main.startColor;
+    p.color = main.startColor;
+    p.randomSeed = static_cast<std::uint32_t>(random_.NextU64());
+
+    // Shape, in the system's own space: cone and box along +z, spheres outwards.
+    Vector3 position(0);
+    Vector3 direction(0, 0, 1);
+    if (shape.enabled) {
+        switch (shape.shapeType) {
+            case ParticleSystemShapeType::Cone: {
+                const float r = shape.radius * std::sqrt(random_.value());  // uniform over the disc
+                const float phi = random_.Range(0.0f, 2 * std::numbers::pi_v<float>);
+                const Vector2 radial(std::cos(phi), std::sin(phi));
+                position = Vector3(radial * r, 0);
+                // Points further out lean further out, up to the cone's angle at the rim.
+                const float rim = shape.radius > 0 ? r / shape.radius : random_.value();
+                const float tilt = glm::radians(std::clamp(shape.angle, 0.0f, 89.9f)) * rim;
+                direction = Vector3(radial * std::sin(tilt), std::cos(tilt));
+                break;
+            }
+            case ParticleSystemShapeType::Sphere:
+            case ParticleSystemShapeType::Hemisphere: {
+                Vector3 d;
+                do {
+                    d = Vector3(random_.Range(-1.0f, 1.0f), random_.Range(-1.0f, 1.0f),
+                                random_.Range(-1.0f, 1.0f));
+                } while (glm::dot(d, d) > 1 || glm::dot(d, d) < 1e-6f);
+                d = glm::normalize(d);
+                if (shape.shapeType == ParticleSystemShapeType::Hemisphere)
+                    d.z = std::abs(d.z);
+                direction = d;
+                position = d * shape.radius * std::cbrt(random_.value());  // uniform in the ball
+                break;
+            }
+            case ParticleSystemShapeType::Box:
+                position = Vector3(random_.Range(-0.5f, 0.5f), random_.Range(-0.5f, 0.5f),
+                                   random_.Range(-0.5f, 0.5f)) *
+                           shape.boxSize;
+                break;
+        }
+    }
+    if (frame.local) {
+        p.position = position;
+        p.velocity = direction * speed;
+    } else {
+        const Transform& t = transform();
+        p.position = t.TransformPoint(position);
+        p.velocity = t.TransformDirection(direction) * speed;
+    }
+    if (age > 0)
+        Advance(p, age, frame);
+    particles_.push_back(p);
+}
+
+void ParticleSystem::Advance(Particle& p, float dt, const StepFrame& frame) {
+    const Vector3 from = p.position;
+    p.velocity += frame.gravitySim * dt;
+    p.position += p.velocity * dt;
+    if (collision.enabled)
+        Collide(p, from, frame);
+    const float age = p.normalizedAge();
+    p.color = p.startColor;
+    if (colorOverLifetime.enabled) {
+        p.color *= colorOverLifetime.startColor +
+                   (colorOverLifetime.endColor - colorOverLifetime.startColor) * age;
+    }
+    p.size = p.startSize;
+    if (sizeOverLifetime.enabled) {
+        p.size *= sizeOverLifetime.startMultiplier +
+                  (sizeOverLifetime.endMultiplier - sizeOverLifetime.startMultiplier) * age;
+    }
+}
+
+void ParticleSystem::Collide(Particle& p, const Vector3& fromSim, const StepFrame& frame) {
+    const Vector3 start = frame.ToWorldPoint(fromSim);
+    const Vector3 end = frame.ToWorldPoint(p.position);
+    if (start == end)
+        return;
+    RaycastHit hit;
+    if (!Physics::Linecast(start, end, hit, collision.collidesWith,
+                           QueryTriggerInteraction::Ignore))
+        return;
+    if (collision.sendCollisionMessages && hit.gameObject)
+        collisionEvents_.push_back(CollisionEvent{hit.gameObject});
+    const Vector3 n =
+        glm::dot(hit.normal, hit.normal) > 0 ? hit.normal : glm::normalize(start - end);
+    const Vector3 v = frame.ToWorldDir(p.velocity);
+    const Vector3 vn = glm::dot(v, n) * n;
+    const Vector3 bounced = (v - vn - vn * std::max(0.0f, collision.bounce)) *
+                            (1 - std::clamp(collision.dampen, 0.0f, 1.0f));
+    p.velocity = frame.ToSimDir(bounced);
+    p.position = frame.ToSimPoint(hit.point + n * kSurfaceOffset);
+    p.remainingLifetime -= p.startLifetime * std::max(0.0f, collision.lifetimeLoss);
+}
+
+// --- Triggers -----------------------------------------------------------------------------
+
+void ParticleSystem::UpdateTriggers(const StepFrame& frame) {
+    for (auto& list : triggerIndices_)
+        list.clear();
+    triggerCandidates_.clear();
+    if (!trigger.colliders.empty()) {
+        for (const Ref<Collider>& c : trigger.colliders) {
+            if (c && c->isActiveAndEnabled())
+                triggerCandidates_.push_back(c);
+        }
+    } else if (!particles_.empty()) {
+        // One broadphase query per step over the box around every particle.
+        Vector3 lo = frame.ToWorldPoint(particles_.front().position);
+        Vector3 hi = lo;
+        for (const Particle& p : particles_) {
+            const Vector3 w = frame.ToWorldPoint(p.position);
+            lo = glm::min(lo, w);
+            hi = glm::max(hi, w);
+        }
+        Ref<Collider> found[kMaxTriggerCandidates];
+        const int n =
+            Physics::OverlapBox((lo + hi) * 0.5f, (hi - lo) * 0.5f + Vector3(kInsideSlack), found,
+                                trigger.layers, QueryTriggerInteraction::Collide);
+        for (int i = 0; i < n; ++i) {
+            if (found[i] && found[i]->isTrigger())
+                triggerCandidates_.push_back(found[i]);
+        }
+    }
+    const bool wantInside = trigger.inside != ParticleSystemOverlapAction::Ignore;
+    const bool wantOutside = trigger.outside != ParticleSystemOverlapAction::Ignore;
+    for (std::size_t i = 0; i < particles_.size(); ++i) {
+        Particle& p = particles_[i];
+        bool inside = false;
+        if (!triggerCandidates_.empty()) {
+            const Vector3 w = frame.ToWorldPoint(p.position);
+            for (const Ref<Collider>& ref : triggerCandidates_) {
+                const Collider* c = ref.get();
+                if (c == nullptr)
+                    continue;
+                const Bounds b = c->bounds();
+                if (glm::any(glm::lessThan(w, b.min - kInsideSlack)) ||
+                    glm::any(glm::greaterThan(w, b.max + kInsideSlack))) {
+                    continue;
+                }
+                const Vector3 closest = c->ClosestPoint(w);
+                if (glm::dot(closest - w, closest - w) <= kInsideSlack * kInsideSlack) {
+                    inside = true;
+                    break;
+                }
+            }
+        }
+        const bool was = p.insideTrigger != 0;
+        p.insideTrigger = inside ? 1u : 0u;
+        const auto index = static_cast<std::uint32_t>(i);
+        if (inside && !was)
+            triggerIndices_[static_cast<int>(ParticleTriggerEventType::Enter)].push_back(index);
+        if (!inside && was)
+            triggerIndices_[static_cast<int>(ParticleTriggerEventType::Exit)].push_back(index);
+        if (inside && wantInside)
+            triggerIndices_[static_cast<int>(ParticleTriggerEventType::Inside)].push_back(index);
+        if (!inside && wantOutside)
+            triggerIndices_[static_cast<int>(ParticleTriggerEventType::Outside)].push_back(index);
+    }
+}
+
+int ParticleSystem::GetTriggerParticles(ParticleTriggerEventType type,
+                                        std::vector<Particle>& out) const {
+    out.clear();
+    for (std::uint32_t index : triggerIndices_[static_cast<int>(type)]) {
+        if (index < particles_.size())
+            out.push_back(particles_[index]);
+    }
+    return static_cast<int>(out.size());
+}
+
+void ParticleSystem::SetTriggerParticles(ParticleTriggerEventType type,
+                                         std::span<const Particle> edited) {
+    const auto& indices = triggerIndices_[static_cast<int>(type)];
+    const std::size_t n = std::min(indices.size(), edited.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (indices[i] < particles_.size())
+            particles_[indices[i]] = edited[i];
+    }
+}
+
+// --- Callbacks ----------------------------------------------------------------------------
+
+void ParticleSystem::DeliverCollisions() {
+    if (collisionEvents_.empty())
+        return;
+    const Ref<ParticleSystem> self(this);
+    for (std::size_t e = 0; e < collisionEvents_.size(); ++e) {
+        GameObject* other = collisionEvents_[e].other.get();
+        // A hit object switched off by an earlier callback receives no further hits.
+        if (other == nullptr || !other->activeInHierarchy())
+            continue;
+        receivers_.clear();
+        for (const auto& c : gameObject().components())
+            receivers_.emplace_back(c.get());
+        for (const Ref<Component>& ref : receivers_) {
+            Component* c = ref.get();
+            GameObject* target = collisionEvents_[e].other.get();
+            if (c == nullptr || target == nullptr || !c->isActiveAndEnabled())
+                continue;
+            c->OnParticleCollision(*target);
+            if (!self || !isActiveAndEnabled())
+                return;
+        }
+    }
+    collisionEvents_.clear();
+}
+
+void ParticleSystem::DeliverTrigger() {
+    const ParticleSystemOverlapAction actions[4] = {trigger.inside, trigger.outside, trigger.enter,
+                                                    trigger.exit};
+    bool any = false;
+    for (int type = 0; type < 4; ++type) {
+        any = any || (actions[type] == ParticleSystemOverlapAction::Callback &&
+                      !triggerIndices_[type].empty());
+    }
+    if (!any)
+        return;
+    const Ref<ParticleSystem> self(this);
+    receivers_.clear();
+    for (const auto& c : gameObject().components())
+        receivers_.emplace_back(c.get());
+    for (const Ref<Component>& ref : receivers_) {
+        Component* c = ref.get();
+        if (c == nullptr || !c->isActiveAndEnabled())
+            continue;
+        c->OnParticleTrigger();
+        if (!self || !isActiveAndEnabled())
+            return;
+    }
+}
+
+void ParticleSystem::Retire() {
+    std::erase_if(particles_, [](const Particle& p) { return p.remainingLifetime <= 0; });
+}
+
+void ParticleSystem::CheckStopped() {
+    if (!playing_ || emitting_ || !particles_.empty())
+        return;
+    playing_ = false;
+    if (stopHandled_)
+        return;
+    stopHandled_ = true;
+    switch (main.stopAction) {
+        case ParticleSystemStopAction::None:
+            break;
+        case ParticleSystemStopAction::Disable:
+            gameObject().SetActive(false);
+            break;
+        case ParticleSystemStopAction::Destroy:
+            gameObject().scene().Destroy(gameObject());
+            break;
+        case ParticleSystemStopAction::Callback: {
+            const Ref<ParticleSystem> self(this);
+            receivers_.clear();
+            for (const auto& c : gameObject().components())
+                receivers_.emplace_back(c.get());
+            for (const Ref<Component>& ref : receivers_) {
+                Component* c = ref.get();
+                if (c == nullptr || !c->isActiveAndEnabled())
+                    continue;
+                c->OnParticleSystemStopped();
+                if (!self)
+                    return;
+            }
+            break;
+        }
+    }
+}
+
+}  // namespace engine

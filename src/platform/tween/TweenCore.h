@@ -1,0 +1,107 @@
+#pragma once
+// TweenCore (internal): the shared state behind a Tween handle and the timing every tween and
+// sequence has in common: delay, loops, ease, callbacks, kill and completion. Subclasses say
+// how a position in the cycle is shown (a value written to a target, or a timeline of children).
+#include <functional>
+#include <memory>
+
+#include "../engine/Ref.h"
+#include "Ease.h"
+#include "Tween.h"
+
+namespace engine::detail {
+
+class SequenceCore;
+
+class TweenCore {
+public:
+    virtual ~TweenCore();
+    TweenCore(const TweenCore&) = delete;
+    TweenCore& operator=(const TweenCore&) = delete;
+
+    // Settings.
+    Ease ease = kDefaultEase;
+    int loops = 1;  // -1 endless
+    LoopType loopType = LoopType::Restart;
+    float delay = 0;
+    bool ignoreTimeScale = false;
+    Ref<Object> target;
+    bool hasTarget = false;
+    std::function<void()> onComplete, onStepComplete, onUpdate;
+
+    /// Seconds of one cycle.
+    float duration() const { return duration_; }
+    float elapsed() const { return elapsed_; }
+    int completedLoops() const { return completedLoops_; }
+    bool started() const { return started_; }
+    bool finished() const { return finished_; }
+    bool killed() const { return killed_; }
+    bool paused() const { return paused_; }
+    void setPaused(bool paused) { paused_ = paused; }
+    /// Finished or killed: the engine drops it, handles read inactive.
+    bool done() const { return finished_ || killed_; }
+    bool IsActive() const;
+
+    /// Owned by a sequence: it plays only through the sequence's timeline.
+    bool nested() const { return !parent_.expired() || nestedFlag_; }
+    void SetParent(const std::shared_ptr<SequenceCore>& parent);
+
+    /// The target (and, for a sequence, every child's target) is still alive.
+    virtual bool TargetsAlive() const;
+
+    /// One engine step of dt seconds (top-level tweens only).
+    void Advance(float dt);
+    /// Ends it: silently, or at its end with OnComplete (see Tween.h).
+    void Kill(bool complete);
+
+    // Playing inside a sequence: `localTime` is seconds from the child's start (its delay
+    // included), clamped to its total span; `forward` says the timeline moves forward, so its
+    // own completion callbacks may run.
+    float NestedSpan() const;
+    void NestedGoto(float localTime, bool forward);
+    /// Back to before its start (a restarting sequence loop).
+    void NestedRewind();
+
+    /// Swaps start and end; only before the start.
+    virtual void MakeFrom() {}
+
+protected:
+    explicit TweenCore(float duration) : duration_(duration < 0 ? 0 : duration) {}
+    void setDuration(float duration) { duration_ = duration < 0 ? 0 : duration; }
+    /// Reads the start value(s); called once, when the tween starts.
+    virtual void Capture() = 0;
+    /// Shows eased progress `f` (0 start, 1 end; Back and Elastic go beyond). `from` is the
+    /// progress shown before; `callbacks` false moves silently (a jump to the end).
+    virtual void Render(float from, float f, bool callbacks) = 0;
+    /// A new cycle begins after `completed` cycles (a sequence rewinds its children on Restart).
+    virtual void OnCycleStart(int completed) { (void)completed; }
+    /// Drops callbacks and children once done, so captured handles cannot keep it alive.
+    virtual void Release();
+
+    float EasedProgress(float elapsedInCycle, int cycle) const;
+    bool Backward(int cycle) const { return loopType == LoopType::Yoyo && (cycle % 2) == 1; }
+
+private:
+    void Start();
+    void Finish();
+    void Show(float f, bool callbacks);
+    int CyclesAt(float localTime) const;
+    void FireStep();
+    void Fire(std::function<void()>& callback, bool keep);
+
+    float duration_ = 0;
+    float elapsed_ = 0;
+    float delayLeft_ = -1;  // -1: not yet set from `delay`
+    float shown_ = 0;       // eased progress last rendered
+    int completedLoops_ = 0;
+    bool started_ = false;
+    bool finished_ = false;
+    bool killed_ = false;
+    bool paused_ = false;
+    bool nestedFlag_ = false;
+    int nestedCyclesFired_ = 0;  // inside a sequence: cycles whose OnStepComplete ran
+    bool nestedCompleted_ = false;
+    std::weak_ptr<SequenceCore> parent_;
+};
+
+}  // namespace engine::detail

@@ -1,0 +1,77 @@
+#include "TweenEngine.h"
+
+#include <algorithm>
+
+#include "../engine/Application.h"
+#include "../engine/Scene.h"
+#include "TweenCore.h"
+
+namespace engine {
+
+TweenEngine::TweenEngine(Scene& scene) : scene_(scene) {}
+
+TweenEngine::~TweenEngine() {
+    // Silent: callbacks may reach into a scene that is being torn down.
+    for (const auto& core : tweens_)
+        core->Kill(false);
+}
+
+TweenEngine& TweenEngine::Current() {
+    return Application::Current().scene().System<TweenEngine>();
+}
+
+Tween TweenEngine::Add(std::shared_ptr<detail::TweenCore> core) {
+    Tween handle(core);
+    tweens_.push_back(std::move(core));
+    return handle;
+}
+
+void TweenEngine::Step(Scene& scene, float dt) {
+    const float unscaled = scene.application().unscaledDeltaTime;
+    // Tweens made by callbacks during this pass start in the next step.
+    snapshot_.assign(tweens_.begin(), tweens_.end());
+    stepping_ = true;
+    for (const auto& core : snapshot_) {
+        if (core->done() || core->nested())
+            continue;
+        core->Advance(core->ignoreTimeScale ? unscaled : dt);
+    }
+    stepping_ = false;
+    snapshot_.clear();
+    std::erase_if(tweens_, [](const auto& core) { return core->done() || core->nested(); });
+}
+
+int TweenEngine::KillTarget(const Object& target, bool complete) {
+    int killed = 0;
+    // Kill callbacks may add tweens: walk a copy.
+    const auto all = tweens_;
+    for (const auto& core : all) {
+        if (!core->done() && !core->nested() && core->hasTarget &&
+            core->target.rawIndex() == target.handleIndex() &&
+            core->target.rawGeneration() == target.handleGeneration()) {
+            core->Kill(complete);
+            ++killed;
+        }
+    }
+    if (!stepping_)
+        std::erase_if(tweens_, [](const auto& core) { return core->done() || core->nested(); });
+    return killed;
+}
+
+void TweenEngine::KillAll(bool complete) {
+    const auto all = tweens_;
+    for (const auto& core : all) {
+        if (!core->nested())
+            core->Kill(complete);
+    }
+    if (!stepping_)
+        std::erase_if(tweens_, [](const auto& core) { return core->done() || core->nested(); });
+}
+
+std::size_t TweenEngine::activeCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(tweens_.begin(), tweens_.end(),
+                      [](const auto& core) { return core->IsActive() && !core->nested(); }));
+}
+
+}  // namespace engine
