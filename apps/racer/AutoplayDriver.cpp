@@ -25,21 +25,27 @@ constexpr double kRaceTimeLimit = 600;
 /// interactable.
 engine::Button* Pressable(engine::GameObject& display, std::string_view name) {
     engine::Transform* t = TransformExtensions::GetChildByName(display.transform(), name);
-    if (t == nullptr) return nullptr;
+    if (t == nullptr)
+        return nullptr;
     engine::GameObject& object = t->gameObject();
     auto* button = object.GetComponent<engine::Button>();
-    if (button == nullptr || !object.activeInHierarchy() || !button->IsInteractable()) return nullptr;
-    if (engine::CanvasGroup::EffectiveAlpha(object) <= 0) return nullptr;
+    if (button == nullptr || !object.activeInHierarchy() || !button->IsInteractable())
+        return nullptr;
+    if (engine::CanvasGroup::EffectiveAlpha(object) <= 0)
+        return nullptr;
     return button;
 }
 
 Charactor* Player() {
     Game* game = Game::Instance();
-    if (game == nullptr || game->players.empty() || !game->players.front()) return nullptr;
+    if (game == nullptr || game->players.empty() || !game->players.front())
+        return nullptr;
     return game->players.front()->GetComponent<Charactor>();
 }
 
-int StoredGold(engine::Application& app) { return app.preferences().GetInt("GOLD", 0); }
+int StoredGold(engine::Application& app) {
+    return app.preferences().GetInt("GOLD", 0);
+}
 
 }  // namespace
 
@@ -48,36 +54,44 @@ int CurrentMapNumber() {
     if (game != nullptr && game->level) {
         const std::string& name = game->level->name();
         std::size_t digits = name.size();
-        while (digits > 0 && std::isdigit(static_cast<unsigned char>(name[digits - 1]))) --digits;
-        if (digits < name.size()) return std::stoi(name.substr(digits));
+        while (digits > 0 && std::isdigit(static_cast<unsigned char>(name[digits - 1])))
+            --digits;
+        if (digits < name.size())
+            return std::stoi(name.substr(digits));
     }
     DataManager* data = DataManager::Instance();
-    if (data == nullptr) return 0;
+    if (data == nullptr)
+        return 0;
     return data->LevelId() <= 3 ? data->LevelId() : data->LastLevelId();
 }
 
 std::string StatusName(int status) {
     static constexpr std::string_view kNames[] = {
-        "NONE",     "IDLE",      "WALK",     "RUN",  "BACK_HEAD_RUN",    "DIE",
+        "NONE",       "IDLE",       "WALK",     "RUN",       "BACK_HEAD_RUN",    "DIE",
         "COVERMONTH", "AFRAIDBACK", "WIN_POSE", "LOSE_POSE", "WALK_TWIST_DANCE", "WALK_DANCE",
-        "PUSH",     "WASPUSHED", "KICK",     "WASKICKED", "KNELLE", "STABBING", "SLASH"};
-    if (status < 0 || status >= static_cast<int>(std::size(kNames))) return std::to_string(status);
+        "PUSH",       "WASPUSHED",  "KICK",     "WASKICKED", "KNELLE",           "STABBING",
+        "SLASH"};
+    if (status < 0 || status >= static_cast<int>(std::size(kNames)))
+        return std::to_string(status);
     return std::string(kNames[status]);
 }
 
-AutoplayDriver::AutoplayDriver(engine::Application& app, AutopilotMode mode, std::uint64_t seed, bool triple,
-                               int races, std::ostream& out)
+AutoplayDriver::AutoplayDriver(engine::Application& app, AutopilotMode mode, std::uint64_t seed,
+                               bool triple, int races, std::ostream& out)
     : app_(app), policy_(mode, seed), triple_(triple), races_(races), out_(out) {}
 
 bool AutoplayDriver::AfterFrame() {
-    if (failed_ || raced_ >= races_) return false;
+    if (failed_ || raced_ >= races_)
+        return false;
     Game* game = Game::Instance();
-    if (game == nullptr || !game->main_ui) return true;
+    if (game == nullptr || !game->main_ui)
+        return true;
     engine::GameObject& display = *game->main_ui;
 
     switch (phase_) {
         case Phase::WaitNext:
-            if (display_ == engine::Ref<engine::GameObject>(display)) return true;
+            if (display_ == engine::Ref<engine::GameObject>(display))
+                return true;
             phase_ = Phase::WaitStart;
             [[fallthrough]];
         case Phase::WaitStart:
@@ -85,12 +99,14 @@ bool AutoplayDriver::AfterFrame() {
             return true;
         case Phase::Racing:
             if (engine::Time::time() - raceStart_ > kRaceTimeLimit) {
-                engine::Log::Error("autoplay: race " + std::to_string(raced_ + 1) + " has no result after " +
-                                   std::to_string(int(kRaceTimeLimit)) + " s of game time");
+                engine::Log::Error("autoplay: race " + std::to_string(raced_ + 1) +
+                                   " has no result after " + std::to_string(int(kRaceTimeLimit)) +
+                                   " s of game time");
                 failed_ = true;
                 return false;
             }
-            if (game->gameStatus == GameStatus::GAMING) SteerRoles(display);
+            if (game->gameStatus == GameStatus::GAMING)
+                SteerRoles(display);
             if (game->gameStatus == GameStatus::SETTLE && TakeResult(display)) {
                 ++raced_;
                 phase_ = Phase::WaitNext;
@@ -103,7 +119,8 @@ bool AutoplayDriver::AfterFrame() {
 
 void AutoplayDriver::PressStart(engine::GameObject& display) {
     engine::Button* start = Pressable(display, "StartButton");
-    if (start == nullptr || !start->Click()) return;
+    if (start == nullptr || !start->Click())
+        return;
     display_ = display;
     DataManager* data = DataManager::Instance();
     levelBefore_ = data ? data->LevelId() : 0;
@@ -114,10 +131,13 @@ void AutoplayDriver::PressStart(engine::GameObject& display) {
 
 void AutoplayDriver::SteerRoles(engine::GameObject& display) {
     Charactor* player = Player();
-    if (player == nullptr) return;
+    if (player == nullptr)
+        return;
     const std::optional<int> wanted = policy_.Choose(*player);
-    if (!wanted || *wanted == player->occupationId) return;
-    if (engine::Button* role = Pressable(display, "role_" + std::to_string(*wanted))) role->Click();
+    if (!wanted || *wanted == player->occupationId)
+        return;
+    if (engine::Button* role = Pressable(display, "role_" + std::to_string(*wanted)))
+        role->Click();
 }
 
 bool AutoplayDriver::TakeResult(engine::GameObject& display) {
@@ -127,13 +147,16 @@ bool AutoplayDriver::TakeResult(engine::GameObject& display) {
     // The display shows "OneButton" on a win and "AgainButton" on a loss.
     const bool won = Pressable(display, "OneButton") != nullptr;
     engine::Button* press = won ? take : again;
-    if (press == nullptr || player == nullptr) return false;
+    if (press == nullptr || player == nullptr)
+        return false;
     const int goldBefore = StoredGold(app_);
-    if (!press->Click()) return false;
+    if (!press->Click())
+        return false;
     const int goldAfter = StoredGold(app_);
-    out_ << "race=" << raced_ + 1 << " level=" << levelBefore_ << " map=" << map_ << " place=" << player->ranking
-         << " finished=" << (player->isReachEnd ? 1 : 0) << " result=" << (won ? "win" : "lose")
-         << " reward=" << goldAfter - goldBefore << " gold=" << goldAfter << std::endl;
+    out_ << "race=" << raced_ + 1 << " level=" << levelBefore_ << " map=" << map_
+         << " place=" << player->ranking << " finished=" << (player->isReachEnd ? 1 : 0)
+         << " result=" << (won ? "win" : "lose") << " reward=" << goldAfter - goldBefore
+         << " gold=" << goldAfter << std::endl;
     return true;
 }
 

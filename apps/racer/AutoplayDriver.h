@@ -17,8 +17,8 @@ namespace racer {
 
 class AutoplayDriver {
 public:
-    AutoplayDriver(engine::Application& app, AutopilotMode mode, std::uint64_t seed, bool triple, int races,
-                   std::ostream& out);
+    AutoplayDriver(engine::Application& app, AutopilotMode mode, std::uint64_t seed, bool triple,
+                   int races, std::ostream& out);
 
     /// Looks at the display after a frame and presses what a player would; false once the
     /// last race's result button has been pressed (or the run failed).

@@ -39,7 +39,8 @@ struct Loop {
 };
 
 Charactor* Player(Game& game) {
-    if (game.players.empty() || !game.players.front()) return nullptr;
+    if (game.players.empty() || !game.players.front())
+        return nullptr;
     return game.players.front()->GetComponent<Charactor>();
 }
 
@@ -51,7 +52,8 @@ int RaceOnly(Loop& loop, const RacerOptions& options, std::ostream& out) {
     while (!loop.app.quitRequested()) {
         loop.Step();
         Game* game = Game::Instance();
-        if (game == nullptr || !game->main_ui) continue;
+        if (game == nullptr || !game->main_ui)
+            continue;
         if (!enteredAt) {
             enteredAt = engine::Time::time();
             DataManager* data = DataManager::Instance();
@@ -63,8 +65,10 @@ int RaceOnly(Loop& loop, const RacerOptions& options, std::ostream& out) {
             game->SetGameStatus(GameStatus::GAMING);
         }
         Charactor* player = Player(*game);
-        if (player == nullptr) continue;
-        if (game->gameStatus == GameStatus::GAMING) policy.Apply(*player);
+        if (player == nullptr)
+            continue;
+        if (game->gameStatus == GameStatus::GAMING)
+            policy.Apply(*player);
         if (game->gameStatus == GameStatus::SETTLE) {
             out << "race level=" << levelBefore << " map=" << map << " place=" << player->ranking
                 << " finished=" << (player->isReachEnd ? 1 : 0)
@@ -82,11 +86,12 @@ int RaceOnly(Loop& loop, const RacerOptions& options, std::ostream& out) {
 }
 
 int Autoplay(Loop& loop, const RacerOptions& options, std::ostream& out) {
-    AutoplayDriver driver(loop.app, *ParseAutopilotMode(options.policy), loop.app.options().seed, options.triple,
-                          options.races, out);
+    AutoplayDriver driver(loop.app, *ParseAutopilotMode(options.policy), loop.app.options().seed,
+                          options.triple, options.races, out);
     while (!loop.app.quitRequested()) {
         loop.Step();
-        if (!driver.AfterFrame()) break;
+        if (!driver.AfterFrame())
+            break;
     }
     return driver.failed() || driver.racesPlayed() < options.races ? 1 : 0;
 }
@@ -95,14 +100,16 @@ int Autoplay(Loop& loop, const RacerOptions& options, std::ostream& out) {
 
 int RunHeadless(engine::Application& app, const RacerOptions& options, std::ostream& out) {
     if (!app.scene().LoadScene("Scenes/Game")) {
-        std::cerr << "racer: cannot load the scene \"Scenes/Game\" from " << app.contentDir() << "\n";
+        std::cerr << "racer: cannot load the scene \"Scenes/Game\" from " << app.contentDir()
+                  << "\n";
         return 2;
     }
     Loop loop{app};
     // A headless game without a mode has no player: it plays levels by itself.
     const int code = options.raceOnly ? RaceOnly(loop, options, out) : Autoplay(loop, options, out);
     if (options.stats) {
-        out << FormatStats(app.scene().objectCount(), PeakResidentMegabytes(), loop.gameSeconds, loop.wallSeconds)
+        out << FormatStats(app.scene().objectCount(), PeakResidentMegabytes(), loop.gameSeconds,
+                           loop.wallSeconds)
             << std::endl;
     }
     app.Quit();

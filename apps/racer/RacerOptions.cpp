@@ -9,7 +9,8 @@ bool ParsePositive(const std::string& text, int& out) {
     int value = 0;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end || value < 1) return false;
+    if (ec != std::errc() || ptr != end || value < 1)
+        return false;
     out = value;
     return true;
 }
@@ -20,7 +21,8 @@ bool IsPolicy(const std::string& name) {
 
 }  // namespace
 
-std::optional<RacerOptions> ParseRacerOptions(const std::vector<std::string>& args, std::string& error) {
+std::optional<RacerOptions> ParseRacerOptions(const std::vector<std::string>& args,
+                                              std::string& error) {
     RacerOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -46,20 +48,23 @@ std::optional<RacerOptions> ParseRacerOptions(const std::vector<std::string>& ar
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else if (arg == "--races") {
-            if (!value(text)) return std::nullopt;
+            if (!value(text))
+                return std::nullopt;
             if (!ParsePositive(text, options.races)) {
                 error = "--races needs a whole number of at least 1, not \"" + text + "\"";
                 return std::nullopt;
             }
         } else if (arg == "--policy") {
-            if (!value(text)) return std::nullopt;
+            if (!value(text))
+                return std::nullopt;
             if (!IsPolicy(text)) {
                 error = "--policy must be right, wrong, random or none, not \"" + text + "\"";
                 return std::nullopt;
             }
             options.policy = text;
         } else if (arg == "--seed" || arg == "--data-dir" || arg == "--content") {
-            if (!value(text)) return std::nullopt;  // the engine reads these
+            if (!value(text))
+                return std::nullopt;  // the engine reads these
         } else {
             error = "unknown option \"" + arg + "\"";
             return std::nullopt;
@@ -74,7 +79,8 @@ std::optional<RacerOptions> ParseRacerOptions(const std::vector<std::string>& ar
 
 std::string RacerUsage() {
     return "usage: racer [--headless [--race-only | --autoplay --races N]] [--policy "
-           "right|wrong|random|none] [--triple] [--stats] [--seed S] [--data-dir DIR] [--content DIR]\n"
+           "right|wrong|random|none] [--triple] [--stats] [--seed S] [--data-dir DIR] [--content "
+           "DIR]\n"
            "  --headless   run without a window at a fixed step of 1/300 s\n"
            "  --race-only  one race without the display's buttons; prints one line and exits\n"
            "  --autoplay   play N whole levels by pressing the display's buttons\n"

@@ -20,7 +20,8 @@ struct RacerOptions {
 
 /// Parses the game's options; nullopt and a message in `error` for an unknown option or a bad
 /// value. The engine's options are accepted and skipped here.
-std::optional<RacerOptions> ParseRacerOptions(const std::vector<std::string>& args, std::string& error);
+std::optional<RacerOptions> ParseRacerOptions(const std::vector<std::string>& args,
+                                              std::string& error);
 
 /// One paragraph describing the options, for --help and errors.
 std::string RacerUsage();

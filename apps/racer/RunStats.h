@@ -9,6 +9,7 @@ namespace racer {
 double PeakResidentMegabytes();
 
 /// "stats objects=<n> peak_rss_mb=<mb> speed=<game seconds per wall-clock second>".
-std::string FormatStats(std::size_t objects, double peakRssMb, double gameSeconds, double wallSeconds);
+std::string FormatStats(std::size_t objects, double peakRssMb, double gameSeconds,
+                        double wallSeconds);
 
 }  // namespace racer

@@ -40,7 +40,8 @@ Ref<Transform> Find(Transform& root, std::string_view name) {
 }
 
 void SetActive(const Ref<Transform>& t, bool active) {
-    if (t) t->gameObject().SetActive(active);
+    if (t)
+        t->gameObject().SetActive(active);
 }
 
 template <class C>
@@ -54,31 +55,38 @@ engine::Sprite* LoadUiSprite(std::string_view name) {
 }
 
 void SetText(const Ref<Transform>& t, const std::string& text) {
-    if (auto* label = ComponentOn<engine::Text>(t)) label->setText(text);
+    if (auto* label = ComponentOn<engine::Text>(t))
+        label->setText(text);
 }
 
 /// The shortest decimal text of a reward (300, 80, 12.5).
 std::string ShortDecimal(float value) {
     std::string text = std::to_string(value);
     text.erase(text.find_last_not_of('0') + 1);
-    if (!text.empty() && text.back() == '.') text.pop_back();
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
     return text;
 }
 
 /// The player's racer (first entry of the level controller's list), or nullptr.
 Charactor* PlayerRacer() {
     Game* game = Game::Instance();
-    if (game == nullptr || game->players.empty() || !game->players.front()) return nullptr;
+    if (game == nullptr || game->players.empty() || !game->players.front())
+        return nullptr;
     return game->players.front()->GetComponent<Charactor>();
 }
 
 }  // namespace
 
 std::string_view MainUI::getSpriteName(float count) {
-    if (count == 0) return "ui_go";
-    if (count == 1) return "ui_one";
-    if (count == 2) return "ui_two";
-    if (count == 3) return "ui_three";
+    if (count == 0)
+        return "ui_go";
+    if (count == 1)
+        return "ui_one";
+    if (count == 2)
+        return "ui_two";
+    if (count == 3)
+        return "ui_three";
     return "one";
 }
 
@@ -113,11 +121,13 @@ void MainUI::Awake() {
         }
     }
     if (EventManager* bus = EventManager::Instance()) {
-        bus->On(CTEventType::GAME_OVER, CallBack(*this, "OnGameOver", [this](const EventArgs& d) { OnGameOver(d); }));
+        bus->On(CTEventType::GAME_OVER,
+                CallBack(*this, "OnGameOver", [this](const EventArgs& d) { OnGameOver(d); }));
         bus->On(CTEventType::PLAYER_RANKING,
                 CallBack(*this, "OnGameRanking", [this](const EventArgs& d) { OnGameRanking(d); }));
         bus->On(CTEventType::PLAYER_LVL_PROGRESS,
-                CallBack(*this, "OnPlayerLvlProgress", [this](const EventArgs& d) { OnPlayerLvlProgress(d); }));
+                CallBack(*this, "OnPlayerLvlProgress",
+                         [this](const EventArgs& d) { OnPlayerLvlProgress(d); }));
         subscribed_ = true;
     }
 }
@@ -128,7 +138,8 @@ void MainUI::Start() {
     DataManager* data = DataManager::Instance();
     const int gold = data ? data->Gold() : 0;
     const int levelId = data ? data->LevelId() : 1;
-    if (user) SetText(Find(*user, "GoldText"), std::to_string(gold));
+    if (user)
+        SetText(Find(*user, "GoldText"), std::to_string(gold));
     SetActive(bgPanel, false);
     SetText(LevelText, "Level " + std::to_string(levelId));
 
@@ -145,15 +156,18 @@ void MainUI::Start() {
 }
 
 void MainUI::Subscribe(const Ref<Transform>& button, std::function<void()> action) {
-    if (auto* b = ComponentOn<engine::Button>(button)) clicks_.push_back(b->OnClick().Subscribe(std::move(action)));
+    if (auto* b = ComponentOn<engine::Button>(button))
+        clicks_.push_back(b->OnClick().Subscribe(std::move(action)));
 }
 
 void MainUI::initRoleBtn() {
     const int n = std::min<int>(DataManager::MaxRoles, static_cast<int>(roleList.size()));
-    for (int a = 0; a < n; ++a) SetActive(roleList[a], true);
+    for (int a = 0; a < n; ++a)
+        SetActive(roleList[a], true);
     for (int a = 0; a < n; ++a) {
         const Ref<Transform>& role = roleList[a];
-        if (!role) continue;
+        if (!role)
+            continue;
         const auto* rect = role->gameObject().GetComponent<engine::RectTransform>();
         const float w = rect ? rect->rect().width : 0;
         Vector3 p = role->localPosition();
@@ -167,7 +181,8 @@ void MainUI::initRoleBtn() {
 }
 
 void MainUI::initLvlProgress() {
-    if (!LvlProgress) return;
+    if (!LvlProgress)
+        return;
     DataManager* data = DataManager::Instance();
     const int levelId = data ? data->LevelId() : 1;
     SetText(Find(*LvlProgress, "minLvlText"), std::to_string(levelId));
@@ -176,11 +191,13 @@ void MainUI::initLvlProgress() {
 
 void MainUI::OnSelect(int index) {
     Charactor* player = PlayerRacer();
-    if (player == nullptr || !player->isCanChgCharactor || !isBtnSelect) return;
+    if (player == nullptr || !player->isCanChgCharactor || !isBtnSelect)
+        return;
     const int n = std::min<int>(occupation::kCount, static_cast<int>(roleList.size()));
     for (int i = 0; i < n; ++i) {
         const Ref<Transform>& role = roleList[i];
-        if (!role) continue;
+        if (!role)
+            continue;
         const bool selected = i == index;
         const float scale = selected ? 1.25f : 1.0f;
         engine::Tweens::Scale(*role, Vector3(scale), 0.2f).SetEase(engine::Ease::Linear);
@@ -193,7 +210,8 @@ void MainUI::OnSelect(int index) {
 
 void MainUI::Update() {
     Game* game = Game::Instance();
-    if (game == nullptr || game->gameStatus != GameStatus::READY_SETTLE) return;
+    if (game == nullptr || game->gameStatus != GameStatus::READY_SETTLE)
+        return;
     isBtnSelect = false;
     if (auto* group = ComponentOn<engine::CanvasGroup>(roles)) {
         tweenList.push_back(engine::Tweens::Fade(*group, 0, 0.5f));
@@ -204,18 +222,21 @@ void MainUI::OnStartClick() {
     SetActive(startButton, false);
     SetActive(LevelText, false);
     SetActive(setupTransform, false);
-    if (auto* group = ComponentOn<engine::CanvasGroup>(LvlProgress)) engine::Tweens::Fade(*group, 1, 0.5f);
+    if (auto* group = ComponentOn<engine::CanvasGroup>(LvlProgress))
+        engine::Tweens::Fade(*group, 1, 0.5f);
     StartRoutine(CountDown(3));
 }
 
 engine::Routine MainUI::CountDown(float time) {
     SetActive(countDown, true);
     Ref<Transform> countImage = countDown ? Find(*countDown, "CountImage") : Ref<Transform>();
-    if (!countImage) co_return;
+    if (!countImage)
+        co_return;
     ShowCount(time, *countImage);
     while (time > 0) {
         co_await engine::EndOfFrame{};
-        if (!countImage) co_return;
+        if (!countImage)
+            co_return;
         if (!countFading_) {
             time -= 1;
             ShowCount(time, *countImage);
@@ -225,7 +246,8 @@ engine::Routine MainUI::CountDown(float time) {
 
 void MainUI::ShowCount(float time, Transform& countImage) {
     auto* image = countImage.gameObject().GetComponent<engine::Image>();
-    if (image == nullptr) return;
+    if (image == nullptr)
+        return;
     image->sprite = LoadUiSprite(getSpriteName(time));
     image->SetNativeSize();
     const Vector3 scale = countImage.localScale();
@@ -237,14 +259,17 @@ void MainUI::ShowCount(float time, Transform& countImage) {
     const bool last = time == 0;
     engine::Tweens::Fade(*image, alpha, kCountInterval).OnComplete([this, last] {
         countFading_ = false;
-        if (last) Finale();
+        if (last)
+            Finale();
     });
 }
 
 void MainUI::Finale() {
     SetActive(countDown, false);
-    if (Game* game = Game::Instance()) game->SetGameStatus(GameStatus::GAMING);
-    if (auto* group = ComponentOn<engine::CanvasGroup>(roles)) engine::Tweens::Fade(*group, 1, 0.5f);
+    if (Game* game = Game::Instance())
+        game->SetGameStatus(GameStatus::GAMING);
+    if (auto* group = ComponentOn<engine::CanvasGroup>(roles))
+        engine::Tweens::Fade(*group, 1, 0.5f);
     isBtnSelect = true;
     DelayExtensions::Delay(*this, 2, [this] { SetActive(guide, false); });
 }
@@ -252,7 +277,8 @@ void MainUI::Finale() {
 void MainUI::ShowGuide() {
     SetActive(guide, true);
     Ref<Transform> finger = guide ? Find(*guide, "FingerImage") : Ref<Transform>();
-    if (!finger) return;
+    if (!finger)
+        return;
     auto seq = engine::Tweens::Sequence();
     seq.AppendInterval(0.01f);
     seq.Append(engine::Tweens::Scale(*finger, Vector3(1.4f), 0.5f).SetEase(engine::Ease::OutSine));
@@ -266,10 +292,12 @@ void MainUI::OnPlayerLvlProgress(const EventArgs&) {
     auto* fill = LvlProgress ? ComponentOn<engine::Image>(Find(*LvlProgress, "Fill")) : nullptr;
     Game* game = Game::Instance();
     Charactor* player = PlayerRacer();
-    if (fill == nullptr || game == nullptr || player == nullptr) return;
+    if (fill == nullptr || game == nullptr || player == nullptr)
+        return;
     const float z = player->transform().position().z;
     const float fraction = (z - game->start_pos.z) / (game->end_pos.z - game->start_pos.z);
-    tweenList.push_back(engine::Tweens::FillAmount(*fill, fraction, 0.2f).SetEase(engine::Ease::Linear));
+    tweenList.push_back(
+        engine::Tweens::FillAmount(*fill, fraction, 0.2f).SetEase(engine::Ease::Linear));
 }
 
 void MainUI::OnGameRanking(const EventArgs& data) {
@@ -283,8 +311,10 @@ void MainUI::OnGameRanking(const EventArgs& data) {
 
 void MainUI::OnGameOver(const EventArgs&) {
     SetActive(bgPanel, true);
-    if (auto* group = ComponentOn<engine::CanvasGroup>(roles)) engine::Tweens::Fade(*group, 0, 0);
-    if (auto* group = ComponentOn<engine::CanvasGroup>(LvlProgress)) engine::Tweens::Fade(*group, 0, 0);
+    if (auto* group = ComponentOn<engine::CanvasGroup>(roles))
+        engine::Tweens::Fade(*group, 0, 0);
+    if (auto* group = ComponentOn<engine::CanvasGroup>(LvlProgress))
+        engine::Tweens::Fade(*group, 0, 0);
     isBtnSelect = false;
 
     DataManager* data = DataManager::Instance();
@@ -292,7 +322,8 @@ void MainUI::OnGameOver(const EventArgs&) {
     Charactor* player = PlayerRacer();
     auto* flagImage = ComponentOn<engine::Image>(flag);
     if (player != nullptr && player->ranking == 1 && player->isReachEnd) {
-        if (data) data->SetLevelId(playedLevel + 1);
+        if (data)
+            data->SetLevelId(playedLevel + 1);
         if (flagImage) {
             flagImage->sprite = LoadUiSprite("ui_complete");
             flagImage->SetNativeSize();
@@ -301,17 +332,21 @@ void MainUI::OnGameOver(const EventArgs&) {
             flag->setLocalScale(Vector3(1.5f));
             SetActive(flag, true);
             auto pulse = engine::Tweens::Sequence();
-            pulse.Append(engine::Tweens::Scale(*flag, Vector3(1.7f), 1.5f).SetEase(engine::Ease::Linear));
+            pulse.Append(
+                engine::Tweens::Scale(*flag, Vector3(1.7f), 1.5f).SetEase(engine::Ease::Linear));
             pulse.AppendInterval(0.1f);
-            pulse.Append(engine::Tweens::Scale(*flag, Vector3(1.5f), 1.5f).SetEase(engine::Ease::Linear));
+            pulse.Append(
+                engine::Tweens::Scale(*flag, Vector3(1.5f), 1.5f).SetEase(engine::Ease::Linear));
             pulse.AppendInterval(0.1f);
             pulse.SetLoops(-1, engine::LoopType::Restart);
             tweenList.push_back(pulse);
         }
         SetActive(oneButton, true);
         const float reward = Cfg::Rank_Reward[player->ranking - 1];
-        if (threeButton) SetText(Find(*threeButton, "GoldText"), ShortDecimal(reward * 3));
-        if (oneButton) SetText(Find(*oneButton, "GoldText"), ShortDecimal(reward));
+        if (threeButton)
+            SetText(Find(*threeButton, "GoldText"), ShortDecimal(reward * 3));
+        if (oneButton)
+            SetText(Find(*oneButton, "GoldText"), ShortDecimal(reward));
         isPass = true;
         passGold = reward;
     } else {
@@ -325,12 +360,14 @@ void MainUI::OnGameOver(const EventArgs&) {
         }
         SetActive(againButton, true);
     }
-    if (auto* group = ComponentOn<engine::CanvasGroup>(settle)) engine::Tweens::Fade(*group, 1, 0.5f);
+    if (auto* group = ComponentOn<engine::CanvasGroup>(settle))
+        engine::Tweens::Fade(*group, 1, 0.5f);
     SdkHelper::OnGameFinished(isPass, static_cast<int>(passGold), std::to_string(playedLevel));
 }
 
 void MainUI::SetButtonInteractable(const Ref<Transform>& button, bool on) {
-    if (auto* b = ComponentOn<engine::Button>(button)) b->setEnabled(on);
+    if (auto* b = ComponentOn<engine::Button>(button))
+        b->setEnabled(on);
 }
 
 void MainUI::OnRewardClick(float factor) {
@@ -338,21 +375,25 @@ void MainUI::OnRewardClick(float factor) {
     SetButtonInteractable(oneButton, false);
     PlayGoldEffect(passGold * factor);
     DelayExtensions::Delay(*this, 1.5f, [] {
-        if (Game* game = Game::Instance()) game->EnterLevel();
+        if (Game* game = Game::Instance())
+            game->EnterLevel();
     });
 }
 
 void MainUI::OnAgainClick() {
     SetButtonInteractable(againButton, false);
     DelayExtensions::Delay(*this, 1, [] {
-        if (Game* game = Game::Instance()) game->EnterLevel();
+        if (Game* game = Game::Instance())
+            game->EnterLevel();
     });
 }
 
 void MainUI::PlayGoldEffect(float gold) {
-    if (gold == 0) return;
+    if (gold == 0)
+        return;
     DataManager* data = DataManager::Instance();
-    if (data == nullptr) return;
+    if (data == nullptr)
+        return;
     // The stored total is complete at once; the coins only catch the counter up.
     auto addGold = std::make_shared<int>(data->Gold());
     data->SetGold(data->Gold() + static_cast<int>(std::ceil(gold)));
@@ -392,7 +433,8 @@ void MainUI::PlayGoldEffect(float gold) {
         seq.AppendInterval(0.1f);
         seq.Append(engine::Tweens::Move(t, collect, step));
         seq.OnComplete([coinRef, addGold, perCoin, goldText] {
-            if (coinRef) coinRef->scene().Destroy(*coinRef);
+            if (coinRef)
+                coinRef->scene().Destroy(*coinRef);
             *addGold += perCoin;
             SetText(goldText, std::to_string(*addGold));
         });
@@ -401,14 +443,16 @@ void MainUI::PlayGoldEffect(float gold) {
 }
 
 void MainUI::cleanAllSequence() {
-    for (engine::Tween& tween : tweenList) tween.Kill();
+    for (engine::Tween& tween : tweenList)
+        tween.Kill();
     tweenList.clear();
 }
 
 void MainUI::OnDestroy() {
     cleanAllSequence();
     clicks_.clear();
-    if (!subscribed_) return;
+    if (!subscribed_)
+        return;
     if (EventManager* bus = EventManager::Instance()) {
         bus->Off(CTEventType::GAME_OVER, CallBack(*this, "OnGameOver", {}));
         bus->Off(CTEventType::PLAYER_RANKING, CallBack(*this, "OnGameRanking", {}));

@@ -13,15 +13,19 @@ void PopupBase::Fields(engine::FieldVisitor& v) {
 }
 
 void PopupBase::Awake() {
-    if (closeButton) closeClicks_ = closeButton->OnClick().Subscribe([this] { OnClose(); });
+    if (closeButton)
+        closeClicks_ = closeButton->OnClick().Subscribe([this] { OnClose(); });
 }
 
-void PopupBase::OnDestroy() { closeClicks_.reset(); }
+void PopupBase::OnDestroy() {
+    closeClicks_.reset();
+}
 
 void PopupBase::PopUpEffect() {
     engine::Transform* background = transform().Find("BackGround");
     if (background == nullptr) {
-        engine::Log::Error("PopupBase: window \"" + gameObject().name() + "\" has no child \"BackGround\"");
+        engine::Log::Error("PopupBase: window \"" + gameObject().name() +
+                           "\" has no child \"BackGround\"");
     } else {
         background->setLocalScale(engine::Vector3(0.5f));
         engine::Tweens::Scale(*background, engine::Vector3(1), 0.2f);

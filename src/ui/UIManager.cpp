@@ -17,7 +17,8 @@ void FitToParent(engine::GameObject& window) {
     t.setLocalPosition({0, 0, 0});
     t.setLocalScale({1, 1, 1});
     auto* rect = window.GetComponent<engine::RectTransform>();
-    if (rect == nullptr) return;
+    if (rect == nullptr)
+        return;
     rect->setAnchoredPosition({0.5f, 0.5f});
     rect->SetInsetAndSizeFromParentEdge(engine::RectEdge::Top, 0, 0);
     rect->SetInsetAndSizeFromParentEdge(engine::RectEdge::Right, 0, 0);
@@ -31,14 +32,18 @@ void FitToParent(engine::GameObject& window) {
 
 void UIManager::Awake() {
     SceneSingleton<UIManager>::Awake();
-    if (!IsSingletonInstance()) return;
+    if (!IsSingletonInstance())
+        return;
     m_windows.clear();
     if (EventManager* bus = EventManager::Instance()) {
-        bus->On(CTEventType::SHOW_WINDOW, CallBack(*this, "onShowWindow", [this](const EventArgs& d) { onShowWindow(d); }));
-        bus->On(CTEventType::REMOVE_WINDOW,
-                CallBack(*this, "onRemoveWindow", [this](const EventArgs& d) { onRemoveWindow(d); }));
+        bus->On(CTEventType::SHOW_WINDOW,
+                CallBack(*this, "onShowWindow", [this](const EventArgs& d) { onShowWindow(d); }));
+        bus->On(
+            CTEventType::REMOVE_WINDOW,
+            CallBack(*this, "onRemoveWindow", [this](const EventArgs& d) { onRemoveWindow(d); }));
         bus->On(CTEventType::REMOVE_ALL_WINDOW,
-                CallBack(*this, "onRemoveAllWindow", [this](const EventArgs& d) { onRemoveAllWindow(d); }));
+                CallBack(*this, "onRemoveAllWindow",
+                         [this](const EventArgs& d) { onRemoveAllWindow(d); }));
     }
     popupCanvas = gameObject().scene().Find("Canvas");
 }
@@ -55,17 +60,20 @@ void UIManager::OnDestroy() {
 void UIManager::onShowWindow(const EventArgs& data) {
     const std::string name = data.empty() ? std::string() : ArgText(data[0]);
     ResManager* res = ResManager::Instance();
-    if (res == nullptr) return;
+    if (res == nullptr)
+        return;
     engine::GameObject* templ = res->LoadAsset<engine::GameObject>("GUI/" + name, name);
     if (templ == nullptr) {
         engine::Log::Error("UIManager: no window template \"GUI/" + name + "\"");
         return;
     }
-    if (templ->name() != name) return;
+    if (templ->name() != name)
+        return;
     engine::Scene& scene = gameObject().scene();
     engine::GameObject& window = scene.Instantiate(*templ);
     window.setName(name);
-    if (popupCanvas) window.transform().SetParent(&popupCanvas->transform(), false);
+    if (popupCanvas)
+        window.transform().SetParent(&popupCanvas->transform(), false);
     FitToParent(window);
     if (auto* popup = window.GetComponent<PopupBase>(); popup != nullptr && popup->isPopUpEffect) {
         popup->PopUpEffect();
@@ -75,18 +83,22 @@ void UIManager::onShowWindow(const EventArgs& data) {
 
 void UIManager::onRemoveWindow(const EventArgs& data) {
     const engine::Ref<engine::GameObject> target =
-        data.empty() ? engine::Ref<engine::GameObject>() : ArgAs<engine::Ref<engine::GameObject>>(data[0]);
+        data.empty() ? engine::Ref<engine::GameObject>()
+                     : ArgAs<engine::Ref<engine::GameObject>>(data[0]);
     for (std::size_t i = m_windows.size(); i-- > 0;) {
         // An entry whose window is already gone reads empty and matches an empty payload.
-        if (m_windows[i].get() != target.get()) continue;
-        if (engine::GameObject* window = m_windows[i].get()) gameObject().scene().Destroy(*window);
+        if (m_windows[i].get() != target.get())
+            continue;
+        if (engine::GameObject* window = m_windows[i].get())
+            gameObject().scene().Destroy(*window);
         m_windows.erase(m_windows.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }
 
 void UIManager::onRemoveAllWindow(const EventArgs&) {
     for (std::size_t i = m_windows.size(); i-- > 0;) {
-        if (engine::GameObject* window = m_windows[i].get()) gameObject().scene().Destroy(*window);
+        if (engine::GameObject* window = m_windows[i].get())
+            gameObject().scene().Destroy(*window);
         m_windows.erase(m_windows.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }

@@ -16,7 +16,9 @@ engine::Slider* SliderOn(const engine::Ref<engine::Transform>& t) {
 }
 
 /// The switch's next position: exactly 0 (on) becomes 1 (off), anything else 0.
-float Flipped(float value) { return value == 0 ? 1.0f : 0.0f; }
+float Flipped(float value) {
+    return value == 0 ? 1.0f : 0.0f;
+}
 
 }  // namespace
 
@@ -27,15 +29,19 @@ void setup::Awake() {
     musicSlider = TransformExtensions::GetChildByName(root, "MusicSlider");
     vibrateSlider = TransformExtensions::GetChildByName(root, "VibrateSlider");
     SaveManager* save = SaveManager::Instance();
-    if (save == nullptr) return;
-    if (auto* slider = SliderOn(musicSlider)) slider->setValue(save->GetOpenMusic());
-    if (auto* slider = SliderOn(vibrateSlider)) slider->setValue(save->GetOpenVibrate());
+    if (save == nullptr)
+        return;
+    if (auto* slider = SliderOn(musicSlider))
+        slider->setValue(save->GetOpenMusic());
+    if (auto* slider = SliderOn(vibrateSlider))
+        slider->setValue(save->GetOpenVibrate());
 }
 
 void setup::Start() {
     auto subscribe = [this](const engine::Ref<engine::Transform>& t, void (setup::*action)()) {
         auto* button = t ? t->gameObject().GetComponent<engine::Button>() : nullptr;
-        if (button != nullptr) clicks_.push_back(button->OnClick().Subscribe([this, action] { (this->*action)(); }));
+        if (button != nullptr)
+            clicks_.push_back(button->OnClick().Subscribe([this, action] { (this->*action)(); }));
     };
     subscribe(musicButton, &setup::OnMusicClick);
     subscribe(vibrateButton, &setup::OnVibrateClick);
@@ -44,7 +50,8 @@ void setup::Start() {
 void setup::OnMusicClick() {
     engine::Slider* slider = SliderOn(musicSlider);
     SaveManager* save = SaveManager::Instance();
-    if (slider == nullptr || save == nullptr) return;
+    if (slider == nullptr || save == nullptr)
+        return;
     slider->setValue(Flipped(slider->value()));
     save->WriteOpenMusic(slider->value());
     DataManager::openMusic = save->GetOpenMusic() == 0;
@@ -53,7 +60,8 @@ void setup::OnMusicClick() {
 void setup::OnVibrateClick() {
     engine::Slider* slider = SliderOn(vibrateSlider);
     SaveManager* save = SaveManager::Instance();
-    if (slider == nullptr || save == nullptr) return;
+    if (slider == nullptr || save == nullptr)
+        return;
     slider->setValue(Flipped(slider->value()));
     save->WriteOpenVibrate(std::trunc(slider->value()));
     DataManager::openVibrate = save->GetOpenVibrate() == 0;

@@ -20,28 +20,33 @@ struct RunResult {
     std::string out;
 };
 
-RunResult Run(const std::string& arguments) {
+RunResult RunRacer(const std::string& arguments) {
     const std::string command = std::string(RACER_BINARY) + " " + arguments + " 2>/dev/null";
     RunResult result;
     FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
+    if (pipe == nullptr)
+        return result;
     char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) result.out += buffer;
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        result.out += buffer;
     const int status = pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
 
 /// "key=value" fields of every line that starts with `prefix`.
-std::vector<std::map<std::string, std::string>> Lines(const std::string& out, const std::string& prefix) {
+std::vector<std::map<std::string, std::string>> Lines(const std::string& out,
+                                                      const std::string& prefix) {
     std::vector<std::map<std::string, std::string>> lines;
     std::istringstream in(out);
     std::string line;
     static const std::regex field(R"((\w+)=(\S+))");
     while (std::getline(in, line)) {
-        if (line.rfind(prefix, 0) != 0) continue;
+        if (line.rfind(prefix, 0) != 0)
+            continue;
         std::map<std::string, std::string> fields;
-        for (auto it = std::sregex_iterator(line.begin(), line.end(), field); it != std::sregex_iterator(); ++it) {
+        for (auto it = std::sregex_iterator(line.begin(), line.end(), field);
+             it != std::sregex_iterator(); ++it) {
             fields[(*it)[1]] = (*it)[2];
         }
         lines.push_back(fields);
@@ -73,8 +78,8 @@ private:
 
 /// Checks the race lines of one run against the game's rules; returns the level to play next
 /// and updates `lastReplayed` (the map of the last replayed level, 1 when none yet).
-int CheckRaces(const std::vector<std::map<std::string, std::string>>& races, int firstLevel, int goldBefore,
-               int rewardOfWin, int& lastReplayed) {
+int CheckRaces(const std::vector<std::map<std::string, std::string>>& races, int firstLevel,
+               int goldBefore, int rewardOfWin, int& lastReplayed) {
     int level = firstLevel;
     int gold = goldBefore;
     for (std::size_t k = 0; k < races.size(); ++k) {
@@ -97,14 +102,16 @@ int CheckRaces(const std::vector<std::map<std::string, std::string>>& races, int
         EXPECT_EQ(reward, win ? rewardOfWin : 0);
         gold += reward;
         EXPECT_EQ(Int(race, "gold"), gold);
-        if (win) ++level;
+        if (win)
+            ++level;
     }
     return level;
 }
 
 TEST(Autoplay, SixRacesThenASecondRunContinuesFromTheStoredData) {
     DataDir data;
-    const RunResult first = Run("--headless --autoplay --races 6 --policy right --seed 3 --data-dir " + data.path());
+    const RunResult first = RunRacer(
+        "--headless --autoplay --races 6 --policy right --seed 3 --data-dir " + data.path());
     ASSERT_EQ(first.exitCode, 0) << first.out;
     const auto races = Lines(first.out, "race=");
     ASSERT_EQ(races.size(), 6u) << first.out;
@@ -112,11 +119,13 @@ TEST(Autoplay, SixRacesThenASecondRunContinuesFromTheStoredData) {
     const int next = CheckRaces(races, 1, 0, 100, lastReplayed);
     EXPECT_GT(next, 1) << "the right roles should win at least once\n" << first.out;
     int rewards = 0;
-    for (const auto& race : races) rewards += Int(race, "reward");
+    for (const auto& race : races)
+        rewards += Int(race, "reward");
     EXPECT_EQ(Int(races.back(), "gold"), rewards);
 
     const RunResult second =
-        Run("--headless --autoplay --races 2 --policy right --triple --seed 4 --data-dir " + data.path());
+        RunRacer("--headless --autoplay --races 2 --policy right --triple --seed 4 --data-dir " +
+                 data.path());
     ASSERT_EQ(second.exitCode, 0) << second.out;
     const auto more = Lines(second.out, "race=");
     ASSERT_EQ(more.size(), 2u) << second.out;
@@ -125,7 +134,8 @@ TEST(Autoplay, SixRacesThenASecondRunContinuesFromTheStoredData) {
 
 TEST(Autoplay, RaceOnlyPrintsOneResultLine) {
     DataDir data;
-    const RunResult run = Run("--headless --race-only --policy right --stats --data-dir " + data.path());
+    const RunResult run =
+        RunRacer("--headless --race-only --policy right --stats --data-dir " + data.path());
     ASSERT_EQ(run.exitCode, 0) << run.out;
     static const std::regex line(
         R"(race level=1 map=1 place=[123] finished=[01] status=[A-Z_]+ time=[0-9.]+)");
@@ -141,7 +151,7 @@ TEST(Autoplay, RaceOnlyPrintsOneResultLine) {
 TEST(Autoplay, BadOptionsAreRefusedWithAMessage) {
     for (const char* arguments : {"--headless --races 0", "--headless --policy sideways", "--bogus",
                                   "--headless --race-only --autoplay"}) {
-        EXPECT_EQ(Run(arguments).exitCode, 2) << arguments;
+        EXPECT_EQ(RunRacer(arguments).exitCode, 2) << arguments;
     }
 }
 

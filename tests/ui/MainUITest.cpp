@@ -10,6 +10,7 @@
 #include "core/EventManager.h"
 #include "core/GameStatus.h"
 #include "platform/services/AnalyticsSdk.h"
+#include "platform/storage/PreferenceStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
@@ -35,7 +36,8 @@ TEST(MainUIRoleRow, EachButtonUsesItsOwnWidthInTheCentredRow) {
     for (const RowCase& c : cases) {
         const int n = static_cast<int>(c.widths.size());
         for (int a = 0; a < n; ++a) {
-            EXPECT_FLOAT_EQ(MainUI::RoleButtonX(c.widths[a], n, a), c.expected[a]) << "button " << a << " of " << n;
+            EXPECT_FLOAT_EQ(MainUI::RoleButtonX(c.widths[a], n, a), c.expected[a])
+                << "button " << a << " of " << n;
         }
     }
 }
@@ -61,7 +63,9 @@ protected:
     int selectedCount() {
         int selected = 0;
         for (int i = 0; i < 3; ++i) {
-            if (SpriteOf(child("role_" + std::to_string(i))) == "ui_role_" + std::to_string(i) + "_0") ++selected;
+            if (SpriteOf(child("role_" + std::to_string(i))) ==
+                "ui_role_" + std::to_string(i) + "_0")
+                ++selected;
         }
         return selected;
     }
@@ -69,7 +73,8 @@ protected:
     std::vector<std::string> RunCountdown() {
         std::vector<std::string> shown;
         EXPECT_TRUE(world.Click("StartButton"));
-        for (int frame = 0; frame < 600 && world.game().gameStatus == GameStatus::WAITIING; ++frame) {
+        for (int frame = 0; frame < 600 && world.game().gameStatus == GameStatus::WAITIING;
+             ++frame) {
             world.Step();
             engine::GameObject& image = child("CountImage");
             if (image.activeInHierarchy() && (shown.empty() || shown.back() != SpriteOf(image))) {
@@ -167,13 +172,15 @@ TEST_F(MainUITest, RoleButtonsReactOnlyOnceTheRaceRuns) {
     EXPECT_EQ(SpriteOf(child("role_2")), "ui_role_2_1");
     EXPECT_NEAR(child("role_2").transform().localScale().x, 1.0f, 1e-4);
 
-    while (world.game().gameStatus != GameStatus::GAMING) world.Step();
+    while (world.game().gameStatus != GameStatus::GAMING)
+        world.Step();
     world.Click("role_2");
     world.StepSeconds(0.3f);
     EXPECT_EQ(player->occupationId, 2);
     EXPECT_EQ(SpriteOf(child("role_2")), "ui_role_2_0");
     EXPECT_NEAR(child("role_2").transform().localScale().x, 1.25f, 1e-4);
-    EXPECT_EQ(SpriteOf(child("role_" + std::to_string(first))), "ui_role_" + std::to_string(first) + "_1");
+    EXPECT_EQ(SpriteOf(child("role_" + std::to_string(first))),
+              "ui_role_" + std::to_string(first) + "_1");
     EXPECT_NEAR(child("role_" + std::to_string(first)).transform().localScale().x, 1.0f, 1e-4);
     EXPECT_EQ(selectedCount(), 1);
 }
@@ -211,9 +218,11 @@ TEST_F(MainUITest, ProgressBarFollowsThePlayerUnclampedIntoTheImage) {
         float z;
         float fill;
     };
-    for (const Case c : {Case{35, 0.25f}, Case{110, 1.0f}, Case{0, 0.0f}, Case{160, 1.0f}, Case{60, 0.5f}}) {
+    for (const Case c :
+         {Case{35, 0.25f}, Case{110, 1.0f}, Case{0, 0.0f}, Case{160, 1.0f}, Case{60, 0.5f}}) {
         player->transform().setPosition({0, 0, c.z});
-        EventManager::Instance()->Emit(CTEventType::PLAYER_LVL_PROGRESS, {ObjectArg(player->transform())});
+        EventManager::Instance()->Emit(CTEventType::PLAYER_LVL_PROGRESS,
+                                       {ObjectArg(player->transform())});
         world.StepSeconds(0.25f);
         EXPECT_NEAR(fill->fillAmount(), c.fill, 1e-3) << "z " << c.z;
     }
@@ -236,7 +245,8 @@ std::string LastProgressionLine() {
     std::ifstream sink(engine::AnalyticsSdk::SinkPath());
     std::string line, last;
     while (std::getline(sink, line)) {
-        if (line.find("\"progression\"") != std::string::npos) last = line;
+        if (line.find("\"progression\"") != std::string::npos)
+            last = line;
     }
     return last;
 }
@@ -292,9 +302,12 @@ TEST_P(MainUIResultTest, ResultPanelShowsPassOrFailure) {
 INSTANTIATE_TEST_SUITE_P(Results, MainUIResultTest,
                          ::testing::Values(ResultCase{"first at the finish", 1, true, true},
                                            ResultCase{"second at the finish", 2, true, false},
-                                           ResultCase{"first without reaching the end", 1, false, false}),
-                         [](const auto& info) { return std::string(info.param.pass ? "Pass" : "Fail") +
-                                                       std::to_string(info.index); });
+                                           ResultCase{"first without reaching the end", 1, false,
+                                                      false}),
+                         [](const auto& info) {
+                             return std::string(info.param.pass ? "Pass" : "Fail") +
+                                    std::to_string(info.index);
+                         });
 
 struct RewardCase {
     const char* button;
@@ -320,16 +333,19 @@ TEST_P(MainUIRewardTest, RewardIsStoredAtOnceAndTheCounterClimbsInTwentySteps) {
     engine::Ref<engine::GameObject> shown(world.display());
     while (shown && world.app().time - pressedAt < 1.5 - RaceUiWorld::kDt / 2) {
         const std::string text = TextOf(goldText);
-        if (counter.empty() || std::to_string(counter.back()) != text) counter.push_back(std::stoi(text));
+        if (counter.empty() || std::to_string(counter.back()) != text)
+            counter.push_back(std::stoi(text));
         world.Step();
     }
     ASSERT_TRUE(shown) << "the next level came before 1.5 s";
     // Coin i lands after 0.7 + 0.045 i seconds: eighteen have landed, two are still flying.
     ASSERT_EQ(counter.size(), 19u);
-    for (std::size_t i = 0; i < counter.size(); ++i) EXPECT_EQ(counter[i], 40 + c.perCoin * int(i));
+    for (std::size_t i = 0; i < counter.size(); ++i)
+        EXPECT_EQ(counter[i], 40 + c.perCoin * int(i));
     int flying = 0;
     for (int i = 0; i < shown->transform().childCount(); ++i) {
-        if (shown->transform().GetChild(i).gameObject().name() == "gold") ++flying;
+        if (shown->transform().GetChild(i).gameObject().name() == "gold")
+            ++flying;
     }
     EXPECT_EQ(flying, 2);
 
@@ -340,7 +356,8 @@ TEST_P(MainUIRewardTest, RewardIsStoredAtOnceAndTheCounterClimbsInTwentySteps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, MainUIRewardTest,
-                         ::testing::Values(RewardCase{"OneButton", 100, 5}, RewardCase{"ThreeButton", 300, 15}),
+                         ::testing::Values(RewardCase{"OneButton", 100, 5},
+                                           RewardCase{"ThreeButton", 300, 15}),
                          [](const auto& info) { return std::string(info.param.button); });
 
 TEST_F(MainUITest, CounterEndsAtTheStoredTotalWhenEveryCoinLands) {
@@ -412,7 +429,8 @@ TEST_F(MainUITest, DestroyedDisplayLeavesTheBusAndItsTweens) {
     const engine::Ref<engine::Object> me(static_cast<engine::Object*>(display));
     world.scene().DestroyImmediate(world.display());
     for (const auto& [type, listeners] : bus.handlers()) {
-        for (const CallBack& listener : listeners) EXPECT_FALSE(listener.receiver() == me) << listener.handler();
+        for (const CallBack& listener : listeners)
+            EXPECT_FALSE(listener.receiver() == me) << listener.handler();
     }
     bus.Emit(CTEventType::GAME_OVER, {EventArg(1)});
     world.StepSeconds(0.5f);

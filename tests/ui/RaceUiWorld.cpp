@@ -107,12 +107,14 @@ Game& RaceUiWorld::game() {
 }
 
 void RaceUiWorld::Step(int frames) {
-    for (int i = 0; i < frames; ++i) app_->Step(kDt);
+    for (int i = 0; i < frames; ++i)
+        app_->Step(kDt);
 }
 
 void RaceUiWorld::StepSeconds(float seconds) {
     const double until = app_->time + seconds - 1e-6;
-    while (app_->time < until) app_->Step(kDt);
+    while (app_->time < until)
+        app_->Step(kDt);
 }
 
 Charactor& RaceUiWorld::AddPlayer() {

@@ -8,6 +8,7 @@
 #include "core/EventManager.h"
 #include "core/SaveManager.h"
 #include "platform/assets/ResourceStore.h"
+#include "platform/storage/PreferenceStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
@@ -228,11 +229,12 @@ TEST_P(SettingsSwitchTest, PressAfterAHandMoveFlipsFromWhatTheSliderShows) {
     EXPECT_TRUE(*c.flag);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Switches, SettingsSwitchTest,
-    ::testing::Values(SwitchCase{"MusicButton", "MusicSlider", "OPEN_MUSIC", &DataManager::openMusic},
-                      SwitchCase{"VibrateButton", "VibrateSlider", "OPEN_VIBRATE", &DataManager::openVibrate}),
-    [](const auto& info) { return std::string(info.param.button); });
+INSTANTIATE_TEST_SUITE_P(Switches, SettingsSwitchTest,
+                         ::testing::Values(SwitchCase{"MusicButton", "MusicSlider", "OPEN_MUSIC",
+                                                      &DataManager::openMusic},
+                                           SwitchCase{"VibrateButton", "VibrateSlider",
+                                                      "OPEN_VIBRATE", &DataManager::openVibrate}),
+                         [](const auto& info) { return std::string(info.param.button); });
 
 }  // namespace
 }  // namespace racer
