@@ -3,17 +3,15 @@
 // only records the root velocity of the last animated frame.
 #include <string_view>
 
+#include "platform/animation/Animator.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
 
-namespace engine {
-class Animator;
-}
-
 namespace racer {
 
-class AnimatorCtrl final : public engine::ComponentOf<AnimatorCtrl> {
+class AnimatorCtrl final : public engine::ComponentOf<AnimatorCtrl>,
+                           public engine::RootMotionHandler {
 public:
     static constexpr std::string_view kTypeName = "AnimatorCtrl";
 

@@ -2,11 +2,14 @@
 // Charactor: the racer component shared by the player's and the computer racers. Every frame it
 // probes the ground kind under it, sets its speed and animation status from the ground kind, its
 // occupation and what the road's NPCs report (`meetType`), and runs straight down its road.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/CallBack.h"
+#include "core/IRacer.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/tween/Tween.h"
@@ -25,7 +28,7 @@ namespace racer {
 class FireGO;
 class RobberNpc;
 
-class Charactor : public engine::ComponentOf<Charactor> {
+class Charactor : public engine::ComponentOf<Charactor>, public IRacer {
 public:
     static constexpr std::string_view kTypeName = "Charactor";
 
@@ -36,7 +39,7 @@ public:
     /// Changes occupation: shows that occupation's model, plays the change effect and makes the
     /// road's unpassed fires solid for a firefighter, triggers otherwise. Ignored for the current
     /// occupation, while `isCanChgCharactor` is false, or for a number outside 0..2.
-    void SetOccupation(int occupationId);
+    void SetOccupation(int occupationId) override;
     /// Enters a status and drives the animator; with `chg` false the current status is ignored.
     virtual void SetStatus(CharactorStatus status, bool chg);
     /// Number of racers of the level that have reached the end, this one included.
@@ -44,12 +47,19 @@ public:
     /// Animation events of the racer's models ("kickLeg", "kick_finish", "stabbing_finish").
     void OnAnimationEventListener(std::string_view evtName);
 
-    const std::string& CharactorName() const { return charactorName; }
-    void setCharactorName(std::string value) { charactorName = std::move(value); }
-    bool IsCanMove() const { return isCanMove; }
-    void setIsCanMove(bool value) { isCanMove = value; }
-    int Ranking() const { return ranking; }
+    // IRacer: what the level controller sets and reads.
+    int RacerId() const override { return id; }
+    void setRacerId(int value) override { id = value; }
+    bool IsAI() const override { return isAI; }
+    void setIsAI(bool value) override { isAI = value; }
+    const std::string& CharactorName() const override { return charactorName; }
+    void setCharactorName(std::string value) override { charactorName = std::move(value); }
+    bool IsCanMove() const override { return isCanMove; }
+    void setIsCanMove(bool value) override { isCanMove = value; }
+    bool IsReachEnd() const override { return isReachEnd; }
+    int Ranking() const override { return ranking; }
     void setRanking(int value) { ranking = value; }
+    int OccupationId() const override { return occupationId; }
 
     /// The road "road"+id this racer runs on (set before its first frame or by SetOccupation).
     engine::Transform* roadTransform() const;
@@ -110,6 +120,8 @@ private:
     std::vector<engine::Ref<FireGO>> fires;
     bool firesLookedUp = false;
     Probe frameProbe;  // the probe of the current frame, shared by the sky colour and the rule
+    std::uint32_t groundMask_ = 0;
+    EventArgs progressArgs_;  // [this racer's transform], built once: emitting allocates nothing
 };
 
 }  // namespace racer

@@ -5,6 +5,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
+#include "platform/input/Touch.h"
 
 namespace racer {
 
@@ -14,7 +15,6 @@ class PlayerController final : public engine::ComponentOf<PlayerController> {
 public:
     static constexpr std::string_view kTypeName = "PlayerController";
 
-    ~PlayerController() override;
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -22,12 +22,12 @@ public:
     PlayerCharactor* charactor() const { return charactor_.get(); }
 
 private:
-    void Subscribe();
-    void Unsubscribe();
+    void OnFingerUp(const engine::Finger& finger);
+    void FingerUpdate(const engine::Finger& finger);
 
     engine::Ref<PlayerCharactor> charactor_;
-    int fingerUpSubscription_ = 0;
-    int fingerUpdateSubscription_ = 0;
+    engine::FingerSubscription fingerUp_;
+    engine::FingerSubscription fingerUpdate_;
 };
 
 }  // namespace racer

@@ -1,0 +1,212 @@
+#include "racers/RobberNpc.h"
+
+#include <string>
+
+#include "core/Game.h"
+#include "platform/animation/Animator.h"
+#include "platform/assets/FieldVisitor.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Physics.h"
+#include "racers/Charactor.h"
+#include "racers/NpcMotion.h"
+#include "racers/RacerEffects.h"
+#include "support/DelayExtensions.h"
+#include "support/TransformExtensions.h"
+
+namespace racer {
+
+namespace {
+const engine::Vector3 kEyeHeight{0, 0.5f, 0};
+const engine::Vector3 kWorldUp{0, 1, 0};
+constexpr float kApproachSpeed = 5;
+}  // namespace
+
+void RobberNpc::Fields(engine::FieldVisitor& v) {
+    v.Field("road", road,
+            {"holds the markers \"startPos\" and \"endPos\" of this robber's stretch"});
+}
+
+void RobberNpc::Awake() {
+    characterController = gameObject().GetComponentInChildren<engine::CharacterController>();
+    animator = gameObject().GetComponentInChildren<engine::Animator>();
+    if (!animator)
+        engine::Log::Error("RobberNpc \"" + gameObject().name() + "\": no animator");
+    if (!characterController)
+        engine::Log::Error("RobberNpc \"" + gameObject().name() + "\": no character controller");
+    SetStatus(CharactorStatus::IDLE);
+    engine::Transform* r = road.get();
+    engine::Transform* start =
+        r != nullptr ? TransformExtensions::GetChildByName(*r, "startPos") : nullptr;
+    engine::Transform* end =
+        r != nullptr ? TransformExtensions::GetChildByName(*r, "endPos") : nullptr;
+    if (start == nullptr || end == nullptr) {
+        engine::Log::Error("RobberNpc \"" + gameObject().name() +
+                           "\": its road has no \"startPos\"/\"endPos\"");
+    }
+    if (start != nullptr)
+        road_startPos = start->position();
+    if (end != nullptr)
+        road_endPos = end->position();
+}
+
+void RobberNpc::setTarget(Charactor& racer) {
+    target = &racer;
+    if (engine::Animator* a = animator.get())
+        a->setSpeed(engine::Random::Range(0.8f, 1.0f));
+}
+
+void RobberNpc::SetStatus(CharactorStatus status) {
+    if (status == charactorStatus && status != CharactorStatus::RUN)
+        return;
+    charactorStatus = status;
+    engine::Animator* a = animator.get();
+    auto play = [&](int value) {
+        if (a == nullptr)
+            return;
+        a->setSpeed(1);
+        a->SetInteger(_steering, value);
+    };
+    switch (status) {
+        case CharactorStatus::IDLE:
+            if (a != nullptr)
+                a->SetInteger(_steering, 0);  // keeps the random playback speed
+            break;
+        case CharactorStatus::WALK:
+            play(1);
+            break;
+        case CharactorStatus::RUN:
+            play(2);
+            break;
+        case CharactorStatus::BACK_HEAD_RUN:
+            play(5);
+            break;
+        case CharactorStatus::WASKICKED:
+            if (engine::CharacterController* cc = characterController.get())
+                cc->setEnabled(false);
+            play(6);
+            break;
+        case CharactorStatus::SLASH:
+            play(7);
+            break;
+        default:
+            break;
+    }
+}
+
+bool RobberNpc::IsCatchTarget() const {
+    const Charactor* racer = target.get();
+    return racer != nullptr &&
+           NpcMotion::Distance(racer->transform().position(), transform().position()) < catchDis;
+}
+
+bool RobberNpc::CanSeeTarget() const {
+    const Charactor* racer = target.get();
+    if (racer == nullptr)
+        return false;
+    const engine::Vector3 me = transform().position();
+    const engine::Vector3 them = racer->transform().position();
+    if (NpcMotion::Distance(them, me) > attackRange)
+        return false;
+    engine::RaycastHit hit;
+    const bool any = engine::Physics::Linecast(me + kEyeHeight, them + kEyeHeight, hit);
+    if (charactorStatus == CharactorStatus::DIE)
+        return false;
+    return any && hit.transform.get() == &racer->transform();
+}
+
+void RobberNpc::ScheduleMeetType(int value) {
+    engine::Ref<Charactor> racer = target;
+    DelayExtensions::Delay(*this, 0, [racer, value]() {
+        if (Charactor* c = racer.get())
+            c->meetType = value;
+    });
+}
+
+void RobberNpc::Update() {
+    Charactor* racer = target.get();
+    if (racer == nullptr || charactorStatus == CharactorStatus::DIE || isCaught)
+        return;
+    engine::Transform& t = transform();
+    const engine::Vector3 racerPos = racer->transform().position();
+    const int occ = racer->occupationId;
+
+    if (IsCatchTarget()) {
+        if (occ == occupation::kFirefighter || occ == occupation::kDoctor) {
+            // A wrong occupation within reach: stopped for good and slashed.
+            racer->isCanMove = false;
+            racer->isCanChgCharactor = false;
+            isCaught = true;
+            SetStatus(CharactorStatus::SLASH);
+            if (!racer->isAI) {
+                if (Game* game = Game::Instance())
+                    game->SetGameStatus(GameStatus::READY_SETTLE);
+            }
+        } else if (occ == occupation::kPolice) {
+            isCaught = true;
+            racer->isCanChgCharactor = false;
+            ScheduleMeetType(meettype::kNothing);
+            racer->robberNpc = this;
+            racer->SetStatus(CharactorStatus::KICK, false);
+        }
+        return;
+    }
+    const float gap = NpcMotion::Distance(racerPos, t.position());
+    if (!CanSeeTarget() || !(gap < attackRange))
+        return;  // the robber stands
+
+    ScheduleMeetType(meettype::kRobber);
+    engine::CharacterController* cc = characterController.get();
+    if (occ == occupation::kPolice) {
+        // Flee, timed to be 0.2 units past the end marker as the officer reaches the marker.
+        t.setRotation(engine::LookRotation(racer->transform().forward(), kWorldUp));
+        const float s = NpcMotion::TimedSpeed(
+            NpcMotion::Distance(road_endPos + engine::Vector3(0, 0, 0.2f), t.position()),
+            NpcMotion::Distance(road_endPos, racerPos), racer->runSpeed, engine::Time::deltaTime());
+        if (cc != nullptr)
+            cc->SimpleMove(t.forward() * s);
+        if (runCount != 0 && runCount % 2 == 0) {
+            SetStatus(CharactorStatus::BACK_HEAD_RUN);
+        } else {
+            SetStatus(CharactorStatus::RUN);
+        }
+    } else if (occ == occupation::kFirefighter || occ == occupation::kDoctor) {
+        t.LookAt(racerPos, kWorldUp);
+        if (cc != nullptr)
+            cc->SimpleMove(t.forward() * kApproachSpeed);
+        SetStatus(CharactorStatus::WALK);
+    }
+}
+
+void RobberNpc::OnAnimationEventListener(std::string_view evtName) {
+    if (evtName == "run_finish" || evtName == "run1_finish") {
+        ++runCount;
+    } else if (evtName == "wasKiced_finish") {
+        engine::Transform* hips =
+            TransformExtensions::GetChildByName(transform(), "mixamorig:Hips");
+        if (hips == nullptr)
+            engine::Log::Error("RobberNpc \"" + gameObject().name() + "\": no \"mixamorig:Hips\"");
+        const engine::Vector3 at = hips != nullptr ? hips->position() : transform().position();
+        RacerEffects::SpawnOneShot("Effects/CloudExplosionGreen", "CloudExplosionGreen", at);
+        gameObject().SetActive(false);
+    } else if (evtName == "slash") {
+        if (Charactor* racer = target.get())
+            racer->SetStatus(CharactorStatus::DIE, false);
+    } else if (evtName == "slash_finish") {
+        SetStatus(CharactorStatus::IDLE);
+    }
+}
+
+bool RobberNpc::ReceiveMessage(std::string_view message, const engine::MessageValue& value) {
+    if (message != "OnAnimationEventListener")
+        return false;
+    if (const auto* name = std::get_if<std::string>(&value))
+        OnAnimationEventListener(*name);
+    return true;
+}
+
+}  // namespace racer
