@@ -5,6 +5,7 @@
 // platform.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<engine::AssetBundle> manifestBundle_;             // owns m_manifest
     std::vector<std::unique_ptr<engine::AssetBundle>> atlasBundles_;  // own bundle atlases
     int atlasLoads_ = 0;
+    std::set<std::string, std::less<>> loading_;  // bundles whose dependencies are being opened
 };
 
 }  // namespace racer

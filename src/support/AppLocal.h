@@ -8,9 +8,11 @@
 namespace racer {
 
 namespace applocal_detail {
-/// The slot of `type` in the current application, or nullptr if none is running. `make` fills an
-/// empty slot.
+/// The slot of `type` in the current application (made empty if absent), or nullptr if no
+/// application is running.
 std::shared_ptr<void>* Slot(std::type_index type);
+/// The slot if it exists already; never makes anything (safe while a scene is torn down).
+std::shared_ptr<void>* ExistingSlot(std::type_index type);
 }  // namespace applocal_detail
 
 /// The current application's T; a default T when no application is running (not kept).
@@ -25,6 +27,13 @@ T& AppLocal() {
     if (!*slot)
         *slot = std::make_shared<T>();
     return *static_cast<T*>(slot->get());
+}
+
+/// The current application's T if it was made already, else nullptr.
+template <class T>
+T* AppLocalIfAny() {
+    std::shared_ptr<void>* slot = applocal_detail::ExistingSlot(typeid(T));
+    return slot != nullptr && *slot ? static_cast<T*>(slot->get()) : nullptr;
 }
 
 }  // namespace racer

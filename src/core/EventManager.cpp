@@ -1,0 +1,59 @@
+#include "core/EventManager.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/engine/Log.h"
+
+namespace racer {
+
+void EventManager::Awake() {
+    SceneSingleton::Awake();
+    dicHandler.clear();
+}
+
+void EventManager::OnDestroy() {
+    ClearAll();
+    SceneSingleton::OnDestroy();
+}
+
+void EventManager::On(CTEventType type, CallBack listher) {
+    dicHandler[type].push_back(std::move(listher));
+}
+
+void EventManager::Off(CTEventType type, const CallBack& listener) {
+    auto entry = dicHandler.find(type);
+    if (entry == dicHandler.end())
+        return;
+    auto& list = entry->second;
+    auto found = std::find(list.begin(), list.end(), listener);
+    if (found != list.end())
+        list.erase(found);
+}
+
+void EventManager::Off(CTEventType type) {
+    dicHandler.erase(type);
+}
+
+void EventManager::ClearAll() {
+    dicHandler.clear();
+}
+
+void EventManager::Emit(CTEventType type, const EventArgs& args) {
+    if (!dicHandler.contains(type)) {
+        engine::Log::Info("Did not add " + std::string(ToString(type)) + " in EventManager!");
+        return;
+    }
+    // The walk goes over the live list: a handler may add or remove listeners (or the whole
+    // entry), so the entry and its length are looked up again before every step, and the
+    // listener is copied out before it runs.
+    for (std::size_t i = 0;; ++i) {
+        auto entry = dicHandler.find(type);
+        if (entry == dicHandler.end() || i >= entry->second.size())
+            break;
+        const CallBack listener = entry->second[i];
+        listener(args);
+    }
+}
+
+}  // namespace racer
