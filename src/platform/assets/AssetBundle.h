@@ -5,12 +5,15 @@
 //   u32 name length, name bytes, u32 kind length, kind bytes ("template", "png", "manifest",
 //   "text"), u64 payload length, payload bytes.
 // A manifest payload is JSON: { "bundles": { "<name>": ["<dependency>", ...] } }.
+// Limits that reading enforces: names up to 1024 bytes, kinds up to 64, no duplicate names,
+// no bytes after the last entry. "template" payloads are template JSON, "text" plain text.
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "../engine/GameObject.h"
 #include "../engine/Ref.h"
 #include "Asset.h"
 
@@ -37,22 +40,34 @@ public:
     /// truncated or not a bundle.
     static std::unique_ptr<AssetBundle> Open(const std::string& filePath, ResourceStore& store);
     /// Reads a bundle from bytes (fuzzing and tests); nullptr with a logged error when bad.
-    static std::unique_ptr<AssetBundle> FromBytes(std::string_view bytes, std::string name, ResourceStore& store);
+    static std::unique_ptr<AssetBundle> FromBytes(std::string_view bytes, std::string name,
+                                                  ResourceStore& store);
     /// Writes a bundle file (tools and tests).
     struct Entry {
         std::string name, kind, payload;
     };
     static bool Write(const std::string& filePath, const std::vector<Entry>& entries);
 
+    /// Serialises entries in the format above (what Write puts in the file).
+    static std::string ToBytes(const std::vector<Entry>& entries);
+
     /// The named asset, or empty.
     Ref<Object> LoadAsset(std::string_view assetName);
+    template <class T>
+    T* LoadAsset(std::string_view assetName) {
+        return dynamic_cast<T*>(LoadAsset(assetName).get());
+    }
     std::vector<Ref<Object>> LoadAllAssets();
+    std::vector<std::string> GetAllAssetNames() const;
     ~AssetBundle() override;
 
 private:
     explicit AssetBundle(std::string name) : Asset(std::move(name)) {}
+    // In entry order; a template entry is a hidden scene object owned by the scene, kept here
+    // by handle and destroyed with the bundle.
     std::vector<std::pair<std::string, std::unique_ptr<Object>>> assets_;
-    std::vector<std::string> templateNames_;
+    std::vector<std::pair<std::string, Ref<GameObject>>> templates_;
+    std::vector<std::string> order_;
 };
 
 }  // namespace engine

@@ -47,17 +47,23 @@ public:
     virtual void Field(std::string_view name, Vector4& value, const FieldInfo& info = {}) = 0;
     /// Written in files as Euler angles in degrees.
     virtual void Field(std::string_view name, Quaternion& value, const FieldInfo& info = {}) = 0;
-    virtual void Field(std::string_view name, std::vector<int>& value, const FieldInfo& info = {}) = 0;
-    virtual void Field(std::string_view name, std::vector<float>& value, const FieldInfo& info = {}) = 0;
-    virtual void Field(std::string_view name, std::vector<std::string>& value, const FieldInfo& info = {}) = 0;
-    virtual void Field(std::string_view name, std::vector<Vector2>& value, const FieldInfo& info = {}) = 0;
-    virtual void Field(std::string_view name, std::vector<Vector3>& value, const FieldInfo& info = {}) = 0;
+    virtual void Field(std::string_view name, std::vector<int>& value,
+                       const FieldInfo& info = {}) = 0;
+    virtual void Field(std::string_view name, std::vector<float>& value,
+                       const FieldInfo& info = {}) = 0;
+    virtual void Field(std::string_view name, std::vector<std::string>& value,
+                       const FieldInfo& info = {}) = 0;
+    virtual void Field(std::string_view name, std::vector<Vector2>& value,
+                       const FieldInfo& info = {}) = 0;
+    virtual void Field(std::string_view name, std::vector<Vector3>& value,
+                       const FieldInfo& info = {}) = 0;
 
     /// A reference. In files: {"ref": "Child/Grandchild"} (a path from the template root, "" the
     /// root itself) or {"asset": "Effects/fireman_smoke"} (a resource path); null for empty.
     virtual void RefField(std::string_view name, RefSlot& slot, const FieldInfo& info = {}) = 0;
     /// A list of references, each written as above.
-    virtual void RefListField(std::string_view name, std::vector<RefSlot>& slots, const FieldInfo& info = {}) = 0;
+    virtual void RefListField(std::string_view name, std::vector<RefSlot>& slots,
+                              const FieldInfo& info = {}) = 0;
     /// A list of nested records; `resize` sets the element count, `visit` exposes element i.
     virtual void RecordList(std::string_view name, std::size_t size,
                             const std::function<void(std::size_t)>& resize,
@@ -69,7 +75,7 @@ public:
 
     /// Enumerations are stored as their integer value.
     template <class E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     void Field(std::string_view name, E& value, const FieldInfo& info = {}) {
         int raw = static_cast<int>(value);
         Field(name, raw, info);
@@ -87,15 +93,17 @@ public:
     void Field(std::string_view name, std::vector<Ref<T>>& refs, const FieldInfo& info = {}) {
         std::vector<RefSlot> slots;
         slots.reserve(refs.size());
-        for (const Ref<T>& r : refs) slots.push_back(MakeSlot<T>(r));
+        for (const Ref<T>& r : refs)
+            slots.push_back(MakeSlot<T>(r));
         RefListField(name, slots, info);
         refs.clear();
-        for (const RefSlot& s : slots) refs.emplace_back(dynamic_cast<T*>(s.target.get()));
+        for (const RefSlot& s : slots)
+            refs.emplace_back(dynamic_cast<T*>(s.target.get()));
     }
 
     /// Records: any type with `void Fields(FieldVisitor&)`.
     template <class R>
-        requires requires(R r, FieldVisitor& v) { r.Fields(v); }
+    requires requires(R r, FieldVisitor& v) { r.Fields(v); }
     void Field(std::string_view name, std::vector<R>& records, const FieldInfo& info = {}) {
         RecordList(
             name, records.size(), [&records](std::size_t n) { records.resize(n); },
@@ -103,9 +111,10 @@ public:
     }
 
     template <class R>
-        requires requires(R r, FieldVisitor& v) { r.Fields(v); }
+    requires requires(R r, FieldVisitor& v) { r.Fields(v); }
     void Field(std::string_view name, R& record, const FieldInfo& info = {}) {
-        Record(name, [&record](FieldVisitor& v) { record.Fields(v); }, info);
+        Record(
+            name, [&record](FieldVisitor& v) { record.Fields(v); }, info);
     }
 
 private:

@@ -21,13 +21,15 @@ class Scene;
 class ResourceStore {
 public:
     /// Turns one file into assets (a PNG into a Sprite, a clip file into an AnimationClip...).
-    using FileLoader = std::function<std::vector<std::unique_ptr<Asset>>(const std::string& filePath,
-                                                                         std::string_view resourcePath)>;
+    using FileLoader = std::function<std::vector<std::unique_ptr<Asset>>(
+        const std::string& filePath, std::string_view resourcePath)>;
 
     ResourceStore(Scene& scene, std::string contentDir);
     ~ResourceStore();
 
     const std::string& contentDir() const { return contentDir_; }
+    /// The scene that owns the template objects.
+    Scene& Owner() const;
 
     /// The resource at `path`, loaded once and cached: a template (kept as an inactive, hidden
     /// GameObject that Instantiate copies) or another asset. Empty when nothing is there.
@@ -51,6 +53,18 @@ public:
     /// ("AnimationClip"); JSON files without a kind are templates.
     void RegisterExtension(std::string extension, FileLoader loader);
     void RegisterJsonKind(std::string kind, FileLoader loader);
+    /// Turns bytes that are not in a file (an asset-bundle entry) into assets.
+    using BytesLoader = std::function<std::vector<std::unique_ptr<Asset>>(
+        std::string_view bytes, std::string_view assetName)>;
+    void RegisterBytesLoader(std::string extension, BytesLoader loader);
+    /// Assets from bytes of a file type (".png"): the bytes loader, else the file loader of that
+    /// extension over a temporary file. Empty (and a logged error) when no loader knows the type.
+    std::vector<std::unique_ptr<Asset>> LoadBytes(std::string_view extension,
+                                                  std::string_view bytes,
+                                                  std::string_view assetName);
+
+    /// The resource path an asset or template was loaded under, if the store holds it.
+    std::optional<std::string> PathOf(const Object& asset) const;
 
     /// Keeps an asset made by code (tests, generated content) under a path.
     Ref<Object> Add(std::string path, std::unique_ptr<Asset> asset);
@@ -58,6 +72,7 @@ public:
     void Clear();
 
 private:
+    bool LoadFile(const std::string& file, std::string_view resourcePath);
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::string contentDir_;

@@ -1,7 +1,10 @@
 #pragma once
 // Component: behaviour attached to a GameObject, driven by the engine's lifecycle calls.
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "Messages.h"
 #include "Object.h"
@@ -78,26 +81,78 @@ public:
     // Internal state read by the scene's passes.
     bool awoken() const { return awoken_; }
     bool started() const { return started_; }
+    /// Destroyed (or being destroyed): no further lifecycle calls reach it.
+    bool destroyed() const { return destroyed_; }
+
+    /// A fresh, default-constructed component of the same type (nullptr if it has none); used
+    /// by Instantiate together with Fields().
+    virtual std::unique_ptr<Component> NewInstance() const { return nullptr; }
+
+    /// Which per-frame passes the type takes part in (bits of PassBits); ComponentOf<T> works it
+    /// out from the overrides T declares, so components without Update never enter that pass.
+    enum PassBits : std::uint8_t { kUpdatePass = 1, kLateUpdatePass = 2 };
 
 protected:
     Component() = default;
+    void SetPasses(std::uint8_t passes) { passes_ = passes; }
 
 private:
     friend class GameObject;
     friend class Scene;
+    friend class ComponentLifecycle;
     GameObject* gameObject_ = nullptr;  // owner; always outlives the component
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
     bool destroyed_ = false;
+    std::uint8_t passes_ = kUpdatePass | kLateUpdatePass;
+    std::int32_t startSlot_ = -1;  // index in the scene's start queue, -1: not queued
+    std::int32_t updateSlot_ = -1;
+    std::int32_t lateSlot_ = -1;
+    std::int32_t routineCount_ = 0;  // routines this component owns (skips the scan when 0)
 };
 
-/// CRTP helper that supplies typeName() from T::kTypeName.
+namespace detail {
+
+// True unless T provably inherits the do-nothing Component::Update / LateUpdate. An override
+// T keeps private cannot be named here, so it counts as an override.
+template <class T>
+constexpr bool OverridesUpdate() {
+    if constexpr (requires { &T::Update; }) {
+        return !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+    } else {
+        return true;
+    }
+}
+template <class T>
+constexpr bool OverridesLateUpdate() {
+    if constexpr (requires { &T::LateUpdate; }) {
+        return !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+    } else {
+        return true;
+    }
+}
+
+}  // namespace detail
+
+/// CRTP helper that supplies typeName() from T::kTypeName, NewInstance() and the pass bits.
 template <class T, class Base = Component>
 class ComponentOf : public Base {
 public:
+    ComponentOf() {
+        this->SetPasses(static_cast<std::uint8_t>(
+            (detail::OverridesUpdate<T>() ? Component::kUpdatePass : 0) |
+            (detail::OverridesLateUpdate<T>() ? Component::kLateUpdatePass : 0)));
+    }
     std::string_view typeName() const override { return T::kTypeName; }
+    std::unique_ptr<Component> NewInstance() const override {
+        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
+            return std::make_unique<T>();
+        } else {
+            return nullptr;
+        }
+    }
 };
 
 }  // namespace engine

@@ -37,6 +37,11 @@ public:
     bool activeInHierarchy() const { return activeInHierarchy_; }
     /// Changes the object's own flag and runs Awake/OnEnable/OnDisable down the subtree.
     void SetActive(bool active);
+    /// Part of a template asset kept by the ResourceStore (or a bundle): never active, never
+    /// found by lookups; Instantiate copies it into a live object.
+    bool isAsset() const { return asset_; }
+    /// DontDestroyOnLoad was called on this object's root.
+    bool persistent() const;
 
     Transform& transform() { return *transform_; }
     const Transform& transform() const { return *transform_; }
@@ -50,13 +55,18 @@ public:
     }
     /// Adds a component by its registered type name; nullptr (and a logged error) if unknown.
     Component* AddComponent(std::string_view typeName);
+    /// Adds a component made elsewhere (same rules as AddComponent).
+    Component& AddComponentInstance(std::unique_ptr<Component> component) {
+        return Attach(std::move(component));
+    }
 
     /// First component of type T on this object (exact type or derived), or nullptr.
     /// The pointer is for immediate use; store a Ref<T> to keep it.
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                return t;
         }
         return nullptr;
     }
@@ -64,7 +74,8 @@ public:
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                out.push_back(t);
         }
         return out;
     }
@@ -87,9 +98,16 @@ public:
 private:
     friend class Scene;
     friend class Transform;
+    friend class Component;
+    friend class ObjectFactory;
     GameObject(Scene& scene, std::string name);
     Component& Attach(std::unique_ptr<Component> component);
+    /// Recomputes activeInHierarchy from the parent's state down the subtree, running the
+    /// lifecycle calls of every object whose state changed.
     void RefreshActiveInHierarchy(bool parentActive);
+    bool ParentActive() const;
+    /// Runs the Awake / OnEnable / OnDisable a component is due after a state change.
+    void RefreshComponent(Component& component);
 
     Scene* scene_;
     std::string name_;
@@ -99,17 +117,24 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyQueued_ = false;
+    bool destroying_ = false;  // DestroyImmediate is tearing it down
     bool persistent_ = false;  // DontDestroyOnLoad
+    bool asset_ = false;       // template asset: never active in the hierarchy
+    bool building_ = false;    // being built or cloned: lifecycle held back until it is complete
+    std::int32_t sceneSlot_ = -1;     // index in the scene's object table
     Transform* transform_ = nullptr;  // also the first entry of components_
     std::vector<std::unique_ptr<Component>> components_;
 };
 
 template <class T>
 T* GameObject::GetComponentInChildren(bool includeInactive) const {
-    if (!includeInactive && !activeInHierarchy_) return nullptr;
-    if (T* own = GetComponent<T>()) return own;
+    if (!includeInactive && !activeInHierarchy_)
+        return nullptr;
+    if (T* own = GetComponent<T>())
+        return own;
     for (int i = 0; i < transform_->childCount(); ++i) {
-        if (T* found = transform_->GetChild(i).gameObject().GetComponentInChildren<T>(includeInactive)) {
+        if (T* found =
+                transform_->GetChild(i).gameObject().GetComponentInChildren<T>(includeInactive)) {
             return found;
         }
     }
@@ -119,10 +144,13 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
-    if (!includeInactive && !activeInHierarchy_) return out;
-    for (T* own : GetComponents<T>()) out.push_back(own);
+    if (!includeInactive && !activeInHierarchy_)
+        return out;
+    for (T* own : GetComponents<T>())
+        out.push_back(own);
     for (int i = 0; i < transform_->childCount(); ++i) {
-        for (T* found : transform_->GetChild(i).gameObject().GetComponentsInChildren<T>(includeInactive)) {
+        for (T* found :
+             transform_->GetChild(i).gameObject().GetComponentsInChildren<T>(includeInactive)) {
             out.push_back(found);
         }
     }
@@ -132,7 +160,8 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
 template <class T>
 T* GameObject::GetComponentInParent() const {
     for (const Transform* t = transform_; t != nullptr; t = t->parent()) {
-        if (T* found = t->gameObject().GetComponent<T>()) return found;
+        if (T* found = t->gameObject().GetComponent<T>())
+            return found;
     }
     return nullptr;
 }

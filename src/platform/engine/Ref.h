@@ -24,12 +24,12 @@ public:
     }
     Ref(T& target) : Ref(&target) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(other.get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
     /// The target, or nullptr once it has been destroyed (or for an empty Ref).
     T* get() const {
-        if (generation_ == 0) return nullptr;
+        if (generation_ == 0)
+            return nullptr;
         Object* object = Object::Resolve(index_, generation_);
         if constexpr (std::is_same_v<std::remove_cv_t<T>, Object>) {
             return object;

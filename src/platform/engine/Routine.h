@@ -17,14 +17,24 @@
 
 namespace engine {
 
-enum class RoutineWait : std::uint8_t { None, NextFrame, Seconds, SecondsRealtime, EndOfFrame, Until, Done };
+enum class RoutineWait : std::uint8_t {
+    None,
+    NextFrame,
+    Seconds,
+    SecondsRealtime,
+    EndOfFrame,
+    Until,
+    Done
+};
 
 class Routine {
 public:
     struct promise_type {
         RoutineWait wait = RoutineWait::None;
-        double resumeAt = 0;              // for Seconds (scaled) / SecondsRealtime (unscaled)
-        std::function<bool()> until;      // for Until
+        double resumeAt = 0;          // for Seconds (scaled) / SecondsRealtime (unscaled)
+        std::function<bool()> until;  // for Until
+        long long frame = 0;          // frame in which the wait began
+        long long tick = 0;           // routine pass counter when the wait began
         Routine get_return_object();
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
@@ -91,5 +101,11 @@ struct WaitUntil {
 
 /// Identifies a started routine for StopRoutine; 0 is none.
 using RoutineHandle = std::uint64_t;
+
+namespace detail {
+/// Counts routine passes, so a wait begun during a pass is not resumed by that same pass.
+long long RoutineTick();
+void AdvanceRoutineTick();
+}  // namespace detail
 
 }  // namespace engine

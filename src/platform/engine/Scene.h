@@ -57,6 +57,9 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
 
+    /// Internal: the root transforms in sibling order (hidden assets included).
+    std::vector<Transform*>& RootTransforms();
+
     /// Root objects in creation order (hidden assets excluded).
     std::vector<GameObject*> roots() const;
     /// Every live object, hidden assets included (for the renderer, stats and tests).
@@ -88,21 +91,35 @@ public:
     /// Internal: components register here so passes iterate flat lists.
     void Register(Component& component);
     void Unregister(Component& component);
+    /// Internal: Application::Step marks the frame so LoadScene waits for its end.
+    void SetInFrame(bool inFrame);
+    /// Internal: routines of components (see Component::StartRoutine).
+    RoutineHandle StartRoutineFor(Component& owner, Routine routine);
+    void StopRoutineFor(Component& owner, RoutineHandle handle);
+    void StopAllRoutinesFor(Component& owner);
 
 private:
+    friend class ObjectFactory;
     struct Impl;
     Application& app_;
     std::unique_ptr<Impl> impl_;
     std::map<std::type_index, SceneSystem*> systemsByType_;
-    SceneSystem& AddSystemImpl(FramePhase phase, std::type_index type, std::unique_ptr<SceneSystem> system);
+    SceneSystem& AddSystemImpl(FramePhase phase, std::type_index type,
+                               std::unique_ptr<SceneSystem> system);
     std::vector<GameObject*> AllObjects(bool includeInactive) const;
+    GameObject& NewObject(std::string name, Transform* parent, bool held);
+    /// Tears a subtree down with OnDisable/OnDestroy; assets too (the caller checks).
+    void DestroyTree(GameObject& object);
+    void PerformSceneLoad(const std::string& text, const std::string& source);
+    void CompactRoutines();
 };
 
 template <class T>
 T* Scene::FindObjectOfType(bool includeInactive) const {
     for (GameObject* object : AllObjects(includeInactive)) {
         if (T* found = object->GetComponent<T>()) {
-            if (includeInactive || found->isActiveAndEnabled() || !std::is_base_of_v<Component, T>) return found;
+            if (includeInactive || found->isActiveAndEnabled() || !std::is_base_of_v<Component, T>)
+                return found;
         }
     }
     return nullptr;
@@ -113,7 +130,8 @@ std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
     for (GameObject* object : AllObjects(includeInactive)) {
         for (T* found : object->GetComponents<T>()) {
-            if (includeInactive || found->isActiveAndEnabled()) out.push_back(found);
+            if (includeInactive || found->isActiveAndEnabled())
+                out.push_back(found);
         }
     }
     return out;
@@ -122,8 +140,10 @@ std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
 template <class S>
 S& Scene::System() {
     auto it = systemsByType_.find(std::type_index(typeid(S)));
-    if (it != systemsByType_.end()) return static_cast<S&>(*it->second);
-    return static_cast<S&>(AddSystemImpl(S::kPhase, std::type_index(typeid(S)), std::make_unique<S>(*this)));
+    if (it != systemsByType_.end())
+        return static_cast<S&>(*it->second);
+    return static_cast<S&>(
+        AddSystemImpl(S::kPhase, std::type_index(typeid(S)), std::make_unique<S>(*this)));
 }
 
 template <class S>

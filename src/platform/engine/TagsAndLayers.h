@@ -24,8 +24,8 @@ public:
     std::uint32_t Mask(std::initializer_list<std::string_view> names) const;
 
 private:
-    std::vector<std::string> tags_;      // "Untagged", "MainCamera", ... then the project's
-    std::vector<std::string> layers_;    // 32 entries; empty string: unused
+    std::vector<std::string> tags_;    // "Untagged", "MainCamera", ... then the project's
+    std::vector<std::string> layers_;  // 32 entries; empty string: unused
 };
 
 }  // namespace engine

@@ -58,7 +58,7 @@ public:
     void SetParent(Transform* parent, bool worldPositionStays = true);
     int childCount() const { return static_cast<int>(children_.size()); }
     Transform& GetChild(int index) const { return *children_.at(static_cast<std::size_t>(index)); }
-    /// Direct child by exact name, or nullptr.
+    /// Direct child by exact name, or nullptr. "A/B" walks down one level per name.
     Transform* Find(std::string_view name) const;
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
@@ -66,17 +66,21 @@ public:
     void SetAsFirstSibling();
     bool IsChildOf(const Transform& ancestor) const;
     Transform& root();
+    const Transform& root() const;
 
 private:
     friend class GameObject;
     friend class Scene;
+    friend class ObjectFactory;
     void DetachFromParent();
+    /// The list this transform sits in: its parent's children or the scene's roots.
+    std::vector<Transform*>& Siblings() const;
 
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1, 1, 1};
-    Transform* parent_ = nullptr;          // maintained by SetParent and destruction
-    std::vector<Transform*> children_;     // in child order; each child's owner is the Scene
+    Transform* parent_ = nullptr;       // maintained by SetParent and destruction
+    std::vector<Transform*> children_;  // in child order; each child's owner is the Scene
 };
 
 }  // namespace engine

@@ -30,15 +30,26 @@ public:
     /// Writes the file now; false (and a logged error) if the disk refused.
     bool Save();
     const std::string& path() const { return path_; }
+    const std::string& backupPath() const { return backupPath_; }
 
     /// Parses a store file's text: nullopt when it is not a complete, valid store (fuzzing).
     using Value = std::variant<int, float, std::string>;
     static std::optional<std::map<std::string, Value, std::less<>>> Parse(std::string_view text);
+    /// The file text for a set of values (format version 1).
+    static std::string Serialize(const std::map<std::string, Value, std::less<>>& values);
 
 private:
+    void Load();
+    bool WriteAtomically(const std::string& target, const std::string& text);
+    void SetValue(std::string_view key, Value value);
+    std::string KeepAside(const std::string& damaged);
+    void RemoveStaleTemporaries();
+
     std::string directory_;
     std::string path_;
+    std::string backupPath_;
     std::map<std::string, Value, std::less<>> values_;
+    std::optional<std::string> lastGoodText_;  // what the target file holds, when it is good
 };
 
 }  // namespace engine

@@ -1,0 +1,236 @@
+#include "ObjectCopier.h"
+
+#include <unordered_map>
+#include <variant>
+
+#include "../engine/Log.h"
+#include "../engine/ObjectFactory.h"
+#include "../engine/Scene.h"
+#include "ComponentRegistry.h"
+#include "FieldVisitor.h"
+
+namespace engine {
+
+namespace {
+
+using TapeValue = std::variant<bool, int, float, std::string, Vector2, Vector3, Vector4, Quaternion,
+                               std::vector<int>, std::vector<float>, std::vector<std::string>,
+                               std::vector<Vector2>, std::vector<Vector3>, Ref<Object>,
+                               std::vector<Ref<Object>>, std::size_t>;
+
+// Records a component's fields in visiting order.
+class TapeRecorder final : public FieldVisitor {
+public:
+    explicit TapeRecorder(std::vector<TapeValue>& tape) : tape_(tape) {}
+    void Field(std::string_view, bool& v, const FieldInfo&) override { tape_.emplace_back(v); }
+    void Field(std::string_view, int& v, const FieldInfo&) override { tape_.emplace_back(v); }
+    void Field(std::string_view, float& v, const FieldInfo&) override { tape_.emplace_back(v); }
+    void Field(std::string_view, std::string& v, const FieldInfo&) override {
+        tape_.emplace_back(v);
+    }
+    void Field(std::string_view, Vector2& v, const FieldInfo&) override { tape_.emplace_back(v); }
+    void Field(std::string_view, Vector3& v, const FieldInfo&) override { tape_.emplace_back(v); }
+    void Field(std::string_view, Vector4& v, const FieldInfo&) override { tape_.emplace_back(v); }
+    void Field(std::string_view, Quaternion& v, const FieldInfo&) override {
+        tape_.emplace_back(v);
+    }
+    void Field(std::string_view, std::vector<int>& v, const FieldInfo&) override {
+        tape_.emplace_back(v);
+    }
+    void Field(std::string_view, std::vector<float>& v, const FieldInfo&) override {
+        tape_.emplace_back(v);
+    }
+    void Field(std::string_view, std::vector<std::string>& v, const FieldInfo&) override {
+        tape_.emplace_back(v);
+    }
+    void Field(std::string_view, std::vector<Vector2>& v, const FieldInfo&) override {
+        tape_.emplace_back(v);
+    }
+    void Field(std::string_view, std::vector<Vector3>& v, const FieldInfo&) override {
+        tape_.emplace_back(v);
+    }
+    void RefField(std::string_view, RefSlot& slot, const FieldInfo&) override {
+        tape_.emplace_back(slot.target);
+    }
+    void RefListField(std::string_view, std::vector<RefSlot>& slots, const FieldInfo&) override {
+        std::vector<Ref<Object>> targets;
+        targets.reserve(slots.size());
+        for (const RefSlot& s : slots)
+            targets.push_back(s.target);
+        tape_.emplace_back(std::move(targets));
+    }
+    void RecordList(std::string_view, std::size_t size, const std::function<void(std::size_t)>&,
+                    const std::function<void(std::size_t, FieldVisitor&)>& visit,
+                    const FieldInfo&) override {
+        tape_.emplace_back(size);
+        for (std::size_t i = 0; i < size; ++i)
+            visit(i, *this);
+    }
+    void Record(std::string_view, const std::function<void(FieldVisitor&)>& visit,
+                const FieldInfo&) override {
+        visit(*this);
+    }
+
+private:
+    std::vector<TapeValue>& tape_;
+};
+
+// Plays a tape back into a fresh component of the same type, remapping references.
+class TapePlayer final : public FieldVisitor {
+public:
+    using Remap = std::unordered_map<const Object*, Object*>;
+    TapePlayer(const std::vector<TapeValue>& tape, const Remap& remap, std::string_view what)
+        : tape_(tape), remap_(remap), what_(what) {}
+
+    void Field(std::string_view n, bool& v, const FieldInfo&) override { Take(n, v); }
+    void Field(std::string_view n, int& v, const FieldInfo&) override { Take(n, v); }
+    void Field(std::string_view n, float& v, const FieldInfo&) override { Take(n, v); }
+    void Field(std::string_view n, std::string& v, const FieldInfo&) override { Take(n, v); }
+    void Field(std::string_view n, Vector2& v, const FieldInfo&) override { Take(n, v); }
+    void Field(std::string_view n, Vector3& v, const FieldInfo&) override { Take(n, v); }
+    void Field(std::string_view n, Vector4& v, const FieldInfo&) override { Take(n, v); }
+    void Field(std::string_view n, Quaternion& v, const FieldInfo&) override { Take(n, v); }
+    void Field(std::string_view n, std::vector<int>& v, const FieldInfo&) override { Take(n, v); }
+    void Field(std::string_view n, std::vector<float>& v, const FieldInfo&) override { Take(n, v); }
+    void Field(std::string_view n, std::vector<std::string>& v, const FieldInfo&) override {
+        Take(n, v);
+    }
+    void Field(std::string_view n, std::vector<Vector2>& v, const FieldInfo&) override {
+        Take(n, v);
+    }
+    void Field(std::string_view n, std::vector<Vector3>& v, const FieldInfo&) override {
+        Take(n, v);
+    }
+    void RefField(std::string_view n, RefSlot& slot, const FieldInfo&) override {
+        Ref<Object> target;
+        if (Take(n, target))
+            slot.target = Map(target);
+    }
+    void RefListField(std::string_view n, std::vector<RefSlot>& slots, const FieldInfo&) override {
+        std::vector<Ref<Object>> targets;
+        if (!Take(n, targets))
+            return;
+        slots.resize(targets.size());
+        for (std::size_t i = 0; i < targets.size(); ++i)
+            slots[i].target = Map(targets[i]);
+    }
+    void RecordList(std::string_view n, std::size_t, const std::function<void(std::size_t)>& resize,
+                    const std::function<void(std::size_t, FieldVisitor&)>& visit,
+                    const FieldInfo&) override {
+        std::size_t size = 0;
+        if (!Take(n, size))
+            return;
+        resize(size);
+        for (std::size_t i = 0; i < size && !failed_; ++i)
+            visit(i, *this);
+    }
+    void Record(std::string_view, const std::function<void(FieldVisitor&)>& visit,
+                const FieldInfo&) override {
+        visit(*this);
+    }
+
+private:
+    template <class T>
+    bool Take(std::string_view name, T& value) {
+        if (failed_)
+            return false;
+        if (next_ >= tape_.size() || !std::holds_alternative<T>(tape_[next_])) {
+            // Fields() visited differently on the copy: keep its defaults from here on.
+            Log::Error("Instantiate: " + std::string(what_) + ": field '" + std::string(name) +
+                       "' does not line up with the original; the rest keeps its defaults");
+            failed_ = true;
+            return false;
+        }
+        value = std::get<T>(tape_[next_++]);
+        return true;
+    }
+    Ref<Object> Map(const Ref<Object>& target) const {
+        Object* o = target.get();
+        if (o == nullptr)
+            return {};
+        auto it = remap_.find(o);
+        return Ref<Object>(it != remap_.end() ? it->second : o);
+    }
+
+    const std::vector<TapeValue>& tape_;
+    const Remap& remap_;
+    std::string_view what_;
+    std::size_t next_ = 0;
+    bool failed_ = false;
+};
+
+struct Node {
+    const GameObject* original;
+    int parent;  // index into the node list, -1 for the root
+};
+
+void CollectNodes(const GameObject& o, int parent, std::vector<Node>& out) {
+    const int self = static_cast<int>(out.size());
+    out.push_back({&o, parent});
+    const Transform& t = o.transform();
+    for (int i = 0; i < t.childCount(); ++i)
+        CollectNodes(t.GetChild(i).gameObject(), self, out);
+}
+
+}  // namespace
+
+GameObject& ObjectCopier::CopyHeld(Scene& scene, const GameObject& original, Transform* parent) {
+    // Snapshot the structure first: the copy may be placed inside the original.
+    std::vector<Node> nodes;
+    CollectNodes(original, -1, nodes);
+
+    TapePlayer::Remap remap;
+    std::vector<GameObject*> clones;
+    std::vector<std::pair<Component*, Component*>> pairs;
+    clones.reserve(nodes.size());
+    for (const Node& node : nodes) {
+        const GameObject& from = *node.original;
+        GameObject& to =
+            node.parent < 0
+                ? ObjectFactory::CreateHeld(scene, from.name(), parent)
+                : scene.CreateGameObject(
+                      from.name(), &clones[static_cast<std::size_t>(node.parent)]->transform());
+        clones.push_back(&to);
+        to.setTag(from.tag());
+        to.setLayer(from.layer());
+        to.setHideFlags(from.isAsset() ? HideFlags::None : from.hideFlags());
+        ObjectFactory::SetActiveSelfQuiet(to, from.activeSelf());
+        const Transform& ft = from.transform();
+        Transform& tt = to.transform();
+        tt.setLocalPosition(ft.localPosition());
+        tt.setLocalRotation(ft.localRotation());
+        tt.setLocalScale(ft.localScale());
+        remap[&from] = &to;
+        remap[&ft] = &tt;
+        for (const auto& c : from.components()) {
+            if (c.get() == &ft)
+                continue;
+            std::unique_ptr<Component> fresh = c->NewInstance();
+            if (!fresh)
+                fresh = ComponentRegistry::Instance().Create(c->typeName());
+            if (!fresh) {
+                Log::Error("Instantiate: cannot copy " + std::string(c->typeName()) + " of '" +
+                           from.name() +
+                           "': the type is not registered and has no default constructor");
+                continue;
+            }
+            fresh->setEnabled(c->enabled());
+            Component* added = fresh.get();
+            to.AddComponentInstance(std::move(fresh));
+            remap[c.get()] = added;
+            pairs.emplace_back(c.get(), added);
+        }
+    }
+    std::vector<TapeValue> tape;
+    for (const auto& [from, to] : pairs) {
+        tape.clear();
+        TapeRecorder recorder(tape);
+        from->Fields(recorder);
+        TapePlayer player(tape, remap,
+                          std::string(from->typeName()) + " of '" + from->name() + "'");
+        to->Fields(player);
+    }
+    return *clones.front();
+}
+
+}  // namespace engine

@@ -1,0 +1,416 @@
+#include "ResourceStore.h"
+
+#include <unistd.h>  // getpid for temporary file names
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "../engine/Log.h"
+#include "../engine/ObjectFactory.h"
+#include "../engine/Scene.h"
+#include "Template.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+bool IsRegularFile(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+// Whether `inner` lies inside `outer` once symbolic links and "." are resolved.
+bool IsInside(const fs::path& outer, const fs::path& inner) {
+    std::error_code ec;
+    const fs::path a = fs::weakly_canonical(outer, ec);
+    if (ec)
+        return false;
+    const fs::path b = fs::weakly_canonical(inner, ec);
+    if (ec)
+        return false;
+    auto ai = a.begin();
+    auto bi = b.begin();
+    for (; ai != a.end(); ++ai, ++bi) {
+        if (ai->empty())
+            continue;  // trailing separator
+        if (bi == b.end() || *ai != *bi)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+struct ResourceStore::Impl {
+    Scene& scene;
+    struct Entry {
+        std::string resourcePath;
+        std::vector<Ref<Object>> assets;
+        std::vector<std::unique_ptr<Asset>> owned;
+        Ref<GameObject> templateRoot;
+    };
+    std::map<std::string, Entry, std::less<>> byFile;
+    std::map<std::string, std::string, std::less<>>
+        index;  // resource path -> file relative to content
+    std::map<std::string, FileLoader, std::less<>> extensionLoaders;
+    std::map<std::string, FileLoader, std::less<>> kindLoaders;
+    std::map<std::string, BytesLoader, std::less<>> bytesLoaders;
+    std::map<std::string, std::pair<Ref<Object>, std::unique_ptr<Asset>>, std::less<>> added;
+    std::set<std::string, std::less<>> loading;
+
+    explicit Impl(Scene& s) : scene(s) {}
+};
+
+ResourceStore::ResourceStore(Scene& scene, std::string contentDir)
+    : impl_(std::make_unique<Impl>(scene)), contentDir_(std::move(contentDir)) {
+    const std::string indexPath = (fs::path(contentDir_) / "ResourceIndex.json").string();
+    if (auto text = ReadFile(indexPath)) {
+        json index = json::parse(*text, nullptr, false);
+        if (index.is_object() && index.contains("resources"))
+            index = index["resources"];
+        if (!index.is_object()) {
+            Log::Error(indexPath + ": expected an object mapping resource paths to files");
+        } else {
+            for (auto it = index.begin(); it != index.end(); ++it) {
+                if (!it.value().is_string() || !IsSafeResourcePath(it.value().get<std::string>())) {
+                    Log::Error(indexPath + ": entry \"" + it.key() +
+                               "\" must name a file inside the content folder");
+                    continue;
+                }
+                impl_->index[it.key()] = it.value().get<std::string>();
+            }
+        }
+    }
+}
+
+ResourceStore::~ResourceStore() {
+    Clear();
+}
+
+Scene& ResourceStore::Owner() const {
+    return impl_->scene;
+}
+
+bool ResourceStore::IsSafeResourcePath(std::string_view path) {
+    if (path.empty() || path.front() == '/' || path.front() == '~')
+        return false;
+    if (path.find('\\') != std::string_view::npos || path.find('\0') != std::string_view::npos)
+        return false;
+    if (path.find(':') != std::string_view::npos)
+        return false;  // drive letters and URLs
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t slash = path.find('/', start);
+        const std::string_view segment =
+            path.substr(start, slash == std::string_view::npos ? path.npos : slash - start);
+        if (segment == "..")
+            return false;
+        if (slash == std::string_view::npos)
+            break;
+        start = slash + 1;
+    }
+    return true;
+}
+
+namespace {
+
+std::string RefusalReason(std::string_view path) {
+    if (path.empty())
+        return "it is empty";
+    if (path.front() == '/' || path.front() == '~' || path.find(':') != std::string_view::npos)
+        return "it is absolute";
+    if (path.find('\\') != std::string_view::npos)
+        return "it contains a backslash";
+    if (path.find('\0') != std::string_view::npos)
+        return "it contains a NUL character";
+    return "it leaves the content folder";
+}
+
+std::string Printable(std::string_view path) {
+    std::string out;
+    for (char c : path)
+        out += c == '\0' ? std::string("\\0") : std::string(1, c);
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> ResourceStore::ResolveFile(std::string_view path) const {
+    if (!IsSafeResourcePath(path)) {
+        Log::Error("ResourceStore: refused resource path \"" + Printable(path) +
+                   "\": " + RefusalReason(path));
+        return std::nullopt;
+    }
+    const fs::path root(contentDir_);
+    std::vector<fs::path> candidates;
+    if (auto it = impl_->index.find(path); it != impl_->index.end()) {
+        candidates.push_back(root / it->second);
+    } else {
+        candidates.push_back(root / (std::string(path) + ".json"));
+        for (const auto& [extension, loader] : impl_->extensionLoaders)
+            candidates.push_back(root / (std::string(path) + extension));
+        candidates.push_back(root / std::string(path));
+    }
+    for (const fs::path& candidate : candidates) {
+        if (!IsRegularFile(candidate))
+            continue;
+        if (!IsInside(root, candidate)) {
+            Log::Error("ResourceStore: refused resource path \"" + std::string(path) +
+                       "\": it resolves outside the content folder");
+            return std::nullopt;
+        }
+        return candidate.string();
+    }
+    return candidates.front().string();
+}
+
+Ref<Object> ResourceStore::Load(std::string_view path) {
+    if (auto it = impl_->added.find(path); it != impl_->added.end())
+        return it->second.first;
+    const std::optional<std::string> file = ResolveFile(path);
+    if (!file)
+        return {};
+    if (auto it = impl_->byFile.find(*file); it != impl_->byFile.end()) {
+        Impl::Entry& entry = it->second;
+        if (Object* root = entry.templateRoot.get())
+            return Ref<Object>(root);
+        const std::string stem = fs::path(*file).stem().string();
+        for (const Ref<Object>& a : entry.assets) {
+            if (a && a->name() == stem)
+                return a;
+        }
+        for (const Ref<Object>& a : entry.assets) {
+            if (a)
+                return a;
+        }
+        return {};
+    }
+    if (!IsRegularFile(*file)) {
+        Log::Warning("ResourceStore: no resource at \"" + std::string(path) + "\"");
+        return {};
+    }
+    if (!LoadFile(*file, path))
+        return {};
+    return Load(path);
+}
+
+bool ResourceStore::LoadFile(const std::string& file, std::string_view resourcePath) {
+    if (impl_->byFile.count(file) != 0)
+        return true;
+    if (impl_->loading.count(file) != 0) {
+        Log::Error("ResourceStore: " + file + " refers to itself while it loads");
+        return false;
+    }
+    impl_->loading.insert(file);
+    struct Done {
+        Impl& impl;
+        const std::string& file;
+        ~Done() { impl.loading.erase(file); }
+    } done{*impl_, file};
+
+    const std::string extension = Lower(fs::path(file).extension().string());
+    std::vector<std::unique_ptr<Asset>> assets;
+    if (extension == ".json") {
+        const std::optional<std::string> text = ReadFile(file);
+        if (!text) {
+            Log::Error("ResourceStore: cannot read " + file);
+            return false;
+        }
+        const json document = json::parse(*text, nullptr, false);
+        if (document.is_object() && document.contains("kind") && document["kind"].is_string()) {
+            const std::string kind = document["kind"].get<std::string>();
+            auto loader = impl_->kindLoaders.find(kind);
+            if (loader == impl_->kindLoaders.end()) {
+                Log::Error("ResourceStore: " + file + ": no loader for kind '" + kind + "'");
+                return false;
+            }
+            assets = loader->second(file, resourcePath);
+        } else {
+            TemplateBuildOptions options;
+            options.asAsset = true;
+            options.onRootBuilt = [&](GameObject& root) {
+                Impl::Entry& entry = impl_->byFile[file];
+                if (entry.templateRoot) {
+                    Log::Error("ResourceStore: " + file +
+                               " holds several objects; a template has one root");
+                    return;
+                }
+                entry.resourcePath = std::string(resourcePath);
+                entry.templateRoot = Ref<GameObject>(&root);
+            };
+            const std::vector<GameObject*> roots =
+                BuildFromJson(impl_->scene, *text, file, options);
+            // Extra roots of a multi-object file are not reachable: drop them.
+            for (std::size_t i = 1; i < roots.size(); ++i)
+                ObjectFactory::DestroyAsset(*roots[i]);
+            return !roots.empty();
+        }
+    } else {
+        auto loader = impl_->extensionLoaders.find(extension);
+        if (loader == impl_->extensionLoaders.end()) {
+            Log::Error("ResourceStore: " + file + ": no loader for files of type '" + extension +
+                       "'");
+            return false;
+        }
+        assets = loader->second(file, resourcePath);
+    }
+    if (assets.empty()) {
+        Log::Error("ResourceStore: " + file + " holds no asset");
+        return false;
+    }
+    Impl::Entry& entry = impl_->byFile[file];
+    entry.resourcePath = std::string(resourcePath);
+    for (auto& asset : assets) {
+        if (!asset)
+            continue;
+        entry.assets.emplace_back(asset.get());
+        entry.owned.push_back(std::move(asset));
+    }
+    return true;
+}
+
+std::vector<Ref<Object>> ResourceStore::LoadAll(std::string_view path) {
+    if (!IsSafeResourcePath(path)) {
+        Log::Error("ResourceStore: refused resource path \"" + Printable(path) +
+                   "\": " + RefusalReason(path));
+        return {};
+    }
+    const fs::path root(contentDir_);
+    const fs::path folder = root / std::string(path);
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec) || !IsInside(root, folder))
+        return {};
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.empty() || name.front() == '.' || !IsRegularFile(e.path()))
+            continue;
+        const std::string extension = Lower(e.path().extension().string());
+        if (extension != ".json" && impl_->extensionLoaders.count(extension) == 0)
+            continue;
+        files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end(),
+              [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
+    std::vector<Ref<Object>> out;
+    for (const fs::path& f : files) {
+        const std::string file = f.string();
+        const std::string resourcePath = std::string(path) + "/" + f.stem().string();
+        if (!LoadFile(file, resourcePath))
+            continue;
+        const Impl::Entry& entry = impl_->byFile[file];
+        if (entry.templateRoot)
+            out.emplace_back(entry.templateRoot.get());
+        for (const Ref<Object>& a : entry.assets) {
+            if (a)
+                out.push_back(a);
+        }
+    }
+    return out;
+}
+
+void ResourceStore::RegisterExtension(std::string extension, FileLoader loader) {
+    impl_->extensionLoaders[Lower(std::move(extension))] = std::move(loader);
+}
+
+void ResourceStore::RegisterJsonKind(std::string kind, FileLoader loader) {
+    impl_->kindLoaders[std::move(kind)] = std::move(loader);
+}
+
+void ResourceStore::RegisterBytesLoader(std::string extension, BytesLoader loader) {
+    impl_->bytesLoaders[Lower(std::move(extension))] = std::move(loader);
+}
+
+std::vector<std::unique_ptr<Asset>> ResourceStore::LoadBytes(std::string_view extension,
+                                                             std::string_view bytes,
+                                                             std::string_view assetName) {
+    const std::string ext = Lower(std::string(extension));
+    if (auto it = impl_->bytesLoaders.find(ext); it != impl_->bytesLoaders.end())
+        return it->second(bytes, assetName);
+    auto it = impl_->extensionLoaders.find(ext);
+    if (it == impl_->extensionLoaders.end()) {
+        Log::Error("ResourceStore: no loader for '" + ext + "' data (asset '" +
+                   std::string(assetName) + "')");
+        return {};
+    }
+    // The file loader needs a file: a private temporary one, removed at once.
+    static int counter = 0;
+    std::error_code ec;
+    const fs::path temp =
+        fs::temp_directory_path(ec) /
+        ("racer-asset-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ext);
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            Log::Error("ResourceStore: cannot write a temporary file for asset '" +
+                       std::string(assetName) + "'");
+            fs::remove(temp, ec);
+            return {};
+        }
+    }
+    std::vector<std::unique_ptr<Asset>> assets = it->second(temp.string(), assetName);
+    fs::remove(temp, ec);
+    for (auto& a : assets) {
+        if (a && assets.size() == 1)
+            a->setName(std::string(assetName));
+    }
+    return assets;
+}
+
+std::optional<std::string> ResourceStore::PathOf(const Object& asset) const {
+    for (const auto& [path, added] : impl_->added) {
+        if (added.first.get() == &asset)
+            return path;
+    }
+    for (const auto& [file, entry] : impl_->byFile) {
+        if (entry.templateRoot.get() == &asset)
+            return entry.resourcePath;
+        for (const Ref<Object>& a : entry.assets) {
+            if (a.get() == &asset)
+                return entry.resourcePath;
+        }
+    }
+    return std::nullopt;
+}
+
+Ref<Object> ResourceStore::Add(std::string path, std::unique_ptr<Asset> asset) {
+    if (!asset)
+        return {};
+    Ref<Object> ref(asset.get());
+    impl_->added[std::move(path)] = {ref, std::move(asset)};
+    return ref;
+}
+
+void ResourceStore::Clear() {
+    for (auto& [file, entry] : impl_->byFile) {
+        if (GameObject* root = entry.templateRoot.get())
+            ObjectFactory::DestroyAsset(*root);
+    }
+    impl_->byFile.clear();
+    impl_->added.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,141 @@
+#include "GameObject.h"
+
+#include <algorithm>
+
+#include "../assets/ComponentRegistry.h"
+#include "Log.h"
+#include "Scene.h"
+
+namespace engine {
+
+GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {
+    activeInHierarchy_ = false;  // the scene works it out once the object is placed
+}
+
+GameObject::~GameObject() {
+    // Components go in reverse order of addition; the Transform (first) goes last.
+    while (!components_.empty())
+        components_.pop_back();
+}
+
+bool GameObject::persistent() const {
+    const Transform* t = transform_;
+    while (t->parent() != nullptr)
+        t = t->parent();
+    return t->gameObject().persistent_;
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active)
+        return;
+    activeSelf_ = active;
+    RefreshActiveInHierarchy(ParentActive());
+}
+
+bool GameObject::ParentActive() const {
+    const Transform* parent = transform_ != nullptr ? transform_->parent() : nullptr;
+    return parent == nullptr || parent->gameObject().activeInHierarchy_;
+}
+
+void GameObject::RefreshActiveInHierarchy(bool parentActive) {
+    const bool now = activeSelf_ && parentActive && !asset_ && !building_ && !destroying_;
+    if (now == activeInHierarchy_)
+        return;  // children depend only on this object's state
+    activeInHierarchy_ = now;
+    // Callbacks may add or destroy components and children: walk snapshots through handles.
+    std::vector<Ref<Component>> components;
+    components.reserve(components_.size());
+    for (const auto& c : components_)
+        components.emplace_back(c.get());
+    for (const Ref<Component>& c : components) {
+        if (Component* component = c.get())
+            RefreshComponent(*component);
+    }
+    std::vector<Ref<Transform>> children(transform_->children_.begin(),
+                                         transform_->children_.end());
+    for (const Ref<Transform>& c : children) {
+        Transform* child = c.get();
+        if (child != nullptr && child->parent_ == transform_) {
+            child->gameObject().RefreshActiveInHierarchy(activeInHierarchy_);
+        }
+    }
+}
+
+void GameObject::RefreshComponent(Component& c) {
+    if (c.destroyed_ || &c == transform_)
+        return;
+    if (activeInHierarchy_ && !c.awoken_) {
+        c.awoken_ = true;
+        c.Awake();
+        if (c.destroyed_)
+            return;
+    }
+    const bool shouldRun = c.enabled_ && activeInHierarchy_ && c.awoken_;
+    if (shouldRun && !c.enabledCalled_) {
+        c.enabledCalled_ = true;
+        scene_->Register(c);
+        c.OnEnable();
+    } else if (!shouldRun && c.enabledCalled_) {
+        c.enabledCalled_ = false;
+        scene_->Unregister(c);
+        c.StopAllRoutines();
+        c.OnDisable();
+    }
+}
+
+Component& GameObject::Attach(std::unique_ptr<Component> component) {
+    if (transform_ != nullptr && dynamic_cast<Transform*>(component.get()) != nullptr) {
+        Log::Error("AddComponent: '" + name_ +
+                   "' already has its Transform; an object has exactly one");
+        return *transform_;
+    }
+    Component& c = *component;
+    c.gameObject_ = this;
+    components_.push_back(std::move(component));
+    if (transform_ == nullptr)
+        transform_ = static_cast<Transform*>(&c);
+    RefreshComponent(c);
+    return c;
+}
+
+Component* GameObject::AddComponent(std::string_view typeName) {
+    if (typeName == Transform::kTypeName) {
+        Log::Error("AddComponent: '" + name_ +
+                   "' already has its Transform; an object has exactly one");
+        return transform_;
+    }
+    std::unique_ptr<Component> component = ComponentRegistry::Instance().Create(typeName);
+    if (!component) {
+        Log::Error("AddComponent: unknown component type '" + std::string(typeName) + "' on '" +
+                   name_ + "'");
+        return nullptr;
+    }
+    return &Attach(std::move(component));
+}
+
+void GameObject::SendMessage(std::string_view message, const MessageValue& value) {
+    if (!activeInHierarchy_)
+        return;  // as with lifecycle calls, inactive objects hear nothing
+    std::vector<Ref<Component>> components;
+    components.reserve(components_.size());
+    for (const auto& c : components_)
+        components.emplace_back(c.get());
+    for (const Ref<Component>& c : components) {
+        Component* component = c.get();
+        if (component != nullptr && !component->destroyed_)
+            component->ReceiveMessage(message, value);
+    }
+}
+
+void GameObject::SendMessageUpwards(std::string_view message, const MessageValue& value) {
+    // Handles, because a receiver may destroy its object or reparent it.
+    std::vector<Ref<GameObject>> chain;
+    for (Transform* t = transform_; t != nullptr; t = t->parent())
+        chain.emplace_back(&t->gameObject());
+    for (const Ref<GameObject>& object : chain) {
+        if (GameObject* o = object.get())
+            o->SendMessage(message, value);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+#include "Object.h"
+
+#include <cassert>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+// One slot per live Object. A freed slot's generation is bumped so stale handles miss; the
+// generation skips 0, which marks the empty handle.
+struct Slot {
+    Object* object = nullptr;
+    std::uint32_t generation = 1;
+};
+
+struct HandleTable {
+    std::vector<Slot> slots{Slot{}};  // slot 0 is never handed out
+    std::vector<std::uint32_t> freeList;
+    std::size_t live = 0;
+};
+
+HandleTable& Table() {
+    static HandleTable table;
+    return table;
+}
+
+}  // namespace
+
+Object::Object() {
+    HandleTable& table = Table();
+    if (!table.freeList.empty()) {
+        handleIndex_ = table.freeList.back();
+        table.freeList.pop_back();
+    } else {
+        handleIndex_ = static_cast<std::uint32_t>(table.slots.size());
+        table.slots.emplace_back();
+    }
+    Slot& slot = table.slots[handleIndex_];
+    slot.object = this;
+    handleGeneration_ = slot.generation;
+    ++table.live;
+}
+
+Object::~Object() {
+    HandleTable& table = Table();
+    Slot& slot = table.slots[handleIndex_];
+    assert(slot.object == this);
+    slot.object = nullptr;
+    if (++slot.generation == 0)
+        slot.generation = 1;
+    table.freeList.push_back(handleIndex_);
+    --table.live;
+}
+
+Object* Object::Resolve(std::uint32_t index, std::uint32_t generation) {
+    const HandleTable& table = Table();
+    if (index >= table.slots.size())
+        return nullptr;
+    const Slot& slot = table.slots[index];
+    return slot.generation == generation ? slot.object : nullptr;
+}
+
+std::size_t Object::LiveCount() {
+    return Table().live;
+}
+
+}  // namespace engine

@@ -1,0 +1,214 @@
+#include "Transform.h"
+
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "../assets/FieldVisitor.h"
+#include "GameObject.h"
+#include "Log.h"
+#include "Scene.h"
+
+namespace engine {
+
+void Transform::Fields(FieldVisitor& visitor) {
+    visitor.Field("position", localPosition_, {"local position", "world units"});
+    visitor.Field("rotation", localRotation_, {"local rotation, Euler angles", "degrees"});
+    visitor.Field("scale", localScale_, {"local scale"});
+}
+
+void Transform::setLocalPosition(const Vector3& p) {
+    localPosition_ = p;
+}
+void Transform::setLocalRotation(const Quaternion& q) {
+    localRotation_ = glm::normalize(q);
+}
+void Transform::setLocalScale(const Vector3& s) {
+    localScale_ = s;
+}
+Vector3 Transform::localEulerAngles() const {
+    return ToEulerDegrees(localRotation_);
+}
+void Transform::setLocalEulerAngles(const Vector3& degrees) {
+    localRotation_ = EulerDegrees(degrees);
+}
+
+Vector3 Transform::position() const {
+    return parent_ == nullptr ? localPosition_ : parent_->TransformPoint(localPosition_);
+}
+
+void Transform::setPosition(const Vector3& p) {
+    localPosition_ = parent_ == nullptr ? p : parent_->InverseTransformPoint(p);
+}
+
+Quaternion Transform::rotation() const {
+    return parent_ == nullptr ? localRotation_
+                              : glm::normalize(parent_->rotation() * localRotation_);
+}
+
+void Transform::setRotation(const Quaternion& q) {
+    localRotation_ = parent_ == nullptr ? glm::normalize(q)
+                                        : glm::normalize(glm::inverse(parent_->rotation()) * q);
+}
+
+Vector3 Transform::eulerAngles() const {
+    return ToEulerDegrees(rotation());
+}
+void Transform::setEulerAngles(const Vector3& degrees) {
+    setRotation(EulerDegrees(degrees));
+}
+
+Vector3 Transform::lossyScale() const {
+    return parent_ == nullptr ? localScale_ : parent_->lossyScale() * localScale_;
+}
+
+Vector3 Transform::forward() const {
+    return rotation() * Vector3(0, 0, 1);
+}
+Vector3 Transform::up() const {
+    return rotation() * Vector3(0, 1, 0);
+}
+Vector3 Transform::right() const {
+    return rotation() * Vector3(1, 0, 0);
+}
+
+Matrix4 Transform::localToWorldMatrix() const {
+    Matrix4 local = glm::translate(Matrix4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                    glm::scale(Matrix4(1), localScale_);
+    return parent_ == nullptr ? local : parent_->localToWorldMatrix() * local;
+}
+
+Vector3 Transform::TransformPoint(const Vector3& local) const {
+    return Vector3(localToWorldMatrix() * Vector4(local, 1));
+}
+
+Vector3 Transform::TransformDirection(const Vector3& local) const {
+    return rotation() * local;
+}
+
+Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
+    return Vector3(glm::inverse(localToWorldMatrix()) * Vector4(world, 1));
+}
+
+Vector3 Transform::InverseTransformDirection(const Vector3& world) const {
+    return glm::inverse(rotation()) * world;
+}
+
+void Transform::Translate(const Vector3& delta, Space relativeTo) {
+    setPosition(position() + (relativeTo == Space::Self ? TransformDirection(delta) : delta));
+}
+
+void Transform::Rotate(const Vector3& degrees, Space relativeTo) {
+    if (relativeTo == Space::Self) {
+        localRotation_ = glm::normalize(localRotation_ * EulerDegrees(degrees));
+    } else {
+        setRotation(EulerDegrees(degrees) * rotation());
+    }
+}
+
+void Transform::LookAt(const Vector3& worldTarget, const Vector3& worldUp) {
+    const Vector3 direction = worldTarget - position();
+    if (glm::length(direction) < 1e-6f)
+        return;
+    setRotation(LookRotation(direction, worldUp));
+}
+
+std::vector<Transform*>& Transform::Siblings() const {
+    return parent_ != nullptr ? parent_->children_ : gameObject().scene().RootTransforms();
+}
+
+void Transform::DetachFromParent() {
+    std::vector<Transform*>& siblings = Siblings();
+    auto it = std::find(siblings.begin(), siblings.end(), this);
+    if (it != siblings.end())
+        siblings.erase(it);
+    parent_ = nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == this || (parent != nullptr && parent->IsChildOf(*this))) {
+        Log::Error("SetParent: '" + name() +
+                   "' cannot become a child of itself or of its own descendant");
+        return;
+    }
+    if (parent != nullptr && &parent->gameObject().scene() != &gameObject().scene()) {
+        Log::Error("SetParent: '" + name() + "' and its new parent belong to different scenes");
+        return;
+    }
+    const Vector3 worldPosition = position();
+    const Quaternion worldRotation = rotation();
+    const Vector3 worldScale = lossyScale();
+    DetachFromParent();
+    parent_ = parent;
+    Siblings().push_back(this);
+    if (worldPositionStays) {
+        setPosition(worldPosition);
+        setRotation(worldRotation);
+        const Vector3 parentScale = parent_ != nullptr ? parent_->lossyScale() : Vector3(1);
+        for (int i = 0; i < 3; ++i) {
+            localScale_[i] = parentScale[i] != 0 ? worldScale[i] / parentScale[i] : worldScale[i];
+        }
+    }
+    gameObject().RefreshActiveInHierarchy(gameObject().ParentActive());
+}
+
+Transform* Transform::Find(std::string_view name) const {
+    const std::size_t slash = name.find('/');
+    const std::string_view head = name.substr(0, slash);
+    for (Transform* child : children_) {
+        if (child->gameObject().name() != head)
+            continue;
+        if (slash == std::string_view::npos)
+            return child;
+        if (Transform* found = child->Find(name.substr(slash + 1)))
+            return found;
+    }
+    return nullptr;
+}
+
+int Transform::GetSiblingIndex() const {
+    const std::vector<Transform*>& siblings = Siblings();
+    auto it = std::find(siblings.begin(), siblings.end(), this);
+    return it == siblings.end() ? 0 : static_cast<int>(it - siblings.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    std::vector<Transform*>& siblings = Siblings();
+    auto it = std::find(siblings.begin(), siblings.end(), this);
+    if (it == siblings.end())
+        return;
+    siblings.erase(it);
+    index = std::clamp(index, 0, static_cast<int>(siblings.size()));
+    siblings.insert(siblings.begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(static_cast<int>(Siblings().size()));
+}
+void Transform::SetAsFirstSibling() {
+    SetSiblingIndex(0);
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t != nullptr; t = t->parent_) {
+        if (t == &ancestor)
+            return true;
+    }
+    return false;
+}
+
+const Transform& Transform::root() const {
+    const Transform* t = this;
+    while (t->parent_ != nullptr)
+        t = t->parent_;
+    return *t;
+}
+
+Transform& Transform::root() {
+    Transform* t = this;
+    while (t->parent_ != nullptr)
+        t = t->parent_;
+    return *t;
+}
+
+}  // namespace engine
