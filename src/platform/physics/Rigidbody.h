@@ -43,6 +43,7 @@ public:
     bool IsSleeping() const;
     void WakeUp();
 
+    ~Rigidbody() override;
     void Fields(FieldVisitor& visitor) override;
     void OnEnable() override;
     void OnDisable() override;

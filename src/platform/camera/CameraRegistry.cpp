@@ -1,0 +1,27 @@
+#include "CameraRegistry.h"
+
+#include <algorithm>
+
+namespace engine {
+
+void CameraRegistry::Add(Camera& camera) {
+    Remove(camera);
+    cameras_.emplace_back(camera);
+}
+
+void CameraRegistry::Remove(Camera& camera) {
+    const Ref<Camera> ref(camera);
+    std::erase_if(cameras_, [&](const Ref<Camera>& c) { return c == ref || !c; });
+}
+
+std::vector<Camera*> CameraRegistry::Cameras() {
+    std::vector<Camera*> out;
+    out.reserve(cameras_.size());
+    for (const Ref<Camera>& c : cameras_) {
+        if (Camera* camera = c.get(); camera && camera->isActiveAndEnabled())
+            out.push_back(camera);
+    }
+    return out;
+}
+
+}  // namespace engine

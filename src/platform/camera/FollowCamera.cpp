@@ -1,0 +1,69 @@
+#include "FollowCamera.h"
+
+#include <cmath>
+
+#include "../assets/FieldVisitor.h"
+#include "../engine/GameObject.h"
+#include "../engine/Time.h"
+#include "Camera.h"
+
+namespace engine {
+
+namespace {
+
+/// Share of the remaining way covered in dt when `damping` seconds cover 99% of it.
+float DampShare(float damping, float dt) {
+    if (damping <= 0 || dt <= 0)
+        return damping <= 0 ? 1.0f : 0.0f;
+    return 1.0f - std::exp(std::log(0.01f) * dt / damping);
+}
+
+}  // namespace
+
+void FollowCamera::Fields(FieldVisitor& v) {
+    v.Field("Follow", Follow, {"the transform followed"});
+    v.Field("LookAt", LookAt, {"the transform looked at"});
+    v.Field("followOffset", followOffset,
+            {"camera position from the follow target", "world units"});
+    v.Field("damping", damping, {"time to cover 99% of the way, per axis", "seconds"});
+}
+
+void FollowCamera::LateUpdate() {
+    Transform* follow = Follow.get();
+    Transform* lookAt = LookAt.get();
+    if (!(Follow == lastFollow_)) {
+        snap_ = true;
+        lastFollow_ = Follow;
+    }
+    if (!follow && !lookAt)
+        return;
+    Transform& rig = transform();
+    Vector3 position = rig.position();
+    if (follow) {
+        const Vector3 target = follow->position() + followOffset;
+        if (snap_) {
+            position = target;
+        } else {
+            const float dt = Time::deltaTime();
+            for (int axis = 0; axis < 3; ++axis) {
+                position[axis] += (target[axis] - position[axis]) * DampShare(damping[axis], dt);
+            }
+        }
+        snap_ = false;
+        rig.setPosition(position);
+    }
+    if (lookAt) {
+        const Vector3 toTarget = lookAt->position() - position;
+        if (glm::length(toTarget) > 1e-6f)
+            rig.LookAt(lookAt->position());
+    }
+    // The rig drives the main camera (unless the rig is the main camera itself).
+    Camera* camera = Camera::main();
+    if (!camera || &camera->gameObject() == &gameObject())
+        return;
+    Transform& view = camera->transform();
+    view.setPosition(rig.position());
+    view.setRotation(rig.rotation());
+}
+
+}  // namespace engine

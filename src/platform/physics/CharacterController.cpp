@@ -1,0 +1,297 @@
+#include "CharacterController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "../assets/FieldVisitor.h"
+#include "../engine/GameObject.h"
+#include "../engine/Scene.h"
+#include "../engine/Time.h"
+#include "../engine/Transform.h"
+#include "PhysicsCore.h"
+#include "PhysicsWorld.h"
+
+namespace engine {
+
+void CharacterController::Fields(FieldVisitor& v) {
+    Collider::Fields(v);
+    v.Field("radius", radius, {"capsule radius", "local units"});
+    v.Field("height", height, {"capsule height, caps included", "local units"});
+    v.Field("skinWidth", skinWidth, {"gap kept to what the capsule touches", "world units"});
+    v.Field("slopeLimit", slopeLimit, {"steepest walkable ground", "degrees"});
+    v.Field("stepOffset", stepOffset, {"highest ledge climbed", "world units"});
+}
+
+bool CharacterController::SimpleMove(const Vector3& velocityPerSecond) {
+    const float dt = Time::deltaTime();
+    if (isActiveAndEnabled() && dt > 0) {
+        gameObject().scene().System<PhysicsWorld>().core().MoveController(
+            *this, velocityPerSecond * dt, true, dt);
+    }
+    return grounded_;
+}
+
+CollisionFlags CharacterController::Move(const Vector3& delta) {
+    if (!isActiveAndEnabled())
+        return CollisionFlags::None;
+    return gameObject().scene().System<PhysicsWorld>().core().MoveController(*this, delta, false,
+                                                                             Time::deltaTime());
+}
+
+namespace detail {
+
+namespace {
+
+/// What a controller's sweeps and overlaps meet: solid colliders other than its own object's.
+const ColliderSlot* Blocks(const PhysicsCore& core, const btCollisionObject* object, int self,
+                           const GameObject* owner) {
+    const int index = object->getUserIndex();
+    if (index < 0 || index == self || index >= int(core.slots.size()))
+        return nullptr;
+    const ColliderSlot* slot = core.slots[index].get();
+    if (!slot || !slot->hasShape || slot->isTrigger)
+        return nullptr;
+    if (slot->body >= 0 && core.bodies[slot->body] && !core.bodies[slot->body]->detectCollisions) {
+        return nullptr;
+    }
+    const Collider* c = slot->collider.get();
+    if (!c || &c->gameObject() == owner)
+        return nullptr;
+    return slot;
+}
+
+struct ControllerSweep final : btCollisionWorld::ClosestConvexResultCallback {
+    ControllerSweep(const PhysicsCore& core, int self, const GameObject* owner,
+                    const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), core_(core), self_(self), owner_(owner) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return Blocks(core_, static_cast<const btCollisionObject*>(proxy->m_clientObject), self_,
+                      owner_) != nullptr;
+    }
+    const PhysicsCore& core_;
+    int self_;
+    const GameObject* owner_;
+};
+
+struct Penetration final : btCollisionWorld::ContactResultCallback {
+    Penetration(const PhysicsCore& core, int self, const GameObject* owner,
+                const btCollisionObject* object)
+        : core_(core), self_(self), owner_(owner), object_(object) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return Blocks(core_, static_cast<const btCollisionObject*>(proxy->m_clientObject), self_,
+                      owner_) != nullptr;
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        const float d = cp.getDistance();
+        if (d >= deepest)
+            return 0;
+        deepest = d;
+        // The normal points from the second object towards the first.
+        const Vector3 n = FromBt(cp.m_normalWorldOnB);
+        push = a->getCollisionObject() == object_ ? n : -n;
+        return 0;
+    }
+    const PhysicsCore& core_;
+    int self_;
+    const GameObject* owner_;
+    const btCollisionObject* object_;
+    float deepest = 0;
+    Vector3 push{0, 0, 0};
+};
+
+struct SweepHit {
+    bool hit = false;
+    float distance = 0;
+    Vector3 normal{0, 1, 0};
+};
+
+/// One controller move: depenetration, then sweep-and-slide (see CharacterController.h).
+class ControllerMotion {
+public:
+    ControllerMotion(PhysicsCore& core, ColliderSlot& slot, int index, CharacterController& cc)
+        : core_(core),
+          slot_(slot),
+          index_(index),
+          owner_(&cc.gameObject()),
+          shape_(static_cast<btConvexShape*>(slot.shape.get())),
+          skin_(std::max(cc.skinWidth, 1e-3f)),
+          stepOffset_(std::max(cc.stepOffset, 0.0f)),
+          minWalkY_(std::cos(glm::radians(std::clamp(cc.slopeLimit, 0.0f, 90.0f)))) {}
+
+    SweepHit Sweep(const Vector3& from, const Vector3& to) const {
+        SweepHit out;
+        const float len = glm::length(to - from);
+        if (len < 1e-7f)
+            return out;
+        const btVector3 f = ToBt(from), t = ToBt(to);
+        ControllerSweep cb(core_, index_, owner_, f, t);
+        core_.world->convexSweepTest(shape_, btTransform(btQuaternion::getIdentity(), f),
+                                     btTransform(btQuaternion::getIdentity(), t), cb, 0);
+        if (!cb.hasHit())
+            return out;
+        out.hit = true;
+        out.distance = cb.m_closestHitFraction * len;
+        Vector3 n = FromBt(cb.m_hitNormalWorld);
+        const float nl = glm::length(n);
+        n = nl > 0 ? n / nl : -(to - from) / len;
+        if (glm::dot(n, to - from) > 0)
+            n = -n;
+        out.normal = n;
+        return out;
+    }
+
+    /// Pushes the capsule out of solids it overlaps (sweeps cannot see those).
+    Vector3 Depenetrate(Vector3 pos) {
+        btCollisionObject& object = *slot_.object;
+        for (int i = 0; i < 4; ++i) {
+            object.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(pos)));
+            Penetration pen(core_, index_, owner_, &object);
+            core_.world->contactTest(&object, pen);
+            if (pen.deepest >= -1e-5f)
+                break;
+            pos += pen.push * (-pen.deepest + 1e-4f);
+        }
+        return pos;
+    }
+
+    void Classify(const Vector3& n) {
+        if (n.y >= minWalkY_) {
+            flags = flags | CollisionFlags::Below;
+            grounded = true;
+        } else if (n.y <= -0.5f) {
+            flags = flags | CollisionFlags::Above;
+        } else {
+            flags = flags | CollisionFlags::Sides;
+        }
+    }
+
+    /// Climbs a ledge up to stepOffset high: up, across, down onto walkable ground.
+    bool StepUp(Vector3& pos, const Vector3& across) {
+        const float len = glm::length(across);
+        if (stepOffset_ <= 0 || len < 1e-5f)
+            return false;
+        const Vector3 up(0, 1, 0);
+        const SweepHit rise = Sweep(pos, pos + up * (stepOffset_ + skin_));
+        const float lift = rise.hit ? std::max(0.0f, rise.distance - skin_) : stepOffset_;
+        if (lift < 1e-4f)
+            return false;
+        const Vector3 high = pos + up * lift;
+        const Vector3 dir = across / len;
+        const SweepHit ahead = Sweep(high, high + dir * (len + skin_));
+        const float advance = ahead.hit ? std::max(0.0f, ahead.distance - skin_) : len;
+        if (advance < 1e-4f)
+            return false;
+        const Vector3 over = high + dir * advance;
+        const SweepHit land = Sweep(over, over - up * (lift + skin_));
+        if (!land.hit || land.normal.y < minWalkY_)
+            return false;
+        pos = over - up * std::max(0.0f, land.distance - skin_);
+        flags = flags | CollisionFlags::Below;
+        grounded = true;
+        return true;
+    }
+
+    /// Moves along `delta`, stopping a skin short of what it hits and sliding along it.
+    Vector3 Slide(Vector3 pos, Vector3 delta, bool allowStep) {
+        for (int i = 0; i < 3; ++i) {
+            const float len = glm::length(delta);
+            if (len < 1e-6f)
+                break;
+            const Vector3 dir = delta / len;
+            const SweepHit hit = Sweep(pos, pos + dir * (len + skin_));
+            if (!hit.hit) {
+                pos += delta;
+                break;
+            }
+            const float move = std::clamp(hit.distance - skin_, 0.0f, len);
+            pos += dir * move;
+            Classify(hit.normal);
+            Vector3 left = dir * (len - move);
+            const bool steep = hit.normal.y < minWalkY_ && hit.normal.y > -0.5f;
+            if (steep && allowStep && StepUp(pos, Vector3(left.x, 0, left.z)))
+                break;
+            left -= hit.normal * glm::dot(left, hit.normal);
+            // A wall too steep to walk does not lift the capsule.
+            if (steep && left.y > 0)
+                left.y = 0;
+            delta = left;
+        }
+        return pos;
+    }
+
+    CollisionFlags flags = CollisionFlags::None;
+    bool grounded = false;
+
+private:
+    PhysicsCore& core_;
+    ColliderSlot& slot_;
+    int index_;
+    const GameObject* owner_;
+    btConvexShape* shape_;
+    float skin_;
+    float stepOffset_;
+    float minWalkY_;
+
+public:
+    float skin() const { return skin_; }
+    float minWalkY() const { return minWalkY_; }
+};
+
+}  // namespace
+
+CollisionFlags PhysicsCore::MoveController(CharacterController& cc, const Vector3& delta,
+                                           bool simple, float dt) {
+    Sync();
+    ColliderSlot* slot = SlotOf(cc);
+    if (!slot || !slot->inWorld || !slot->object)
+        return CollisionFlags::None;
+    const int index = cc.slot_;
+    Transform& t = cc.transform();
+    const Vector3 startPivot = slot->pivot;
+    const Vector3 offset = FromBt(slot->shapePose.getOrigin()) - startPivot;
+    ControllerMotion motion(*this, *slot, index, cc);
+    const bool wasGrounded = cc.grounded_;
+
+    Vector3 pos = motion.Depenetrate(startPivot + offset);
+    if (simple) {
+        pos = motion.Slide(pos, Vector3(delta.x, 0, delta.z), wasGrounded);
+        // Gravity: a fall speed that grows while airborne and is reset on walkable ground.
+        cc.fallSpeed_ += std::max(0.0f, -gravity.y) * dt;
+        const float fall = cc.fallSpeed_ * dt;
+        const Vector3 down(0, -1, 0);
+        const SweepHit ground = motion.Sweep(pos, pos + down * (fall + motion.skin()));
+        if (ground.hit && ground.normal.y >= motion.minWalkY()) {
+            pos += down * std::max(ground.distance - motion.skin(), -motion.skin());
+            motion.Classify(ground.normal);
+        } else if (ground.hit) {
+            const float move = std::max(0.0f, ground.distance - motion.skin());
+            pos += down * move;
+            motion.flags = motion.flags | CollisionFlags::Below;
+            pos = motion.Slide(pos, down * (fall - move), false);  // slides down the slope
+        } else {
+            pos += down * fall;
+        }
+    } else {
+        pos = motion.Slide(pos, delta, wasGrounded);
+    }
+    if (motion.grounded)
+        cc.fallSpeed_ = 0;
+
+    const Vector3 pivot = pos - offset;
+    t.setPosition(pivot);
+    cc.grounded_ = motion.grounded;
+    cc.flags_ = motion.flags;
+    cc.velocity_ = dt > 0 ? (t.position() - startPivot) / dt : Vector3(0, 0, 0);
+    // The cache follows the move, so the next sync does not count it as a script move.
+    RecordChain(*slot, t);
+    slot->pivot = t.position();
+    slot->rotation = t.rotation();
+    slot->shapePose.setOrigin(ToBt(slot->pivot + offset));
+    slot->object->setWorldTransform(slot->shapePose);
+    world->updateSingleAabb(slot->object.get());
+    return motion.flags;
+}
+
+}  // namespace detail
+}  // namespace engine

@@ -1,0 +1,1028 @@
+#include "PhysicsCore.h"
+
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "../engine/GameObject.h"
+#include "../engine/Log.h"
+#include "../engine/Scene.h"
+#include "../engine/Transform.h"
+#include "BoxCollider.h"
+#include "CapsuleCollider.h"
+#include "CharacterController.h"
+#include "Collision.h"
+#include "HeightfieldCollider.h"
+#include "Rigidbody.h"
+
+namespace engine::detail {
+
+namespace {
+
+constexpr float kMinExtent = 1e-4f;
+
+Vector3 Abs(const Vector3& v) {
+    return Vector3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z));
+}
+
+/// The settings of a collider's shape, scale excluded.
+ShapeKey KeyOf(const Collider& collider) {
+    ShapeKey key;
+    key.center = collider.center;
+    switch (collider.kind()) {
+        case ColliderKind::Box:
+            key.size = static_cast<const BoxCollider&>(collider).size;
+            break;
+        case ColliderKind::Capsule: {
+            const auto& c = static_cast<const CapsuleCollider&>(collider);
+            key.size = Vector3(c.radius, c.height, float(c.direction));
+            break;
+        }
+        case ColliderKind::CharacterController: {
+            const auto& c = static_cast<const CharacterController&>(collider);
+            key.size = Vector3(c.radius, c.height, 1.0f);
+            break;
+        }
+        case ColliderKind::Heightfield: {
+            const auto& h = static_cast<const HeightfieldCollider&>(collider);
+            key.size = h.scale();
+            key.heights = h.heights().data();
+            key.rows = h.rows();
+            key.cols = h.cols();
+            key.minHeight = h.minHeight();
+            key.maxHeight = h.maxHeight();
+            break;
+        }
+    }
+    return key;
+}
+
+/// Damping per second as Bullet wants it (the fraction of speed lost per second).
+float BulletDamping(float perSecond) {
+    return 1.0f - std::exp(-std::max(0.0f, perSecond));
+}
+
+}  // namespace
+
+PhysicsCore::PhysicsCore(Scene& s) : scene(s) {
+    CreateWorld();
+    sphereProbe = std::make_unique<btSphereShape>(1.0f);
+    boxProbe = std::make_unique<btBoxShape>(btVector3(1, 1, 1));
+    boxProbe->setMargin(0);
+    probeObject = std::make_unique<btCollisionObject>();
+    probeObject->setUserIndex(-1);
+    overlapScratch.reserve(64);
+}
+
+PhysicsCore::~PhysicsCore() {
+    // Unlink the components first, then take every object out before the world goes.
+    for (auto& slot : slots) {
+        if (!slot)
+            continue;
+        if (Collider* c = slot->collider.get()) {
+            c->slot_ = -1;
+            c->world_.reset();
+        }
+    }
+    for (auto& body : bodies) {
+        if (!body)
+            continue;
+        if (Rigidbody* rb = body->body.get()) {
+            rb->slot_ = -1;
+            rb->world_.reset();
+        }
+    }
+    DestroyWorld();
+}
+
+void PhysicsCore::CreateWorld() {
+    configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
+                                                      solver.get(), configuration.get());
+    world->setGravity(ToBt(gravity));
+    world->setInternalTickCallback(&PhysicsCore::TickCallback, this, false);
+}
+
+void PhysicsCore::DestroyWorld() {
+    if (!world)
+        return;
+    for (auto& slot : slots) {
+        if (slot)
+            EraseObject(*slot);
+    }
+    for (auto& body : bodies) {
+        if (body)
+            EraseBody(*body);
+    }
+    world.reset();
+    solver.reset();
+    broadphase.reset();
+    dispatcher.reset();
+    configuration.reset();
+}
+
+void PhysicsCore::Rebuild() {
+    DestroyWorld();
+    CreateWorld();
+    // Re-insert in registration order so that a reloaded scene steps like a fresh one.
+    std::vector<int> order;
+    for (int i = 0; i < int(slots.size()); ++i) {
+        if (slots[i])
+            order.push_back(i);
+    }
+    std::sort(order.begin(), order.end(),
+              [this](int a, int b) { return slots[a]->order < slots[b]->order; });
+    for (int i : order)
+        InsertObject(*slots[i], i);
+    order.clear();
+    for (int i = 0; i < int(bodies.size()); ++i) {
+        if (bodies[i])
+            order.push_back(i);
+    }
+    std::sort(order.begin(), order.end(),
+              [this](int a, int b) { return bodies[a]->order < bodies[b]->order; });
+    for (int i : order)
+        InsertBody(*bodies[i]);
+    triggerPairs.clear();
+    previousTriggerPairs.clear();
+    contactPairs.clear();
+    previousContactPairs.clear();
+}
+
+// ---------------------------------------------------------------- registration
+
+ColliderSlot* PhysicsCore::SlotOf(const Collider& collider) {
+    if (collider.slot_ < 0 || collider.world_.lock().get() != this)
+        return nullptr;
+    if (collider.slot_ >= int(slots.size()))
+        return nullptr;
+    return slots[collider.slot_].get();
+}
+
+BodySlot* PhysicsCore::BodyOf(const Rigidbody& body) {
+    if (body.slot_ < 0 || body.world_.lock().get() != this)
+        return nullptr;
+    if (body.slot_ >= int(bodies.size()))
+        return nullptr;
+    return bodies[body.slot_].get();
+}
+
+void PhysicsCore::AddCollider(Collider& collider) {
+    if (SlotOf(collider))
+        return;
+    int index;
+    if (!freeSlots.empty()) {
+        index = freeSlots.back();
+        freeSlots.pop_back();
+    } else {
+        index = int(slots.size());
+        slots.emplace_back();
+    }
+    auto slot = std::make_unique<ColliderSlot>();
+    slot->collider = Ref<Collider>(collider);
+    slot->kind = collider.kind();
+    slot->order = nextOrder++;
+    slot->isTrigger = collider.isTrigger();
+    slot->layer = collider.gameObject().layer();
+    slots[index] = std::move(slot);
+    collider.slot_ = index;
+    collider.world_ = weak_from_this();
+    ++colliderCount;
+
+    ColliderSlot& s = *slots[index];
+    const Transform& t = collider.transform();
+    RecordChain(s, t);
+    s.pivot = t.position();
+    s.rotation = t.rotation();
+    s.key = KeyOf(collider);
+    s.key.scale = t.lossyScale();
+    BuildShape(s, collider);
+    s.object = std::make_unique<btCollisionObject>();
+    s.object->setCollisionShape(s.shape.get());
+    s.object->setUserIndex(index);
+    s.object->setUserIndex2(-1);
+    PlaceObject(s);
+    InsertObject(s, index);
+    AttachBodies(collider.gameObject());
+}
+
+void PhysicsCore::RemoveCollider(Collider& collider) {
+    ColliderSlot* slot = SlotOf(collider);
+    if (!slot) {
+        collider.slot_ = -1;
+        collider.world_.reset();
+        return;
+    }
+    const int index = collider.slot_;
+    collider.slot_ = -1;
+    collider.world_.reset();
+    const int body = slot->body;
+    FreeSlot(index);
+    if (body >= 0 && bodies[body]) {
+        // The body loses its shape: rebuild it around the next collider of its object, if any.
+        bodies[body]->collider = -1;
+        if (Rigidbody* rb = bodies[body]->body.get())
+            AttachBodies(rb->gameObject());
+    }
+}
+
+void PhysicsCore::FreeSlot(int index) {
+    ColliderSlot& slot = *slots[index];
+    if (slot.body >= 0 && bodies[slot.body]) {
+        BodySlot& body = *bodies[slot.body];
+        // The rigid body still points at this shape: take it out until it is rebuilt.
+        EraseBody(body);
+        body.rigid.reset();
+        body.collider = -1;
+    }
+    EraseObject(slot);
+    slots[index].reset();
+    freeSlots.push_back(index);
+    --colliderCount;
+}
+
+void PhysicsCore::AddBody(Rigidbody& body) {
+    if (BodyOf(body))
+        return;
+    int index;
+    if (!freeBodies.empty()) {
+        index = freeBodies.back();
+        freeBodies.pop_back();
+    } else {
+        index = int(bodies.size());
+        bodies.emplace_back();
+    }
+    auto slot = std::make_unique<BodySlot>();
+    slot->body = Ref<Rigidbody>(body);
+    slot->order = nextOrder++;
+    slot->emptyShape = std::make_unique<btEmptyShape>();
+    bodies[index] = std::move(slot);
+    body.slot_ = index;
+    body.world_ = weak_from_this();
+    ++bodyCount;
+    AttachBodies(body.gameObject());
+}
+
+void PhysicsCore::RemoveBody(Rigidbody& body) {
+    BodySlot* slot = BodyOf(body);
+    const int index = body.slot_;
+    body.slot_ = -1;
+    body.world_.reset();
+    if (!slot)
+        return;
+    // Keep the velocity for a later re-enable, as the component's own state.
+    if (slot->rigid) {
+        body.pendingVelocity_ = FromBt(slot->rigid->getLinearVelocity());
+        body.pendingAngularVelocity_ = FromBt(slot->rigid->getAngularVelocity());
+    }
+    EraseBody(*slot);
+    const int colliderIndex = slot->collider;
+    slot->rigid.reset();
+    bodies[index].reset();
+    freeBodies.push_back(index);
+    --bodyCount;
+    if (colliderIndex >= 0 && slots[colliderIndex])
+        DetachCollider(colliderIndex);
+}
+
+/// A collider that was a body's shape stands on its own again.
+void PhysicsCore::DetachCollider(int index) {
+    ColliderSlot& c = *slots[index];
+    c.body = -1;
+    c.object = std::make_unique<btCollisionObject>();
+    c.object->setCollisionShape(c.shape.get());
+    c.object->setUserIndex(index);
+    c.object->setUserIndex2(-1);
+    PlaceObject(c);
+    InsertObject(c, index);
+}
+
+/// Pairs the Rigidbody of `object` (if registered) with the first collider of the object that
+/// can be a body's shape, rebuilding the body when that choice changed.
+void PhysicsCore::AttachBodies(GameObject& object) {
+    Rigidbody* rb = object.GetComponent<Rigidbody>();
+    BodySlot* body = rb ? BodyOf(*rb) : nullptr;
+    if (!body)
+        return;
+    const int bodyIndex = rb->slot_;
+    int chosen = -1;
+    for (Collider* c : object.GetComponents<Collider>()) {
+        ColliderSlot* s = SlotOf(*c);
+        if (!s || s->kind == ColliderKind::Heightfield ||
+            s->kind == ColliderKind::CharacterController) {
+            continue;
+        }
+        chosen = c->slot_;
+        break;
+    }
+    if (body->rigid && chosen == body->collider)
+        return;
+    Vector3 velocity = rb->pendingVelocity_;
+    Vector3 angular = rb->pendingAngularVelocity_;
+    if (body->rigid) {
+        velocity = FromBt(body->rigid->getLinearVelocity());
+        angular = FromBt(body->rigid->getAngularVelocity());
+        EraseBody(*body);
+        body->rigid.reset();
+    }
+    if (body->collider >= 0 && body->collider != chosen && slots[body->collider]) {
+        DetachCollider(body->collider);
+    }
+    body->collider = chosen;
+    if (chosen >= 0) {
+        ColliderSlot& s = *slots[chosen];
+        EraseObject(s);
+        s.object.reset();
+        s.body = bodyIndex;
+    }
+    rb->pendingVelocity_ = velocity;
+    rb->pendingAngularVelocity_ = angular;
+    BuildBody(*body, bodyIndex);
+    InsertBody(*body);
+}
+
+// ---------------------------------------------------------------- shapes and objects
+
+void PhysicsCore::BuildShape(ColliderSlot& slot, Collider& collider) {
+    const Vector3 scale = Abs(slot.key.scale);
+    slot.hasShape = true;
+    switch (slot.kind) {
+        case ColliderKind::Box: {
+            const auto& box = static_cast<const BoxCollider&>(collider);
+            slot.halfExtents = glm::max(Abs(box.size) * scale * 0.5f, Vector3(kMinExtent));
+            auto shape = std::make_unique<btBoxShape>(ToBt(slot.halfExtents));
+            const float smallest =
+                std::min({slot.halfExtents.x, slot.halfExtents.y, slot.halfExtents.z});
+            // The margin rounds the edges inside the box; thin boxes need a thinner one.
+            shape->setMargin(std::min(0.04f, smallest * 0.5f));
+            slot.shape = std::move(shape);
+            break;
+        }
+        case ColliderKind::Capsule:
+        case ColliderKind::CharacterController: {
+            float radius, height;
+            int axis;
+            if (slot.kind == ColliderKind::Capsule) {
+                const auto& c = static_cast<const CapsuleCollider&>(collider);
+                axis = std::clamp(c.direction, 0, 2);
+                const float across = axis == 0   ? std::max(scale.y, scale.z)
+                                     : axis == 1 ? std::max(scale.x, scale.z)
+                                                 : std::max(scale.x, scale.y);
+                radius = std::fabs(c.radius) * across;
+                height = std::fabs(c.height) * scale[axis];
+            } else {
+                const auto& c = static_cast<const CharacterController&>(collider);
+                axis = 1;  // controllers stay upright whatever their rotation
+                radius = std::fabs(c.radius) * std::max(scale.x, scale.z);
+                height = std::fabs(c.height) * scale.y;
+            }
+            radius = std::max(radius, kMinExtent);
+            const float segment = std::max(0.0f, height - 2.0f * radius);
+            slot.radius = radius;
+            slot.halfHeight = segment * 0.5f;
+            slot.axis = axis;
+            if (axis == 0) {
+                slot.shape = std::make_unique<btCapsuleShapeX>(radius, segment);
+            } else if (axis == 2) {
+                slot.shape = std::make_unique<btCapsuleShapeZ>(radius, segment);
+            } else {
+                slot.shape = std::make_unique<btCapsuleShape>(radius, segment);
+            }
+            break;
+        }
+        case ColliderKind::Heightfield: {
+            const auto& h = static_cast<const HeightfieldCollider&>(collider);
+            if (h.rows() < 2 || h.cols() < 2 ||
+                h.heights().size() != std::size_t(h.rows()) * h.cols()) {
+                slot.hasShape = false;
+                slot.shape = std::make_unique<btEmptyShape>();
+                break;
+            }
+            const Vector3 spacing = h.scale();
+            // Raw samples with the height multiplier in the local scaling, so the data is
+            // used in place. The shape's origin is the centre of its bounds.
+            const float lo = spacing.y != 0 ? h.minHeight() / spacing.y : 0.0f;
+            const float hi = spacing.y != 0 ? h.maxHeight() / spacing.y : 0.0f;
+            auto shape = std::make_unique<btHeightfieldTerrainShape>(
+                h.cols(), h.rows(), h.heights().data(), std::min(lo, hi), std::max(lo, hi), 1,
+                true);
+            shape->setLocalScaling(btVector3(spacing.x, spacing.y, spacing.z));
+            slot.shape = std::move(shape);
+            break;
+        }
+    }
+}
+
+void PhysicsCore::PlaceObject(ColliderSlot& slot) {
+    const Vector3 scale = slot.key.scale;
+    Vector3 offset = slot.key.center * scale;
+    Quaternion rotation = slot.rotation;
+    if (slot.kind == ColliderKind::Heightfield) {
+        const Vector3 spacing = slot.key.size;
+        offset = Vector3(float(std::max(0, slot.key.cols - 1)) * spacing.x * 0.5f,
+                         (slot.key.minHeight + slot.key.maxHeight) * 0.5f,
+                         float(std::max(0, slot.key.rows - 1)) * spacing.z * 0.5f) +
+                 slot.key.center;
+    }
+    const Vector3 origin = slot.pivot + rotation * offset;
+    btQuaternion q = ToBt(rotation);
+    if (slot.kind == ColliderKind::CharacterController)
+        q = btQuaternion::getIdentity();
+    slot.shapePose = btTransform(q, ToBt(origin));
+    if (slot.object) {
+        slot.object->setWorldTransform(slot.shapePose);
+        if (slot.inWorld)
+            world->updateSingleAabb(slot.object.get());
+    } else if (slot.body >= 0 && bodies[slot.body] && bodies[slot.body]->rigid) {
+        btRigidBody& rigid = *bodies[slot.body]->rigid;
+        rigid.setWorldTransform(slot.shapePose);
+        rigid.setInterpolationWorldTransform(slot.shapePose);
+        rigid.activate(true);
+        if (bodies[slot.body]->inWorld)
+            world->updateSingleAabb(&rigid);
+    }
+}
+
+void PhysicsCore::InsertObject(ColliderSlot& slot, int index) {
+    (void)index;
+    if (!slot.object || slot.inWorld)
+        return;
+    int group, mask;
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (slot.kind == ColliderKind::CharacterController) {
+        group = kGroupController;
+        mask = kGroupBody;
+        flags = btCollisionObject::CF_KINEMATIC_OBJECT;
+        slot.object->setActivationState(DISABLE_DEACTIVATION);
+    } else if (slot.isTrigger) {
+        group = kGroupTrigger;
+        mask = 0;
+    } else {
+        group = kGroupStatic;
+        mask = kGroupBody;
+    }
+    if (slot.isTrigger)
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    slot.object->setCollisionFlags(flags);
+    world->addCollisionObject(slot.object.get(), group, mask);
+    slot.inWorld = true;
+}
+
+void PhysicsCore::EraseObject(ColliderSlot& slot) {
+    if (slot.object && slot.inWorld && world)
+        world->removeCollisionObject(slot.object.get());
+    slot.inWorld = false;
+}
+
+void PhysicsCore::BuildBody(BodySlot& body, int index) {
+    Rigidbody& rb = *body.body;
+    body.mass = rb.mass;
+    body.drag = rb.drag;
+    body.angularDrag = rb.angularDrag;
+    body.useGravity = rb.useGravity;
+    body.isKinematic = rb.isKinematic;
+    body.detectCollisions = rb.detectCollisions;
+    body.freezeRotation = rb.freezeRotation;
+
+    ColliderSlot* shapeSlot = body.collider >= 0 ? slots[body.collider].get() : nullptr;
+    btCollisionShape* shape = shapeSlot ? shapeSlot->shape.get() : body.emptyShape.get();
+    const float mass = body.isKinematic ? 0.0f : std::max(rb.mass, 1e-4f);
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0 && shapeSlot && shapeSlot->hasShape)
+        shape->calculateLocalInertia(mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+    body.rigid = std::make_unique<btRigidBody>(info);
+    btRigidBody& rigid = *body.rigid;
+    rigid.setUserIndex(body.collider);
+    rigid.setUserIndex2(index);
+
+    btTransform pose;
+    if (shapeSlot) {
+        pose = shapeSlot->shapePose;
+    } else {
+        const Transform& t = rb.transform();
+        pose = btTransform(ToBt(t.rotation()), ToBt(t.position()));
+    }
+    rigid.setWorldTransform(pose);
+    rigid.setInterpolationWorldTransform(pose);
+
+    int flags = rigid.getCollisionFlags();
+    if (body.isKinematic) {
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        rigid.setActivationState(DISABLE_DEACTIVATION);
+    }
+    const bool trigger = shapeSlot && shapeSlot->isTrigger;
+    if (trigger || !body.detectCollisions)
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    rigid.setCollisionFlags(flags);
+    if (!body.useGravity)
+        rigid.setFlags(rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    rigid.setDamping(BulletDamping(rb.drag), BulletDamping(rb.angularDrag));
+    if (body.freezeRotation)
+        rigid.setAngularFactor(0);
+    if (!body.isKinematic) {
+        rigid.setLinearVelocity(ToBt(rb.pendingVelocity_));
+        rigid.setAngularVelocity(ToBt(rb.pendingAngularVelocity_));
+    }
+    const Transform& t = rb.transform();
+    body.writtenPivot = t.position();
+    body.writtenRotation = t.rotation();
+    body.written = true;
+}
+
+void PhysicsCore::InsertBody(BodySlot& body) {
+    if (!body.rigid || body.inWorld)
+        return;
+    const bool trigger =
+        body.collider >= 0 && slots[body.collider] && slots[body.collider]->isTrigger;
+    const bool solid = body.collider >= 0 && body.detectCollisions && !trigger;
+    const int group = solid ? kGroupBody : 0;
+    const int mask = solid ? (kGroupStatic | kGroupController | kGroupBody) : 0;
+    world->addRigidBody(body.rigid.get(), group, mask);
+    if (!body.useGravity)
+        body.rigid->setGravity(btVector3(0, 0, 0));
+    body.inWorld = true;
+}
+
+void PhysicsCore::EraseBody(BodySlot& body) {
+    if (body.rigid && body.inWorld && world)
+        world->removeRigidBody(body.rigid.get());
+    body.inWorld = false;
+}
+
+// ---------------------------------------------------------------- placement cache
+
+bool PhysicsCore::ChainMatches(const ColliderSlot& slot, const Transform& transform) const {
+    if (slot.chainDepth < 0)
+        return false;
+    const Transform* t = &transform;
+    for (int d = 0; d < slot.chainDepth; ++d) {
+        if (t == nullptr)
+            return false;
+        const PoseLink& link = slot.chain[d];
+        if (t->handleIndex() != link.index || t->handleGeneration() != link.generation ||
+            t->localPosition() != link.position || t->localRotation() != link.rotation ||
+            t->localScale() != link.scale) {
+            return false;
+        }
+        t = t->parent();
+    }
+    return t == nullptr;
+}
+
+void PhysicsCore::RecordChain(ColliderSlot& slot, const Transform& transform) {
+    int depth = 0;
+    for (const Transform* t = &transform; t != nullptr; t = t->parent()) {
+        if (depth == ColliderSlot::kChain) {
+            slot.chainDepth = -1;  // too deep to cache: recomputed at every sync
+            return;
+        }
+        PoseLink& link = slot.chain[depth++];
+        link.index = t->handleIndex();
+        link.generation = t->handleGeneration();
+        link.position = t->localPosition();
+        link.rotation = t->localRotation();
+        link.scale = t->localScale();
+    }
+    slot.chainDepth = depth;
+}
+
+void PhysicsCore::Sync() {
+    for (int i = 0; i < int(slots.size()); ++i) {
+        if (slots[i])
+            SyncSlot(i);
+    }
+    for (int i = 0; i < int(bodies.size()); ++i) {
+        if (bodies[i])
+            SyncBody(*bodies[i], i);
+    }
+}
+
+void PhysicsCore::SyncSlot(int index) {
+    ColliderSlot& slot = *slots[index];
+    Collider* collider = slot.collider.get();
+    if (collider == nullptr) {
+        // Destroyed without being disabled first: drop it.
+        const int body = slot.body;
+        FreeSlot(index);
+        if (body >= 0 && bodies[body]) {
+            if (Rigidbody* rb = bodies[body]->body.get())
+                AttachBodies(rb->gameObject());
+        }
+        return;
+    }
+    const int layer = collider->gameObject().layer();
+    if (collider->isTrigger() != slot.isTrigger || layer != slot.layer) {
+        const bool triggerChanged = collider->isTrigger() != slot.isTrigger;
+        slot.isTrigger = collider->isTrigger();
+        slot.layer = layer;
+        if (triggerChanged) {
+            if (slot.object) {
+                EraseObject(slot);
+                InsertObject(slot, index);
+            } else if (slot.body >= 0 && bodies[slot.body]) {
+                BodySlot& body = *bodies[slot.body];
+                EraseBody(body);
+                Rigidbody* rb = body.body.get();
+                if (rb && body.rigid) {
+                    rb->pendingVelocity_ = FromBt(body.rigid->getLinearVelocity());
+                    rb->pendingAngularVelocity_ = FromBt(body.rigid->getAngularVelocity());
+                }
+                if (rb) {
+                    BuildBody(body, slot.body);
+                    InsertBody(body);
+                }
+            }
+        }
+    }
+    const Transform& t = collider->transform();
+    bool moved = !ChainMatches(slot, t);
+    ShapeKey key = KeyOf(*collider);
+    if (moved) {
+        RecordChain(slot, t);
+        slot.pivot = t.position();
+        slot.rotation = t.rotation();
+        key.scale = t.lossyScale();
+    } else {
+        key.scale = slot.key.scale;
+    }
+    if (!(key == slot.key)) {
+        slot.key = key;
+        // The shape is referenced by its object or body: detach, rebuild, re-attach.
+        if (slot.object) {
+            EraseObject(slot);
+            BuildShape(slot, *collider);
+            slot.object->setCollisionShape(slot.shape.get());
+            InsertObject(slot, index);
+        } else if (slot.body >= 0 && bodies[slot.body]) {
+            BodySlot& body = *bodies[slot.body];
+            Rigidbody* rb = body.body.get();
+            if (rb && body.rigid) {
+                rb->pendingVelocity_ = FromBt(body.rigid->getLinearVelocity());
+                rb->pendingAngularVelocity_ = FromBt(body.rigid->getAngularVelocity());
+            }
+            EraseBody(body);
+            body.rigid.reset();
+            BuildShape(slot, *collider);
+            PlaceObject(slot);
+            if (rb) {
+                BuildBody(body, slot.body);
+                InsertBody(body);
+            }
+        }
+        moved = true;
+    }
+    if (!moved)
+        return;
+    if (slot.body >= 0 && bodies[slot.body]) {
+        BodySlot& body = *bodies[slot.body];
+        // A simulated body only follows its object when a script placed it elsewhere.
+        if (!body.isKinematic && body.written && slot.pivot == body.writtenPivot &&
+            slot.rotation == body.writtenRotation) {
+            return;
+        }
+        body.writtenPivot = slot.pivot;
+        body.writtenRotation = slot.rotation;
+        body.written = true;
+    }
+    PlaceObject(slot);
+}
+
+void PhysicsCore::SyncBody(BodySlot& body, int index) {
+    Rigidbody* rb = body.body.get();
+    if (rb == nullptr) {
+        EraseBody(body);
+        const int colliderIndex = body.collider;
+        body.rigid.reset();
+        bodies[index].reset();
+        freeBodies.push_back(index);
+        --bodyCount;
+        if (colliderIndex >= 0 && slots[colliderIndex])
+            DetachCollider(colliderIndex);
+        return;
+    }
+    if (!body.rigid) {
+        BuildBody(body, index);
+        InsertBody(body);
+        return;
+    }
+    const bool rebuild = rb->isKinematic != body.isKinematic ||
+                         rb->detectCollisions != body.detectCollisions || rb->mass != body.mass ||
+                         rb->freezeRotation != body.freezeRotation;
+    if (rebuild) {
+        rb->pendingVelocity_ = FromBt(body.rigid->getLinearVelocity());
+        rb->pendingAngularVelocity_ = FromBt(body.rigid->getAngularVelocity());
+        EraseBody(body);
+        BuildBody(body, index);
+        InsertBody(body);
+        return;
+    }
+    if (rb->useGravity != body.useGravity) {
+        body.useGravity = rb->useGravity;
+        btRigidBody& rigid = *body.rigid;
+        if (body.useGravity) {
+            rigid.setFlags(rigid.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+            rigid.setGravity(ToBt(gravity));
+        } else {
+            rigid.setFlags(rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            rigid.setGravity(btVector3(0, 0, 0));
+        }
+        rigid.activate(true);
+    }
+    if (rb->drag != body.drag || rb->angularDrag != body.angularDrag) {
+        body.drag = rb->drag;
+        body.angularDrag = rb->angularDrag;
+        body.rigid->setDamping(BulletDamping(body.drag), BulletDamping(body.angularDrag));
+    }
+    if (body.collider < 0) {
+        // A body without a shape still follows script placement of its object.
+        const Transform& t = rb->transform();
+        const Vector3 p = t.position();
+        const Quaternion q = t.rotation();
+        if (p != body.writtenPivot || q != body.writtenRotation) {
+            body.rigid->setWorldTransform(btTransform(ToBt(q), ToBt(p)));
+            body.writtenPivot = p;
+            body.writtenRotation = q;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- stepping and events
+
+void PhysicsCore::TickCallback(btDynamicsWorld* dynamicsWorld, btScalar) {
+    static_cast<PhysicsCore*>(dynamicsWorld->getWorldUserInfo())->ScanManifolds();
+}
+
+/// Runs inside Bullet's step: only records pairs, never touches the scene.
+void PhysicsCore::ScanManifolds() {
+    const int count = dispatcher->getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        const int contacts = m->getNumContacts();
+        if (contacts == 0)
+            continue;
+        const int ia = m->getBody0()->getUserIndex();
+        const int ib = m->getBody1()->getUserIndex();
+        if (ia < 0 || ib < 0 || ia >= int(slots.size()) || ib >= int(slots.size()))
+            continue;
+        if (!slots[ia] || !slots[ib])
+            continue;
+        int deepest = 0;
+        for (int p = 1; p < contacts; ++p) {
+            if (m->getContactPoint(p).getDistance() < m->getContactPoint(deepest).getDistance()) {
+                deepest = p;
+            }
+        }
+        const btManifoldPoint& point = m->getContactPoint(deepest);
+        ContactRecord rec;
+        const bool swap = slots[ia]->order > slots[ib]->order;
+        rec.key = swap ? PairKey{slots[ib]->order, slots[ia]->order}
+                       : PairKey{slots[ia]->order, slots[ib]->order};
+        // A pair in touch stays in touch while its manifold keeps points (no flicker at rest);
+        // a new pair needs a penetrating point.
+        const bool known = std::binary_search(
+            previousContactPairs.begin(), previousContactPairs.end(), rec,
+            [](const ContactRecord& x, const ContactRecord& y) { return x.key < y.key; });
+        if (!known && point.getDistance() >= 0)
+            continue;
+        rec.slotA = swap ? ib : ia;
+        rec.slotB = swap ? ia : ib;
+        rec.point = FromBt(point.getPositionWorldOnB());
+        // Bullet's normal points from body1 towards body0; store it from B towards A.
+        const Vector3 n = FromBt(point.m_normalWorldOnB);
+        rec.normalOnB = swap ? -n : n;
+        contactPairs.push_back(rec);
+    }
+}
+
+void PhysicsCore::Step(float dt) {
+    Sync();
+    if (dt > 0) {
+        contactPairs.clear();
+        world->stepSimulation(dt, 0, dt);
+        for (int i = 0; i < int(bodies.size()); ++i) {
+            if (!bodies[i] || !bodies[i]->inWorld || bodies[i]->isKinematic)
+                continue;
+            BodySlot& body = *bodies[i];
+            Rigidbody* rb = body.body.get();
+            if (!rb || !body.rigid->isActive())
+                continue;
+            const btTransform& pose = body.rigid->getWorldTransform();
+            const Quaternion rotation = FromBt(pose.getRotation());
+            Vector3 pivot = FromBt(pose.getOrigin());
+            ColliderSlot* shapeSlot = body.collider >= 0 ? slots[body.collider].get() : nullptr;
+            if (shapeSlot)
+                pivot -= rotation * (shapeSlot->key.center * shapeSlot->key.scale);
+            Transform& t = rb->transform();
+            t.setPosition(pivot);
+            t.setRotation(rotation);
+            // Read back what the transform holds, so that the next sync sees no script move.
+            body.writtenPivot = t.position();
+            body.writtenRotation = t.rotation();
+            body.written = true;
+            if (shapeSlot) {
+                RecordChain(*shapeSlot, t);
+                shapeSlot->pivot = body.writtenPivot;
+                shapeSlot->rotation = body.writtenRotation;
+                shapeSlot->shapePose = pose;
+            }
+        }
+        std::sort(contactPairs.begin(), contactPairs.end());
+        contactPairs.erase(std::unique(contactPairs.begin(), contactPairs.end(),
+                                       [](const ContactRecord& x, const ContactRecord& y) {
+                                           return x.key == y.key;
+                                       }),
+                           contactPairs.end());
+        contactEnters.clear();
+        std::set_difference(contactPairs.begin(), contactPairs.end(), previousContactPairs.begin(),
+                            previousContactPairs.end(), std::back_inserter(contactEnters));
+        std::swap(contactPairs, previousContactPairs);
+    } else {
+        contactEnters.clear();
+    }
+    DetectTriggers();
+    DeliverEvents();
+}
+
+namespace {
+
+/// Collects the colliders a moving controller or body overlaps (penetrating points only).
+struct TriggerScan final : btCollisionWorld::ContactResultCallback {
+    TriggerScan(PhysicsCore& core, int self, std::vector<int>& out)
+        : core_(core), self_(self), out_(out) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const int other = object->getUserIndex();
+        if (other < 0 || other == self_ || other >= int(core_.slots.size()))
+            return false;
+        const ColliderSlot* o = core_.slots[other].get();
+        if (!o || !o->hasShape)
+            return false;
+        if (o->body >= 0 && core_.bodies[o->body] && !core_.bodies[o->body]->detectCollisions) {
+            return false;
+        }
+        // A solid mover meets triggers; a trigger mover meets everything.
+        return o->isTrigger || core_.slots[self_]->isTrigger;
+    }
+
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper* b, int, int) override {
+        if (cp.getDistance() >= 0)
+            return 0;
+        const int ia = a->getCollisionObject()->getUserIndex();
+        const int other = ia == self_ ? b->getCollisionObject()->getUserIndex() : ia;
+        if (std::find(out_.begin(), out_.end(), other) == out_.end())
+            out_.push_back(other);
+        return 0;
+    }
+
+    PhysicsCore& core_;
+    int self_;
+    std::vector<int>& out_;
+};
+
+}  // namespace
+
+void PhysicsCore::DetectTriggers() {
+    triggerPairs.clear();
+    for (int i = 0; i < int(slots.size()); ++i) {
+        ColliderSlot* slot = slots[i].get();
+        if (!slot || !slot->hasShape)
+            continue;
+        btCollisionObject* object = nullptr;
+        if (slot->kind == ColliderKind::CharacterController && slot->inWorld) {
+            object = slot->object.get();
+        } else if (slot->body >= 0 && bodies[slot->body] && bodies[slot->body]->inWorld &&
+                   bodies[slot->body]->detectCollisions) {
+            object = bodies[slot->body]->rigid.get();
+        }
+        if (!object)
+            continue;
+        overlapScratch.clear();
+        TriggerScan scan(*this, i, overlapScratch);
+        world->contactTest(object, scan);
+        for (int other : overlapScratch) {
+            ContactRecord rec;
+            const bool swap = slot->order > slots[other]->order;
+            rec.slotA = swap ? other : i;
+            rec.slotB = swap ? i : other;
+            rec.key = PairKey{slots[rec.slotA]->order, slots[rec.slotB]->order};
+            triggerPairs.push_back(rec);
+        }
+    }
+    std::sort(triggerPairs.begin(), triggerPairs.end());
+    triggerPairs.erase(
+        std::unique(triggerPairs.begin(), triggerPairs.end(),
+                    [](const ContactRecord& x, const ContactRecord& y) { return x.key == y.key; }),
+        triggerPairs.end());
+    triggerEnters.clear();
+    std::set_difference(triggerPairs.begin(), triggerPairs.end(), previousTriggerPairs.begin(),
+                        previousTriggerPairs.end(), std::back_inserter(triggerEnters));
+    std::swap(triggerPairs, previousTriggerPairs);
+}
+
+namespace {
+
+Vector3 VelocityAt(const PhysicsCore& core, int slotIndex, const Vector3& point) {
+    const ColliderSlot* slot = core.slots[slotIndex].get();
+    if (!slot || slot->body < 0 || !core.bodies[slot->body] || !core.bodies[slot->body]->rigid) {
+        return Vector3(0, 0, 0);
+    }
+    const btRigidBody& rigid = *core.bodies[slot->body]->rigid;
+    return FromBt(rigid.getVelocityInLocalPoint(ToBt(point) - rigid.getCenterOfMassPosition()));
+}
+
+}  // namespace
+
+void PhysicsCore::DeliverEvents() {
+    if (triggerEnters.empty() && contactEnters.empty())
+        return;
+    // Handles are taken now; slots may be reused by the time a later event is delivered.
+    for (ContactRecord& rec : triggerEnters) {
+        rec.colliderA = slots[rec.slotA]->collider;
+        rec.colliderB = slots[rec.slotB]->collider;
+    }
+    struct Pending {
+        Ref<Collider> a, b;
+        Collision toA, toB;
+    };
+    std::vector<Pending> contacts;
+    contacts.reserve(contactEnters.size());
+    for (const ContactRecord& rec : contactEnters) {
+        if (!slots[rec.slotA] || !slots[rec.slotB])
+            continue;
+        Pending p;
+        p.a = slots[rec.slotA]->collider;
+        p.b = slots[rec.slotB]->collider;
+        Collider* ca = p.a.get();
+        Collider* cb = p.b.get();
+        if (!ca || !cb)
+            continue;
+        const Vector3 va = VelocityAt(*this, rec.slotA, rec.point);
+        const Vector3 vb = VelocityAt(*this, rec.slotB, rec.point);
+        p.toA.gameObject = Ref<GameObject>(cb->gameObject());
+        p.toA.collider = p.b;
+        p.toA.rigidbody = Ref<Rigidbody>(cb->attachedRigidbody());
+        p.toA.point = rec.point;
+        p.toA.normal = rec.normalOnB;
+        p.toA.relativeVelocity = va - vb;
+        p.toB.gameObject = Ref<GameObject>(ca->gameObject());
+        p.toB.collider = p.a;
+        p.toB.rigidbody = Ref<Rigidbody>(ca->attachedRigidbody());
+        p.toB.point = rec.point;
+        p.toB.normal = -rec.normalOnB;
+        p.toB.relativeVelocity = vb - va;
+        contacts.push_back(std::move(p));
+    }
+    std::vector<ContactRecord> triggers;
+    triggers.swap(triggerEnters);  // callbacks may step queries or even reload the scene
+
+    // Components are taken as handles first: a callback may add or destroy components.
+    auto deliver = [](Collider& receiver, auto&& call) {
+        GameObject& object = receiver.gameObject();
+        if (!object.activeInHierarchy())
+            return;
+        std::vector<Ref<Component>> targets;
+        targets.reserve(object.components().size());
+        for (const auto& c : object.components())
+            targets.emplace_back(c.get());
+        for (const Ref<Component>& ref : targets) {
+            if (Component* component = ref.get())
+                call(*component);
+        }
+    };
+
+    for (const ContactRecord& rec : triggers) {
+        if (Collider* a = rec.colliderA.get(); a && rec.colliderB) {
+            deliver(*a, [&](Component& c) {
+                if (Collider* other = rec.colliderB.get())
+                    c.OnTriggerEnter(*other);
+            });
+        }
+        if (Collider* b = rec.colliderB.get(); b && rec.colliderA) {
+            deliver(*b, [&](Component& c) {
+                if (Collider* other = rec.colliderA.get())
+                    c.OnTriggerEnter(*other);
+            });
+        }
+    }
+    for (const Pending& p : contacts) {
+        if (Collider* a = p.a.get(); a && p.b) {
+            deliver(*a, [&](Component& c) { c.OnCollisionEnter(p.toA); });
+        }
+        if (Collider* b = p.b.get(); b && p.a) {
+            deliver(*b, [&](Component& c) { c.OnCollisionEnter(p.toB); });
+        }
+    }
+    triggers.clear();
+    if (triggerEnters.empty())
+        triggerEnters.swap(triggers);  // keep the capacity
+}
+
+}  // namespace engine::detail

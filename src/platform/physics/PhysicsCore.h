@@ -1,0 +1,244 @@
+#pragma once
+// PhysicsCore: the Bullet side of a PhysicsWorld (private to this folder). Holds the Bullet world,
+// one slot per registered collider and per rigid body, the cached placements used to find moved
+// objects cheaply, and the pair sets from which enter events are derived.
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "../engine/Math.h"
+#include "../engine/Ref.h"
+#include "CharacterController.h"
+#include "Collider.h"
+#include "QueryTriggerInteraction.h"
+#include "RaycastHit.h"
+
+namespace engine {
+
+class CharacterController;
+class GameObject;
+class Rigidbody;
+class Scene;
+class Transform;
+
+namespace detail {
+
+// Filter groups of the dynamics world. Only bodies make broadphase pairs (with solids,
+// controllers and other bodies); everything else is found by queries and contact tests.
+inline constexpr int kGroupStatic = 1;
+inline constexpr int kGroupTrigger = 2;
+inline constexpr int kGroupController = 4;
+inline constexpr int kGroupBody = 8;
+
+inline btVector3 ToBt(const Vector3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline Vector3 FromBt(const btVector3& v) {
+    return Vector3(v.x(), v.y(), v.z());
+}
+inline btQuaternion ToBt(const Quaternion& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline Quaternion FromBt(const btQuaternion& q) {
+    return Quaternion(q.w(), q.x(), q.y(), q.z());
+}
+
+/// The local placement of one transform of a collider's ancestor chain, as last synced.
+struct PoseLink {
+    std::uint32_t index = 0;
+    std::uint32_t generation = 0;
+    Vector3 position{0, 0, 0};
+    Quaternion rotation{1, 0, 0, 0};
+    Vector3 scale{1, 1, 1};
+};
+
+/// The settings a shape was built from; compared at every sync to notice edits of the fields.
+struct ShapeKey {
+    Vector3 center{0, 0, 0};
+    Vector3 size{0, 0, 0};  // box size; capsule (radius, height, direction)
+    Vector3 scale{1, 1, 1};
+    const float* heights = nullptr;
+    int rows = 0;
+    int cols = 0;
+    float minHeight = 0;
+    float maxHeight = 0;
+    bool operator==(const ShapeKey&) const = default;
+};
+
+struct ColliderSlot {
+    Ref<Collider> collider;
+    ColliderKind kind = ColliderKind::Box;
+    std::uint64_t order = 0;  // registration sequence: stable identity for pairs and rebuilds
+    bool isTrigger = false;
+    int layer = 0;
+    ShapeKey key;
+    bool hasShape = false;  // false: nothing to collide with (empty heightfield)
+
+    // Ancestor chain of the last sync: up to kChain links; deeper chains are always recomputed.
+    static constexpr int kChain = 8;
+    std::array<PoseLink, kChain> chain{};
+    int chainDepth = -1;  // -1: never synced
+
+    // World placement of the object's pivot (rotation, scale) and of the shape's origin.
+    Vector3 pivot{0, 0, 0};
+    Quaternion rotation{1, 0, 0, 0};
+    btTransform shapePose = btTransform::getIdentity();
+
+    // Shape data. Box: halfExtents. Capsule: radius, halfHeight (of the segment), axis.
+    Vector3 halfExtents{0.5f, 0.5f, 0.5f};
+    float radius = 0.5f;
+    float halfHeight = 0.5f;
+    int axis = 1;
+
+    std::unique_ptr<btCollisionShape> shape;
+    /// The collision object in the world; for a collider that is a rigid body's shape this is
+    /// empty and the body's btRigidBody stands in for it.
+    std::unique_ptr<btCollisionObject> object;
+    int body = -1;  // index of the BodySlot it is the shape of
+    bool inWorld = false;
+};
+
+struct BodySlot {
+    Ref<Rigidbody> body;
+    std::uint64_t order = 0;
+    int collider = -1;  // the collider slot giving its shape, -1: none (it only falls)
+    std::unique_ptr<btEmptyShape> emptyShape;
+    std::unique_ptr<btRigidBody> rigid;
+    bool inWorld = false;
+    // Settings the Bullet body was built with.
+    float mass = 1;
+    float drag = 0;
+    float angularDrag = 0;
+    bool useGravity = true;
+    bool isKinematic = false;
+    bool detectCollisions = true;
+    bool freezeRotation = false;
+    // The pose written to the object after the last step (a different pose was set by script).
+    Vector3 writtenPivot{0, 0, 0};
+    Quaternion writtenRotation{1, 0, 0, 0};
+    bool written = false;
+};
+
+/// A pair of slots in contact, keyed by their registration orders (low first).
+struct PairKey {
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    auto operator<=>(const PairKey&) const = default;
+};
+
+struct ContactRecord {
+    PairKey key;
+    int slotA = -1;  // collider slot of key.a
+    int slotB = -1;
+    Ref<Collider> colliderA;
+    Ref<Collider> colliderB;
+    Vector3 point{0, 0, 0};
+    Vector3 normalOnB{0, 0, 0};  // from B towards A
+    bool operator<(const ContactRecord& other) const { return key < other.key; }
+};
+
+/// The result of one query hit before it is turned into a RaycastHit.
+struct QueryHit {
+    int slot = -1;
+    float distance = 0;
+    Vector3 point{0, 0, 0};
+    Vector3 normal{0, 0, 0};
+};
+
+struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
+    explicit PhysicsCore(Scene& scene);
+    ~PhysicsCore();
+    PhysicsCore(const PhysicsCore&) = delete;
+    PhysicsCore& operator=(const PhysicsCore&) = delete;
+
+    // Registration (called by the components).
+    void AddCollider(Collider& collider);
+    void RemoveCollider(Collider& collider);
+    void AddBody(Rigidbody& body);
+    void RemoveBody(Rigidbody& body);
+    ColliderSlot* SlotOf(const Collider& collider);
+    BodySlot* BodyOf(const Rigidbody& body);
+
+    // Keeping Bullet up to date with the scene.
+    void Sync();
+    void SyncSlot(int index);
+    void Rebuild();
+    void Step(float dt);
+    void CreateWorld();
+    void DestroyWorld();
+    void FreeSlot(int index);
+    void DetachCollider(int index);
+
+    // Queries (each syncs first).
+    bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                 std::uint32_t mask, QueryTriggerInteraction triggers, QueryHit& hit,
+                 int ignoreSlot = -1);
+    bool SphereCast(const Vector3& origin, float radius, const Vector3& direction,
+                    float maxDistance, std::uint32_t mask, QueryTriggerInteraction triggers,
+                    QueryHit& hit);
+    int Overlap(btCollisionObject& probe, std::span<Ref<Collider>> results, std::uint32_t mask,
+                QueryTriggerInteraction triggers);
+    void FillHit(const QueryHit& in, RaycastHit& out) const;
+    bool HitsTriggers(QueryTriggerInteraction triggers) const {
+        return triggers == QueryTriggerInteraction::Collide ||
+               (triggers == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
+    }
+
+    // Character controller motion (CharacterController.cpp).
+    CollisionFlags MoveController(CharacterController& controller, const Vector3& delta,
+                                  bool simple, float dt);
+
+    // Slot internals.
+    void BuildShape(ColliderSlot& slot, Collider& collider);
+    void PlaceObject(ColliderSlot& slot);
+    void InsertObject(ColliderSlot& slot, int index);
+    void EraseObject(ColliderSlot& slot);
+    void AttachBodies(GameObject& object);
+    void BuildBody(BodySlot& body, int index);
+    void InsertBody(BodySlot& body);
+    void EraseBody(BodySlot& body);
+    void SyncBody(BodySlot& body, int index);
+    bool ChainMatches(const ColliderSlot& slot, const Transform& transform) const;
+    void RecordChain(ColliderSlot& slot, const Transform& transform);
+    void DeliverEvents();
+    void DetectTriggers();
+    void ScanManifolds();
+    static void TickCallback(btDynamicsWorld* world, btScalar timeStep);
+
+    Scene& scene;
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btBroadphaseInterface> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+
+    std::vector<std::unique_ptr<ColliderSlot>> slots;  // index = slot id; null: free
+    std::vector<int> freeSlots;
+    std::vector<std::unique_ptr<BodySlot>> bodies;
+    std::vector<int> freeBodies;
+    std::uint64_t nextOrder = 1;
+    std::size_t colliderCount = 0;
+    std::size_t bodyCount = 0;
+
+    Vector3 gravity{0, -9.81f, 0};
+    bool queriesHitTriggers = true;
+
+    // Enter detection: the pairs found in this step and in the previous one (sorted).
+    std::vector<ContactRecord> triggerPairs, previousTriggerPairs;
+    std::vector<ContactRecord> contactPairs, previousContactPairs;
+    std::vector<ContactRecord> triggerEnters, contactEnters;
+
+    // Reused by queries so that they allocate nothing.
+    std::unique_ptr<btSphereShape> sphereProbe;
+    std::unique_ptr<btBoxShape> boxProbe;
+    std::unique_ptr<btCollisionObject> probeObject;
+    std::vector<int> overlapScratch;
+};
+
+}  // namespace detail
+}  // namespace engine

@@ -1,0 +1,239 @@
+// Ray, sphere-cast and overlap queries of PhysicsCore.
+#include <algorithm>
+#include <cmath>
+
+#include "../engine/GameObject.h"
+#include "PhysicsCore.h"
+#include "RayShapes.h"
+
+namespace engine::detail {
+
+namespace {
+
+// Infinite rays are cut here: far beyond any level, short enough for float precision.
+constexpr float kLongestRay = 1.0e5f;
+
+/// Whether a query with this mask and trigger policy considers the collider at `index`.
+/// One-way: only the collider's own layer is tested against the mask.
+const ColliderSlot* Eligible(const PhysicsCore& core, const btCollisionObject* object,
+                             std::uint32_t mask, bool hitTriggers, int ignore) {
+    const int index = object->getUserIndex();
+    if (index < 0 || index == ignore || index >= int(core.slots.size()))
+        return nullptr;
+    const ColliderSlot* slot = core.slots[index].get();
+    if (!slot || !slot->hasShape)
+        return nullptr;
+    if ((mask & (1u << (slot->layer & 31))) == 0)
+        return nullptr;
+    if (slot->isTrigger && !hitTriggers)
+        return nullptr;
+    if (slot->body >= 0 && core.bodies[slot->body] && !core.bodies[slot->body]->detectCollisions) {
+        return nullptr;
+    }
+    return slot;
+}
+
+/// Walks the broadphase leaves the ray crosses and tests each shape exactly.
+struct RayWalk final : btBroadphaseRayCallback {
+    RayWalk(PhysicsCore& core, const Vector3& origin, const Vector3& dir, float length,
+            std::uint32_t mask, bool hitTriggers, int ignore)
+        : core_(core),
+          origin_(origin),
+          dir_(dir),
+          length_(length),
+          mask_(mask),
+          hitTriggers_(hitTriggers),
+          ignore_(ignore) {
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1.0f / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = length;
+        best.distance = length;
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        const ColliderSlot* slot = Eligible(core_, object, mask_, hitTriggers_, ignore_);
+        if (!slot)
+            return true;
+        const btTransform& pose = slot->body >= 0 ? object->getWorldTransform() : slot->shapePose;
+        float distance = 0;
+        Vector3 normal(0, 0, 0);
+        bool hit = false;
+        if (slot->kind == ColliderKind::Heightfield) {
+            const btVector3 from = ToBt(origin_);
+            const btVector3 to = ToBt(origin_ + dir_ * best.distance);
+            btCollisionWorld::ClosestRayResultCallback result(from, to);
+            btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                            btTransform(btQuaternion::getIdentity(), to), object,
+                                            slot->shape.get(), pose, result);
+            if (result.hasHit()) {
+                hit = true;
+                distance = result.m_closestHitFraction * best.distance;
+                normal = glm::normalize(FromBt(result.m_hitNormalWorld));
+                if (glm::dot(normal, dir_) > 0)
+                    normal = -normal;  // seen from below
+            }
+        } else {
+            // Into the shape's frame; the ray's unit length is kept by the pure rotation.
+            const btVector3 localOrigin = pose.invXform(ToBt(origin_));
+            const btVector3 localDir = pose.getBasis().transpose() * ToBt(dir_);
+            const Vector3 o = FromBt(localOrigin);
+            const Vector3 d = FromBt(localDir);
+            Vector3 n;
+            if (slot->kind == ColliderKind::Box) {
+                hit = RayBox(o, d, slot->halfExtents, best.distance, distance, n);
+            } else {
+                hit = RayCapsule(o, d, slot->axis, slot->halfHeight, slot->radius, best.distance,
+                                 distance, n);
+            }
+            if (hit)
+                normal = FromBt(pose.getBasis() * ToBt(n));
+        }
+        if (hit && (best.slot < 0 || distance < best.distance)) {
+            best.slot = object->getUserIndex();
+            best.distance = distance;
+            best.point = origin_ + dir_ * distance;
+            best.normal = normal;
+        }
+        return true;
+    }
+
+    PhysicsCore& core_;
+    Vector3 origin_;
+    Vector3 dir_;
+    float length_;
+    std::uint32_t mask_;
+    bool hitTriggers_;
+    int ignore_;
+    QueryHit best;
+};
+
+struct SweepFilter final : btCollisionWorld::ClosestConvexResultCallback {
+    SweepFilter(const PhysicsCore& core, const btVector3& from, const btVector3& to,
+                std::uint32_t mask, bool hitTriggers)
+        : ClosestConvexResultCallback(from, to),
+          core_(core),
+          mask_(mask),
+          hitTriggers_(hitTriggers) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return Eligible(core_, static_cast<const btCollisionObject*>(proxy->m_clientObject), mask_,
+                        hitTriggers_, -1) != nullptr;
+    }
+
+    const PhysicsCore& core_;
+    std::uint32_t mask_;
+    bool hitTriggers_;
+};
+
+/// Overlap results: penetrating points only, each collider once, until the buffer is full.
+struct OverlapCollect final : btCollisionWorld::ContactResultCallback {
+    OverlapCollect(const PhysicsCore& core, const btCollisionObject& probe, std::uint32_t mask,
+                   bool hitTriggers, std::span<Ref<Collider>> results, std::vector<int>& seen)
+        : core_(core),
+          probe_(probe),
+          mask_(mask),
+          hitTriggers_(hitTriggers),
+          results_(results),
+          seen_(seen) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (count >= int(results_.size()))
+            return false;
+        return Eligible(core_, static_cast<const btCollisionObject*>(proxy->m_clientObject), mask_,
+                        hitTriggers_, -1) != nullptr;
+    }
+
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper* b, int, int) override {
+        if (cp.getDistance() >= 0 || count >= int(results_.size()))
+            return 0;
+        const btCollisionObject* other =
+            a->getCollisionObject() == &probe_ ? b->getCollisionObject() : a->getCollisionObject();
+        const int index = other->getUserIndex();
+        if (std::find(seen_.begin(), seen_.end(), index) != seen_.end())
+            return 0;
+        seen_.push_back(index);
+        results_[count++] = core_.slots[index]->collider;
+        return 0;
+    }
+
+    const PhysicsCore& core_;
+    const btCollisionObject& probe_;
+    std::uint32_t mask_;
+    bool hitTriggers_;
+    std::span<Ref<Collider>> results_;
+    std::vector<int>& seen_;
+    int count = 0;
+};
+
+}  // namespace
+
+bool PhysicsCore::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                          std::uint32_t mask, QueryTriggerInteraction triggers, QueryHit& hit,
+                          int ignoreSlot) {
+    const float len = glm::length(direction);
+    if (!(len > 1e-12f) || !(maxDistance > 0) || std::isnan(maxDistance))
+        return false;
+    Sync();
+    const Vector3 dir = direction / len;
+    const float length = std::min(maxDistance, kLongestRay);
+    RayWalk walk(*this, origin, dir, length, mask, HitsTriggers(triggers), ignoreSlot);
+    broadphase->rayTest(ToBt(origin), ToBt(origin + dir * length), walk);
+    if (walk.best.slot < 0)
+        return false;
+    hit = walk.best;
+    return true;
+}
+
+bool PhysicsCore::SphereCast(const Vector3& origin, float radius, const Vector3& direction,
+                             float maxDistance, std::uint32_t mask,
+                             QueryTriggerInteraction triggers, QueryHit& hit) {
+    const float len = glm::length(direction);
+    if (!(len > 1e-12f) || !(maxDistance > 0) || !(radius > 0))
+        return false;
+    Sync();
+    const Vector3 dir = direction / len;
+    const float length = std::min(maxDistance, kLongestRay);
+    sphereProbe->setUnscaledRadius(radius);
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = ToBt(origin + dir * length);
+    SweepFilter filter(*this, from, to, mask, HitsTriggers(triggers));
+    world->convexSweepTest(sphereProbe.get(), btTransform(btQuaternion::getIdentity(), from),
+                           btTransform(btQuaternion::getIdentity(), to), filter, 0);
+    if (!filter.hasHit())
+        return false;
+    hit.slot = filter.m_hitCollisionObject->getUserIndex();
+    hit.distance = filter.m_closestHitFraction * length;
+    hit.point = FromBt(filter.m_hitPointWorld);
+    hit.normal = glm::normalize(FromBt(filter.m_hitNormalWorld));
+    if (glm::dot(hit.normal, dir) > 0)
+        hit.normal = -hit.normal;
+    return true;
+}
+
+int PhysicsCore::Overlap(btCollisionObject& probe, std::span<Ref<Collider>> results,
+                         std::uint32_t mask, QueryTriggerInteraction triggers) {
+    if (results.empty())
+        return 0;
+    Sync();
+    overlapScratch.clear();
+    OverlapCollect collect(*this, probe, mask, HitsTriggers(triggers), results, overlapScratch);
+    world->contactTest(&probe, collect);
+    return collect.count;
+}
+
+void PhysicsCore::FillHit(const QueryHit& in, RaycastHit& out) const {
+    const ColliderSlot& slot = *slots[in.slot];
+    out.collider = slot.collider;
+    Collider* collider = slot.collider.get();
+    out.gameObject = collider ? Ref<GameObject>(collider->gameObject()) : Ref<GameObject>();
+    out.transform = collider ? Ref<Transform>(collider->transform()) : Ref<Transform>();
+    out.point = in.point;
+    out.normal = in.normal;
+    out.distance = in.distance;
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,99 @@
+#include "PhysicsWorld.h"
+
+#include "PhysicsCore.h"
+
+namespace engine {
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : core_(std::make_shared<detail::PhysicsCore>(scene)) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::Step(Scene&, float dt) {
+    core_->Step(dt);
+}
+
+void PhysicsWorld::OnSceneLoaded(Scene&) {
+    core_->Rebuild();
+}
+
+bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit,
+                           float maxDistance, std::uint32_t layerMask,
+                           QueryTriggerInteraction triggers) {
+    detail::QueryHit found;
+    if (!core_->Raycast(origin, direction, maxDistance, layerMask, triggers, found))
+        return false;
+    if (hit)
+        core_->FillHit(found, *hit);
+    return true;
+}
+
+bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3& direction,
+                              RaycastHit* hit, float maxDistance, std::uint32_t layerMask,
+                              QueryTriggerInteraction triggers) {
+    detail::QueryHit found;
+    if (!core_->SphereCast(origin, radius, direction, maxDistance, layerMask, triggers, found)) {
+        return false;
+    }
+    if (hit)
+        core_->FillHit(found, *hit);
+    return true;
+}
+
+int PhysicsWorld::OverlapBox(const Vector3& center, const Vector3& halfExtents,
+                             std::span<Ref<Collider>> results, std::uint32_t layerMask,
+                             QueryTriggerInteraction triggers) {
+    detail::PhysicsCore& core = *core_;
+    const Vector3 half = glm::max(glm::abs(halfExtents), Vector3(1e-5f));
+    core.boxProbe->setLocalScaling(detail::ToBt(half));
+    core.probeObject->setCollisionShape(core.boxProbe.get());
+    core.probeObject->setWorldTransform(
+        btTransform(btQuaternion::getIdentity(), detail::ToBt(center)));
+    return core.Overlap(*core.probeObject, results, layerMask, triggers);
+}
+
+int PhysicsWorld::OverlapSphere(const Vector3& center, float radius,
+                                std::span<Ref<Collider>> results, std::uint32_t layerMask,
+                                QueryTriggerInteraction triggers) {
+    detail::PhysicsCore& core = *core_;
+    core.sphereProbe->setUnscaledRadius(std::max(radius, 1e-5f));
+    core.probeObject->setCollisionShape(core.sphereProbe.get());
+    core.probeObject->setWorldTransform(
+        btTransform(btQuaternion::getIdentity(), detail::ToBt(center)));
+    return core.Overlap(*core.probeObject, results, layerMask, triggers);
+}
+
+Vector3 PhysicsWorld::gravity() const {
+    return core_->gravity;
+}
+
+void PhysicsWorld::setGravity(const Vector3& g) {
+    core_->gravity = g;
+    core_->world->setGravity(detail::ToBt(g));
+    // Bodies take the world's gravity when added; update those already in it.
+    for (auto& body : core_->bodies) {
+        if (body && body->rigid && body->useGravity)
+            body->rigid->setGravity(detail::ToBt(g));
+    }
+}
+
+bool PhysicsWorld::queriesHitTriggers() const {
+    return core_->queriesHitTriggers;
+}
+
+void PhysicsWorld::setQueriesHitTriggers(bool hit) {
+    core_->queriesHitTriggers = hit;
+}
+
+void PhysicsWorld::SyncTransforms() {
+    core_->Sync();
+}
+
+std::size_t PhysicsWorld::colliderCount() const {
+    return core_->colliderCount;
+}
+
+std::size_t PhysicsWorld::bodyCount() const {
+    return core_->bodyCount;
+}
+
+}  // namespace engine

@@ -1,0 +1,118 @@
+#include "RayShapes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::detail {
+
+bool RayBox(const Vector3& origin, const Vector3& dir, const Vector3& half, float maxDistance,
+            float& distance, Vector3& normal) {
+    float enter = -INFINITY;
+    float exit = INFINITY;
+    int enterAxis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(dir[i]) < 1e-12f) {
+            if (origin[i] < -half[i] || origin[i] > half[i])
+                return false;
+            continue;
+        }
+        float t1 = (-half[i] - origin[i]) / dir[i];
+        float t2 = (half[i] - origin[i]) / dir[i];
+        if (t1 > t2)
+            std::swap(t1, t2);
+        if (t1 > enter) {
+            enter = t1;
+            enterAxis = i;
+        }
+        exit = std::min(exit, t2);
+        if (enter > exit)
+            return false;
+    }
+    // Starting inside (enter < 0 while exit >= 0) is not a hit; nor is a box behind the ray.
+    if (enterAxis < 0 || enter < 0 || enter > maxDistance)
+        return false;
+    distance = enter;
+    normal = Vector3(0, 0, 0);
+    normal[enterAxis] = dir[enterAxis] > 0 ? -1.0f : 1.0f;
+    return true;
+}
+
+namespace {
+
+/// Smallest t >= 0 at which the ray meets the sphere from outside.
+bool RaySphere(const Vector3& origin, const Vector3& dir, const Vector3& center, float radius,
+               float& t) {
+    const Vector3 m = origin - center;
+    const float b = glm::dot(m, dir);
+    const float c = glm::dot(m, m) - radius * radius;
+    if (c > 0 && b > 0)
+        return false;
+    const float disc = b * b - c;
+    if (disc < 0)
+        return false;
+    t = -b - std::sqrt(disc);
+    return t >= 0;
+}
+
+}  // namespace
+
+bool RayCapsule(const Vector3& origin, const Vector3& dir, int axis, float halfHeight, float radius,
+                float maxDistance, float& distance, Vector3& normal) {
+    // Inside: the origin is within radius of the core segment.
+    if (glm::length(origin - ClosestOnCapsule(origin, axis, halfHeight, 0.0f)) <= radius) {
+        return false;
+    }
+    float best = INFINITY;
+    Vector3 bestNormal(0, 0, 0);
+    // The cylinder between the caps, in the plane across the axis.
+    const int u = (axis + 1) % 3;
+    const int v = (axis + 2) % 3;
+    const float a = dir[u] * dir[u] + dir[v] * dir[v];
+    if (a > 1e-12f) {
+        const float b = origin[u] * dir[u] + origin[v] * dir[v];
+        const float c = origin[u] * origin[u] + origin[v] * origin[v] - radius * radius;
+        const float disc = b * b - a * c;
+        if (disc >= 0) {
+            const float t = (-b - std::sqrt(disc)) / a;
+            if (t >= 0) {
+                const Vector3 p = origin + dir * t;
+                if (std::fabs(p[axis]) <= halfHeight) {
+                    best = t;
+                    bestNormal = p;
+                    bestNormal[axis] = 0;
+                }
+            }
+        }
+    }
+    for (float side : {-1.0f, 1.0f}) {
+        Vector3 center(0, 0, 0);
+        center[axis] = side * halfHeight;
+        float t;
+        if (RaySphere(origin, dir, center, radius, t) && t < best) {
+            best = t;
+            bestNormal = origin + dir * t - center;
+        }
+    }
+    if (!(best <= maxDistance))
+        return false;
+    distance = best;
+    const float len = glm::length(bestNormal);
+    normal = len > 0 ? bestNormal / len : -dir;
+    return true;
+}
+
+Vector3 ClosestOnBox(const Vector3& p, const Vector3& half) {
+    return glm::clamp(p, -half, half);
+}
+
+Vector3 ClosestOnCapsule(const Vector3& p, int axis, float halfHeight, float radius) {
+    Vector3 core(0, 0, 0);
+    core[axis] = std::clamp(p[axis], -halfHeight, halfHeight);
+    const Vector3 d = p - core;
+    const float len = glm::length(d);
+    if (len <= radius)
+        return p;
+    return core + d * (radius / len);
+}
+
+}  // namespace engine::detail
