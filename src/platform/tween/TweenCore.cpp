@@ -186,14 +186,17 @@ void TweenCore::NestedGoto(float localTime, bool forward) {
     const float start = std::max(0.0f, delay);
     const float span = NestedSpan();
     if (localTime < start || (localTime == start && duration_ > 0)) {
-        // Before its start: show the start value again if it had begun.
-        if (started_)
+        // Before its start: show the start value again if it had moved on (once, so a tween
+        // further down the timeline does not overwrite an earlier one on the same target).
+        if (started_ && !nestedAtStart_)
             Show(EasedProgress(0, 0), false);
+        nestedAtStart_ = true;
         nestedCyclesFired_ = 0;
         nestedCompleted_ = false;
         return;
     }
     const float tau = std::min(localTime, span);
+    nestedAtStart_ = false;
     if (!started_) {
         started_ = true;
         Capture();
@@ -232,8 +235,9 @@ void TweenCore::NestedGoto(float localTime, bool forward) {
 }
 
 void TweenCore::NestedRewind() {
-    if (started_)
+    if (started_ && !nestedAtStart_)
         Show(EasedProgress(0, 0), false);
+    nestedAtStart_ = true;
     elapsed_ = 0;
     completedLoops_ = 0;
     nestedCyclesFired_ = 0;

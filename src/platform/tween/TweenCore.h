@@ -101,6 +101,7 @@ private:
     bool nestedFlag_ = false;
     int nestedCyclesFired_ = 0;  // inside a sequence: cycles whose OnStepComplete ran
     bool nestedCompleted_ = false;
+    bool nestedAtStart_ = true;  // shows its start value (or has not started): no need to rewind
     std::weak_ptr<SequenceCore> parent_;
 };
 
