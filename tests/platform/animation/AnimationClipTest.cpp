@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "AnimationWorld.h"
+#include "platform/animation/AnimationClip.h"
+#include "platform/animation/AnimatorController.h"
+#include "platform/assets/ResourceStore.h"
+
+namespace engine {
+namespace {
+
+using testing::AnimationWorld;
+
+TEST(AnimationClip, LoadsThroughTheResourceStoreAndSortsKeysAndEvents) {
+    AnimationWorld world;
+    world.WriteJson("Anim/kneel", R"({
+      "kind": "AnimationClip", "length": 2, "curves": [
+        { "path": "Hips", "property": "localPosition",
+          "keys": [ { "time": 1, "value": [0, -0.5, 0] }, { "time": 0, "value": [0, 0, 0] } ] } ],
+      "events": [ { "time": 2, "function": "OnAnimationEvent", "stringParameter": "kneele_finish" },
+                  { "time": 0.1, "function": "OnAnimationEvent" } ] })");
+    auto* clip = world.app().resources().Load<AnimationClip>("Anim/kneel");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->name(), "kneel");
+    EXPECT_FALSE(clip->loop);
+    EXPECT_EQ(clip->length, 2.0f);
+    ASSERT_EQ(clip->curves.size(), 1u);
+    EXPECT_EQ(clip->curves[0].keys[0].time, 0.0f);
+    EXPECT_NEAR(clip->curves[0].Evaluate(0.5f).y, -0.25f, 1e-6f);
+    EXPECT_NEAR(clip->curves[0].Evaluate(-1).y, 0.0f, 1e-6f);  // held before the first key
+    EXPECT_NEAR(clip->curves[0].Evaluate(5).y, -0.5f, 1e-6f);  // and after the last
+    ASSERT_EQ(clip->events.size(), 2u);
+    EXPECT_EQ(clip->events[1].stringParameter, "kneele_finish");
+    EXPECT_EQ(clip->rootPositionCurve(), nullptr);
+}
+
+TEST(AnimationClip, SmoothCurvesPassThroughEveryKey) {
+    AnimationCurve curve;
+    curve.interpolation = CurveInterpolation::Smooth;
+    curve.keys = {{0, Vector3(0)}, {1, Vector3(1)}, {2, Vector3(4)}, {3, Vector3(9)}};
+    for (const Keyframe& k : curve.keys)
+        EXPECT_NEAR(curve.Evaluate(k.time).x, k.value.x, 1e-5f);
+    EXPECT_GT(curve.Evaluate(1.5f).x, 1.0f);
+    EXPECT_LT(curve.Evaluate(1.5f).x, 4.0f);
+}
+
+TEST(AnimationClip, BadFilesAreErrorsThatNameTheFile) {
+    struct Case {
+        const char* text;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {R"([1, 2])", "not a JSON object"},
+        {R"({ "length": -1 })", "length"},
+        {R"({ "curves": [ { "path": "A", "property": "colour", "keys": [] } ] })", "property"},
+        {R"({ "curves": [ { "property": "localScale", "keys": [ { "time": 0, "value": [1, 1] } ] } ] })",
+         "value"},
+        {R"({ "events": [ { "time": 0.2 } ] })", "function"},
+        {R"({ "loop": "yes" })", "loop"},
+    };
+    for (const Case& c : cases) {
+        LogCapture logs;
+        EXPECT_EQ(AnimationClip::FromJson(c.text, "Anim/bad"), nullptr) << c.text;
+        EXPECT_EQ(logs.Count(LogLevel::Error, "Anim/bad"), 1) << c.text;
+        EXPECT_TRUE(logs.Contains(c.fragment)) << c.text;
+    }
+}
+
+TEST(AnimationClip, EventsOutsideTheClipAreMovedInsideWithAWarning) {
+    LogCapture logs;
+    auto clip = AnimationClip::FromJson(
+        R"({ "length": 1, "events": [ { "time": 1.5, "function": "F", "stringParameter": "late" } ] })",
+        "Anim/late");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->events[0].time, 1.0f);
+    EXPECT_EQ(logs.Count(LogLevel::Warning, "late"), 1);
+}
+
+TEST(AnimatorController, MapsValuesToClipsAndRejectsBadMaps) {
+    auto controller = AnimatorController::FromJson(
+        R"({ "parameter": "state", "defaultClip": "Anim/idle", "clips": { "0": "Anim/idle", "-1": "Anim/none" } })",
+        "Anim/ctrl");
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->ClipPathFor(0).value(), "Anim/idle");
+    EXPECT_EQ(controller->ClipPathFor(-1).value(), "Anim/none");
+    EXPECT_FALSE(controller->ClipPathFor(7).has_value());
+    LogCapture logs;
+    EXPECT_EQ(AnimatorController::FromJson(R"({ "clips": { "one": "Anim/idle" } })", "Anim/ctrl"),
+              nullptr);
+    EXPECT_EQ(
+        AnimatorController::FromJson(R"({ "parameter": "" , "clips": { "1": "a" } })", "Anim/ctrl"),
+        nullptr);
+    EXPECT_EQ(AnimatorController::FromJson(R"({ })", "Anim/ctrl"), nullptr);
+    EXPECT_EQ(logs.Count(LogLevel::Error, "Anim/ctrl"), 3);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AnimationWorld.h"
+#include "platform/animation/AnimationClip.h"
+#include "platform/animation/Animator.h"
+#include "platform/animation/AnimatorController.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/engine/Messages.h"
+
+namespace engine {
+namespace {
+
+using testing::AnimationWorld;
+
+/// Records every message it receives with the frame it arrived in.
+class EventRecorder final : public ComponentOf<EventRecorder> {
+public:
+    static constexpr std::string_view kTypeName = "EventRecorder";
+    struct Entry {
+        std::string function, argument;
+        long long frame;
+    };
+    std::vector<Entry> entries;
+    std::function<void(const std::string&)> onEvent;
+
+    bool ReceiveMessage(std::string_view message, const MessageValue& value) override {
+        const auto* text = std::get_if<std::string>(&value);
+        entries.push_back(
+            Entry{std::string(message), text ? *text : "", Application::Current().frameCount});
+        if (onEvent)
+            onEvent(entries.back().argument);
+        return true;
+    }
+    int Count(std::string_view argument) const {
+        int n = 0;
+        for (const Entry& e : entries)
+            n += e.argument == argument ? 1 : 0;
+        return n;
+    }
+    std::vector<long long> Frames(std::string_view argument) const {
+        std::vector<long long> out;
+        for (const Entry& e : entries) {
+            if (e.argument == argument)
+                out.push_back(e.frame);
+        }
+        return out;
+    }
+};
+
+/// Takes over root motion and records what the animator reports.
+class RootMotionProbe final : public ComponentOf<RootMotionProbe>, public RootMotionHandler {
+public:
+    static constexpr std::string_view kTypeName = "RootMotionProbe";
+    Vector3 total{0, 0, 0};
+    int calls = 0;
+    void OnAnimatorMove() override {
+        ++calls;
+        total += gameObject().GetComponent<Animator>()->deltaPosition();
+    }
+};
+
+constexpr const char* kRunClip = R"({
+  "kind": "AnimationClip", "name": "run", "length": 1.0, "loop": true,
+  "events": [ { "time": 0.5, "function": "OnAnimationEvent", "stringParameter": "half" },
+              { "time": 1.0, "function": "OnAnimationEvent", "stringParameter": "run_finish" } ]
+})";
+constexpr const char* kKickClip = R"({
+  "kind": "AnimationClip", "name": "kick", "length": 0.5,
+  "events": [ { "time": 0, "function": "OnAnimationEvent", "stringParameter": "kick_start" },
+              { "time": 0.25, "function": "OnAnimationEvent", "stringParameter": "kickLeg" },
+              { "time": 0.5, "function": "OnAnimationEvent", "stringParameter": "kick_finish" } ]
+})";
+constexpr const char* kArmClip = R"({
+  "kind": "AnimationClip", "name": "wave", "length": 1.0, "loop": true,
+  "curves": [
+    { "path": "Body/Arm", "property": "localPosition", "keys": [ { "time": 0, "value": [0, 0, 0] }, { "time": 1, "value": [0, 2, 0] } ] },
+    { "path": "Body/Arm", "property": "localRotation", "keys": [ { "time": 0, "value": [0, 0, 0] }, { "time": 1, "value": [0, 0, 90] } ] },
+    { "path": "Body", "property": "localScale", "interpolation": "smooth",
+      "keys": [ { "time": 0, "value": [1, 1, 1] }, { "time": 1, "value": [3, 3, 3] } ] } ]
+})";
+constexpr const char* kWalkClip = R"({
+  "kind": "AnimationClip", "name": "walk", "length": 1.0, "loop": true,
+  "curves": [ { "path": "", "property": "localPosition", "keys": [ { "time": 0, "value": [0, 0, 0] }, { "time": 1, "value": [0, 0, 2] } ] } ]
+})";
+constexpr const char* kController = R"({
+  "kind": "AnimatorController", "parameter": "state", "defaultClip": "Anim/run",
+  "clips": { "2": "Anim/run", "5": "Anim/run", "8": "Anim/kick", "3": "Anim/wave", "1": "Anim/walk" }
+})";
+
+struct Rig {
+    GameObject* object;
+    Animator* animator;
+    EventRecorder* recorder;
+};
+
+Rig MakeRig(AnimationWorld& world) {
+    world.WriteJson("Anim/run", kRunClip);
+    world.WriteJson("Anim/kick", kKickClip);
+    world.WriteJson("Anim/wave", kArmClip);
+    world.WriteJson("Anim/walk", kWalkClip);
+    world.WriteJson("Anim/racer", kController);
+    auto* controller = world.app().resources().Load<AnimatorController>("Anim/racer");
+    EXPECT_NE(controller, nullptr);
+    GameObject& object = world.scene().CreateGameObject("model");
+    GameObject& body = world.scene().CreateGameObject("Body", &object.transform());
+    world.scene().CreateGameObject("Arm", &body.transform());
+    auto& recorder = object.AddComponent<EventRecorder>();
+    auto& animator = object.AddComponent<Animator>();
+    animator.setController(controller);
+    return Rig{&object, &animator, &recorder};
+}
+
+TEST(Animator, EventsFireOncePerCycleAtTheirTimesAndThePlaybackSpeed) {
+    AnimationWorld world;
+    Rig rig = MakeRig(world);
+    rig.animator->setSpeed(0.8f);
+    const long long start = world.app().frameCount;
+    world.Step(255, 0.02f);  // 5.1 s of game time: 4 clip cycles and a bit at speed 0.8
+    EXPECT_EQ(rig.recorder->Count("half"), 4);
+    EXPECT_EQ(rig.recorder->Count("run_finish"), 4);
+    // Clip time 0.5 is reached after 0.625 s of game time: in the 32nd step (0.64 s).
+    const auto half = rig.recorder->Frames("half");
+    ASSERT_FALSE(half.empty());
+    EXPECT_EQ(half.front() - start, 32);
+    // Each cycle takes 1.25 s.
+    const auto finish = rig.recorder->Frames("run_finish");
+    ASSERT_EQ(finish.size(), 4u);
+    for (std::size_t i = 1; i < finish.size(); ++i)
+        EXPECT_NEAR(finish[i] - finish[i - 1], 62.5, 1.0);
+    EXPECT_EQ(rig.recorder->entries.front().function, "OnAnimationEvent");
+}
+
+TEST(Animator, AnEventAtALoopingClipsEndFiresExactlyOncePerCrossing) {
+    // Frames that land exactly on the boundary, frames that straddle it, and frames larger than
+    // a whole cycle.
+    struct Case {
+        float dt;
+        int steps;  // 10 clip seconds or a little more
+    };
+    for (const Case c : {Case{0.25f, 40}, Case{0.3f, 34}, Case{2.5f, 4}}) {
+        const float dt = c.dt;
+        AnimationWorld world;
+        Rig rig = MakeRig(world);
+        world.Step(c.steps, dt);
+        EXPECT_EQ(rig.recorder->Count("run_finish"), 10) << "dt " << dt;
+        EXPECT_EQ(rig.recorder->Count("half"), 10) << "dt " << dt;
+    }
+}
+
+TEST(Animator, SetIntegerSwitchesClipsAndRestartsTheNewOne) {
+    AnimationWorld world;
+    Rig rig = MakeRig(world);
+    world.Step(10, 0.05f);  // half a second of "run"
+    EXPECT_EQ(rig.animator->currentClip()->name(), "run");
+    rig.animator->SetInteger("state", 8);
+    EXPECT_EQ(rig.animator->GetInteger("state"), 8);
+    EXPECT_EQ(rig.animator->currentClip()->name(), "kick");
+    EXPECT_EQ(rig.animator->playbackTime(), 0.0f);
+    world.Step(1, 0.05f);
+    EXPECT_EQ(rig.recorder->Count("kick_start"), 1);  // an event at 0 fires as the clip starts
+    world.Step(20, 0.05f);
+    EXPECT_EQ(rig.recorder->Count("kickLeg"), 1);
+    EXPECT_EQ(rig.recorder->Count("kick_finish"), 1);  // a one-shot clip fires its end once
+    EXPECT_EQ(rig.recorder->Count("kick_start"), 1);
+
+    // Values that map to the clip already playing keep it going; unmapped values change nothing.
+    rig.animator->SetInteger("state", 2);
+    world.Step(4, 0.05f);
+    const float time = rig.animator->playbackTime();
+    rig.animator->SetInteger("state", 5);
+    rig.animator->SetInteger("state", 42);
+    rig.animator->SetInteger("other", 8);
+    EXPECT_EQ(rig.animator->currentClip()->name(), "run");
+    EXPECT_EQ(rig.animator->playbackTime(), time);
+    EXPECT_EQ(rig.animator->GetInteger("other"), 8);
+    EXPECT_EQ(rig.animator->GetInteger("never set"), 0);
+}
+
+TEST(Animator, AHandlerThatSwitchesClipsEndsTheOldClipsEvents) {
+    AnimationWorld world;
+    Rig rig = MakeRig(world);
+    rig.animator->SetInteger("state", 8);
+    // "kickLeg" sends the animator back to running: "kick_finish" of the same frame is dropped.
+    rig.recorder->onEvent = [&](const std::string& name) {
+        if (name == "kickLeg")
+            rig.animator->SetInteger("state", 2);
+    };
+    world.Step(1, 0.6f);
+    EXPECT_EQ(rig.recorder->Count("kickLeg"), 1);
+    EXPECT_EQ(rig.recorder->Count("kick_finish"), 0);
+    EXPECT_EQ(rig.animator->currentClip()->name(), "run");
+}
+
+TEST(Animator, CurvesMoveTurnAndScaleChildren) {
+    AnimationWorld world;
+    Rig rig = MakeRig(world);
+    rig.animator->SetInteger("state", 3);
+    world.Step(5, 0.05f);  // clip time 0.25
+    Transform* body = rig.object->transform().Find("Body");
+    Transform* arm = body->Find("Arm");
+    EXPECT_NEAR(arm->localPosition().y, 0.5f, 1e-4f);
+    EXPECT_NEAR(arm->localEulerAngles().z, 22.5f, 1e-2f);
+    // Smooth between two keys eases in and out: 3s^2 - 2s^3 at s = 0.25.
+    EXPECT_NEAR(body->localScale().x, 1.0f + 2.0f * 0.15625f, 1e-4f);
+    world.Step(5, 0.05f);
+    EXPECT_NEAR(arm->localPosition().y, 1.0f, 1e-4f);
+    EXPECT_NEAR(body->localScale().x, 2.0f, 1e-4f);
+}
+
+TEST(Animator, RootMotionMovesTheObjectAlongItsFacing) {
+    AnimationWorld world;
+    Rig rig = MakeRig(world);
+    rig.object->transform().setEulerAngles(Vector3(0, 90, 0));  // facing +x
+    rig.animator->setApplyRootMotion(true);
+    rig.animator->SetInteger("state", 1);
+    world.Step(25, 0.02f);  // 0.5 s of a clip that walks 2 units per second
+    EXPECT_NEAR(rig.animator->deltaPosition().x, 0.04f, 1e-4f);
+    EXPECT_NEAR(rig.object->transform().position().x, 1.0f, 1e-3f);
+    EXPECT_NEAR(rig.object->transform().position().z, 0.0f, 1e-3f);
+    world.Step(50, 0.02f);  // across a loop: the motion goes on, it does not jump back
+    EXPECT_NEAR(rig.object->transform().position().x, 3.0f, 1e-3f);
+
+    // Without root motion the displacement is only reported.
+    rig.animator->setApplyRootMotion(false);
+    world.Step(10, 0.02f);
+    EXPECT_NEAR(rig.object->transform().position().x, 3.0f, 1e-3f);
+    EXPECT_NEAR(rig.animator->deltaPosition().x, 0.04f, 1e-4f);
+}
+
+TEST(Animator, ARootMotionHandlerGetsTheDisplacementAndTheObjectStays) {
+    AnimationWorld world;
+    Rig rig = MakeRig(world);
+    auto& probe = rig.object->AddComponent<RootMotionProbe>();
+    rig.animator->setApplyRootMotion(true);
+    rig.animator->setSpeed(0.5f);
+    rig.animator->SetInteger("state", 1);
+    world.Step(40, 0.05f);  // 2 s at half speed: one clip cycle, 2 units
+    EXPECT_EQ(probe.calls, 40);
+    EXPECT_NEAR(probe.total.z, 2.0f, 1e-3f);
+    EXPECT_NEAR(rig.object->transform().position().z, 0.0f, 1e-6f);
+    // A frame of zero length still calls back, with no displacement.
+    world.Step(1, 0.0f);
+    EXPECT_EQ(probe.calls, 41);
+    EXPECT_EQ(rig.animator->deltaPosition(), Vector3(0));
+}
+
+TEST(Animator, InactiveAnimatorsDoNotAdvanceAndResumeWithTheirParameter) {
+    AnimationWorld world;
+    Rig rig = MakeRig(world);
+    rig.object->SetActive(false);
+    rig.animator->SetInteger("state", 8);
+    world.Step(50, 0.02f);
+    EXPECT_EQ(rig.recorder->entries.size(), 0u);
+    rig.object->SetActive(true);
+    EXPECT_EQ(rig.animator->currentClip()->name(), "kick");
+    world.Step(30, 0.02f);
+    EXPECT_EQ(rig.recorder->Count("kick_finish"), 1);
+}
+
+TEST(Animator, MissingChildrenAndClipsAreReportedByName) {
+    AnimationWorld world;
+    world.WriteJson("Anim/wave", kArmClip);
+    world.WriteJson(
+        "Anim/broken",
+        R"({ "kind": "AnimatorController", "clips": { "0": "Anim/wave", "1": "Anim/none" } })");
+    auto* controller = world.app().resources().Load<AnimatorController>("Anim/broken");
+    ASSERT_NE(controller, nullptr);
+    GameObject& object = world.scene().CreateGameObject("lonely");
+    auto& animator = object.AddComponent<Animator>();
+    animator.setController(controller);
+    EXPECT_GE(world.logs().Count(LogLevel::Warning, "Body/Arm"), 1);
+    animator.SetInteger("state", 1);
+    const int errors = world.logs().Count(LogLevel::Error, "Anim/none");
+    EXPECT_GE(errors, 1);
+    animator.SetInteger("state", 0);
+    animator.SetInteger("state", 1);  // reported once, not on every request
+    world.Step(5, 0.02f);
+    EXPECT_EQ(world.logs().Count(LogLevel::Error, "Anim/none"), errors);
+    EXPECT_EQ(animator.currentClip()->name(), "wave");
+}
+
+}  // namespace
+}  // namespace engine
