@@ -30,10 +30,14 @@ float Slider::Constrain(float v) const {
     const float hi = std::max(minValue_, maxValue_);
     if (std::isnan(v))
         return lo;
-    v = std::clamp(v, lo, hi);
-    if (wholeNumbers)
-        v = std::round(v);
-    return v;
+    if (wholeNumbers) {
+        // Whole and in range: rounding after clamping could step past a fractional bound.
+        const float wholeLo = std::ceil(lo);
+        const float wholeHi = std::floor(hi);
+        if (wholeLo <= wholeHi)
+            return std::clamp(std::round(v), wholeLo, wholeHi);
+    }
+    return std::clamp(v, lo, hi);
 }
 
 float Slider::value() const {
@@ -41,7 +45,10 @@ float Slider::value() const {
 }
 
 void Slider::Set(float v, bool notify) {
-    const float before = value();
+    Apply(v, notify, value());
+}
+
+void Slider::Apply(float v, bool notify, float before) {
     value_ = Constrain(v);
     UpdateVisuals();
     if (notify && value_ != before)
@@ -56,13 +63,15 @@ void Slider::SetValueWithoutNotify(float v) {
 }
 
 void Slider::setMinValue(float v) {
+    const float before = value();
     minValue_ = v;
-    Set(value_, true);
+    Apply(value_, true, before);
 }
 
 void Slider::setMaxValue(float v) {
+    const float before = value();
     maxValue_ = v;
-    Set(value_, true);
+    Apply(value_, true, before);
 }
 
 float Slider::normalizedValue() const {

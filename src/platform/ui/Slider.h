@@ -46,6 +46,8 @@ public:
 private:
     float Constrain(float v) const;
     void Set(float v, bool notify);
+    /// Stores the constrained value; tells subscribers when it differs from `before`.
+    void Apply(float v, bool notify, float before);
     void UpdateVisuals();
 
     float minValue_ = 0;

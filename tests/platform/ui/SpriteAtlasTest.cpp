@@ -1,0 +1,156 @@
+// Sprites from PNG files: the atlas of a content folder, lookups by exact name, bad files, the
+// game's real "ui" atlas, and sprites named in templates.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <stb/stb_image_write.h>  // writes the PNG fixtures
+
+#include "UiWorld.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/assets/Template.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/SpriteAtlas.h"
+
+namespace engine::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A content folder of its own, removed afterwards.
+class TempContent {
+public:
+    TempContent() {
+        std::string pattern = (fs::temp_directory_path() / "uiatlas-XXXXXX").string();
+        root_ = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+        fs::copy_file(fs::path(RACER_CONTENT_DIR) / "ProjectSettings.json",
+                      fs::path(root_) / "ProjectSettings.json");
+    }
+    ~TempContent() {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    const std::string& root() const { return root_; }
+    // A w × h image of one colour.
+    void Png(const std::string& relative, int w, int h, std::array<unsigned char, 4> rgba) const {
+        fs::create_directories((fs::path(root_) / relative).parent_path());
+        std::vector<unsigned char> pixels;
+        for (int i = 0; i < w * h; ++i)
+            pixels.insert(pixels.end(), rgba.begin(), rgba.end());
+        ASSERT_NE(
+            stbi_write_png((fs::path(root_) / relative).c_str(), w, h, 4, pixels.data(), w * 4), 0);
+    }
+    void File(const std::string& relative, const std::string& text) const {
+        fs::create_directories((fs::path(root_) / relative).parent_path());
+        std::ofstream(fs::path(root_) / relative, std::ios::binary) << text;
+    }
+
+private:
+    std::string root_;
+};
+
+std::vector<std::string> Names(const std::vector<Ref<Object>>& assets) {
+    std::vector<std::string> names;
+    for (const Ref<Object>& a : assets)
+        names.push_back(a ? a->name() : "<dead>");
+    return names;
+}
+
+TEST(SpriteAtlas, EveryPngDirectlyInTheFolderIsASpriteNamedAfterItsFile) {
+    TempContent content;
+    content.Png("atlas/b_sprite.png", 4, 2, {10, 20, 30, 255});
+    content.Png("atlas/a_sprite.png", 3, 3, {255, 0, 0, 128});
+    content.Png("atlas/A_sprite.png", 5, 5, {0, 0, 255, 255});
+    content.Png("atlas/nested/c_sprite.png", 2, 2, {0, 0, 0, 255});
+    content.File("atlas/notes.txt", "not a sprite");
+    UiWorld world(content.root());
+
+    const std::vector<Ref<Object>> all = world.app().resources().LoadAll("atlas");
+    EXPECT_EQ(Names(all), (std::vector<std::string>{"A_sprite", "a_sprite", "b_sprite"}));
+    const SpriteAtlas atlas(all);
+    ASSERT_EQ(atlas.size(), 3u);
+    const Sprite* a = atlas.GetSprite("a_sprite");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->width(), 3);
+    EXPECT_EQ(a->height(), 3);
+    EXPECT_EQ(a->pixels().size(), 3u * 3u * 4u);
+    EXPECT_NEAR(a->PixelAt(1, 1).r, 1.0f, 1e-6f);
+    EXPECT_NEAR(a->PixelAt(1, 1).a, 128 / 255.0f, 1e-6f);
+    EXPECT_EQ(a->pivot, Vector2(0.5f, 0.5f));
+    EXPECT_EQ(a->pixelsPerUnit, 100.0f);
+    EXPECT_EQ(a->textureId(), 0u);
+    const Sprite* upper = atlas.GetSprite("A_sprite");
+    ASSERT_NE(upper, nullptr);
+    EXPECT_EQ(upper->width(), 5);  // names are case-sensitive: a different sprite
+    EXPECT_EQ(atlas.GetSprite("a_Sprite"), nullptr);
+    EXPECT_EQ(atlas.GetSprite("c_sprite"), nullptr);
+    EXPECT_EQ(atlas.GetSprite("b_sprite.png"), nullptr);
+}
+
+TEST(SpriteAtlas, ABrokenImageIsReportedByFileAndTheOthersStillLoad) {
+    TempContent content;
+    content.Png("atlas/good.png", 2, 2, {1, 2, 3, 255});
+    content.File("atlas/broken.png", "\x89PNG but not really");
+    UiWorld world(content.root());
+    const SpriteAtlas atlas = SpriteAtlas::Load(world.app().resources(), "atlas");
+    EXPECT_NE(atlas.GetSprite("good"), nullptr);
+    EXPECT_EQ(atlas.GetSprite("broken"), nullptr);
+    EXPECT_TRUE(world.logs().Contains("broken.png: not an image"));
+}
+
+TEST(SpriteAtlas, DecodingRejectsBytesThatAreNoImage) {
+    UiWorld world;
+    const std::string junk = "GIF89a?";
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size());
+    EXPECT_EQ(Sprite::FromImageBytes(bytes, "junk", "bundle entry junk"), nullptr);
+    EXPECT_EQ(Sprite::FromImageBytes({}, "empty", "bundle entry empty"), nullptr);
+    EXPECT_EQ(world.logs().Count(LogLevel::Error, "bundle entry"), 2);
+    EXPECT_EQ(Sprite::LoadFile("/nonexistent/ui_go.png", "ui_go"), nullptr);
+    EXPECT_TRUE(world.logs().Contains("/nonexistent/ui_go.png"));
+}
+
+TEST(SpriteAtlas, TheGameAtlasHoldsEverySpriteTheInterfaceNames) {
+    UiWorld world;
+    const SpriteAtlas atlas = SpriteAtlas::Load(world.app().resources(), "ui");
+    const char* required[] = {
+        "ui_role_0_0", "ui_role_0_1", "ui_role_1_0",  "ui_role_1_1",   "ui_role_2_0",
+        "ui_role_2_1", "ui_three",    "ui_two",       "ui_one",        "ui_go",
+        "ui_complete", "ui_fail",     "ui_Purple",    "ui_btn_green",  "ui_btn_orange",
+        "ui_btn_blue", "ui_coin",     "ui_setup",     "ui_finger",     "ui_bar_bg",
+        "ui_bar_fill", "ui_panel",    "ui_toggle_on", "ui_toggle_off", "ui_close",
+        "ui_start",    "ui_flag",
+    };
+    for (const char* name : required) {
+        const Sprite* sprite = atlas.GetSprite(name);
+        ASSERT_NE(sprite, nullptr) << name;
+        EXPECT_GE(std::max(sprite->width(), sprite->height()), 100) << name;
+        EXPECT_LE(std::max(sprite->width(), sprite->height()), 512) << name;
+        // A shape on a transparent ground, not a filled block.
+        EXPECT_EQ(sprite->PixelAt(0, 0).a, 0.0f) << name;
+        EXPECT_EQ(sprite->PixelAt(sprite->width() / 2, sprite->height() / 2).a > 0.5f, true)
+            << name;
+    }
+    // In name order, as the resource store lists a folder.
+    const std::vector<Ref<Sprite>>& sprites = atlas.sprites();
+    for (std::size_t i = 1; i < sprites.size(); ++i)
+        EXPECT_LT(sprites[i - 1]->name(), sprites[i]->name());
+}
+
+TEST(SpriteAtlas, ATemplateNamesASpriteByItsFile) {
+    UiWorld world;
+    const std::vector<GameObject*> built = BuildFromJsonText(world.scene(), R"({
+        "name": "GoldImage",
+        "components": [{"type": "RectTransform"}, {"type": "Image", "sprite": {"asset": "ui/ui_coin.png"}}]
+    })",
+                                                             "sprite reference test");
+    ASSERT_EQ(built.size(), 1u);
+    const Image* image = built[0]->GetComponent<Image>();
+    ASSERT_TRUE(image->sprite);
+    EXPECT_EQ(image->sprite->name(), "ui_coin");
+    image->gameObject().GetComponent<Image>()->SetNativeSize();
+    EXPECT_EQ(built[0]->GetComponent<RectTransform>()->rect().size(), Vector2(160, 160));
+}
+
+}  // namespace
+}  // namespace engine::test
