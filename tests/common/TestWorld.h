@@ -34,6 +34,7 @@ protected:
     /// Prints the captured log when the test failed (the console is quiet during tests).
     void TearDown() override;
 
+public:
     engine::Application& app() { return *app_; }
     engine::Scene& scene() { return app_->scene(); }
     engine::ResourceStore& resources() { return app_->resources(); }

@@ -61,9 +61,10 @@ public:
     /// A reference. In files: {"ref": "Child/Grandchild"} (a path from the template root, "" the
     /// root itself) or {"asset": "Effects/fireman_smoke"} (a resource path); null for empty.
     virtual void RefField(std::string_view name, RefSlot& slot, const FieldInfo& info = {}) = 0;
-    /// A list of references, each written as above.
+    /// A list of references, each written as above; `element` describes the element type (its
+    /// target is empty), so even an empty list can be filled.
     virtual void RefListField(std::string_view name, std::vector<RefSlot>& slots,
-                              const FieldInfo& info = {}) = 0;
+                              const RefSlot& element, const FieldInfo& info = {}) = 0;
     /// A list of nested records; `resize` sets the element count, `visit` exposes element i.
     virtual void RecordList(std::string_view name, std::size_t size,
                             const std::function<void(std::size_t)>& resize,
@@ -95,7 +96,7 @@ public:
         slots.reserve(refs.size());
         for (const Ref<T>& r : refs)
             slots.push_back(MakeSlot<T>(r));
-        RefListField(name, slots, info);
+        RefListField(name, slots, MakeSlot<T>(Ref<T>()), info);
         refs.clear();
         for (const RefSlot& s : slots)
             refs.emplace_back(dynamic_cast<T*>(s.target.get()));

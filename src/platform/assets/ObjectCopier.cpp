@@ -52,7 +52,8 @@ public:
     void RefField(std::string_view, RefSlot& slot, const FieldInfo&) override {
         tape_.emplace_back(slot.target);
     }
-    void RefListField(std::string_view, std::vector<RefSlot>& slots, const FieldInfo&) override {
+    void RefListField(std::string_view, std::vector<RefSlot>& slots, const RefSlot&,
+                      const FieldInfo&) override {
         std::vector<Ref<Object>> targets;
         targets.reserve(slots.size());
         for (const RefSlot& s : slots)
@@ -106,11 +107,12 @@ public:
         if (Take(n, target))
             slot.target = Map(target);
     }
-    void RefListField(std::string_view n, std::vector<RefSlot>& slots, const FieldInfo&) override {
+    void RefListField(std::string_view n, std::vector<RefSlot>& slots, const RefSlot& element,
+                      const FieldInfo&) override {
         std::vector<Ref<Object>> targets;
         if (!Take(n, targets))
             return;
-        slots.resize(targets.size());
+        slots.assign(targets.size(), element);
         for (std::size_t i = 0; i < targets.size(); ++i)
             slots[i].target = Map(targets[i]);
     }

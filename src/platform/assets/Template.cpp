@@ -142,7 +142,7 @@ public:
             slot.target = Resolve(name, *j, slot);
         }
     }
-    void RefListField(std::string_view name, std::vector<RefSlot>& slots,
+    void RefListField(std::string_view name, std::vector<RefSlot>& slots, const RefSlot& element,
                       const FieldInfo&) override {
         const json* j = Find(name);
         if (j == nullptr)
@@ -157,17 +157,13 @@ public:
                 CheckRefSyntax(name, e);
             return;
         }
-        const RefSlot model = slots.empty() ? RefSlot{} : slots.front();
         std::vector<RefSlot> read;
         for (const json& e : *j) {
-            RefSlot s = model;
+            RefSlot s = element;
             s.target = Resolve(name, e, s);
             read.push_back(s);
         }
-        if (model.type != nullptr || j->empty())
-            slots = std::move(read);
-        else if (!j->empty())
-            Bad(name, "internal: reference list without a type");
+        slots = std::move(read);
     }
     void RecordList(std::string_view name, std::size_t size,
                     const std::function<void(std::size_t)>& resize,
@@ -681,7 +677,8 @@ public:
     void RefField(std::string_view n, RefSlot& slot, const FieldInfo&) override {
         out_[std::string(n)] = RefJson(slot);
     }
-    void RefListField(std::string_view n, std::vector<RefSlot>& slots, const FieldInfo&) override {
+    void RefListField(std::string_view n, std::vector<RefSlot>& slots, const RefSlot&,
+                      const FieldInfo&) override {
         json list = json::array();
         for (const RefSlot& s : slots)
             list.push_back(RefJson(s));

@@ -108,6 +108,7 @@ Application::Application(ApplicationOptions options)
 }
 
 Application::~Application() {
+    tearingDown_ = true;
     // Objects first (their OnDestroy may still use assets and preferences), then the assets.
     scene_.reset();
     resources_.reset();

@@ -66,6 +66,8 @@ public:
     void Quit();
     bool quitRequested() const { return quitRequested_; }
     bool isQuitting() const { return quitting_; }
+    /// True while the destructor tears the scene down: scene() is gone, nothing may be created.
+    bool isTearingDown() const { return tearingDown_; }
 
     /// The app was sent to the background / brought back (SDL_APP_WILLENTERBACKGROUND...).
     void SetFocus(bool shown);
@@ -109,6 +111,7 @@ private:
     int nextFocusListener_ = 1;
     bool quitRequested_ = false;
     bool quitting_ = false;
+    bool tearingDown_ = false;
     Application* previous_ = nullptr;
 };
 

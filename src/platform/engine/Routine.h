@@ -8,6 +8,9 @@
 //   }
 //   StartRoutine(Blink(*image));
 //
+// A coroutine keeps its parameters, not a lambda's captures: start routines from member
+// functions or from capture-less lambdas that take their state as parameters.
+//
 // A routine belongs to the component that started it and is dropped (its frame destroyed,
 // never resumed again) when that component is destroyed, disabled or its object deactivated.
 #include <coroutine>

@@ -1,0 +1,171 @@
+// ResourceStore: path safety, the resource index, caching, folders and loaders.
+#include <gmock/gmock.h>
+
+#include "ContentWorld.h"
+#include "platform/assets/Asset.h"
+#include "platform/engine/ObjectFactory.h"
+
+namespace assettest {
+namespace {
+
+using engine::GameObject;
+using ::testing::ElementsAre;
+
+class Note final : public engine::Asset {
+public:
+    Note(std::string name, std::string body) : Asset(std::move(name)), text(std::move(body)) {}
+    std::string text;
+};
+
+class ResourceStoreTest : public ContentWorld {
+protected:
+    // Counts file reads so caching shows.
+    int reads = 0;
+    void RegisterNotes() {
+        resources().RegisterExtension(".note", [this](const std::string& file, std::string_view) {
+            ++reads;
+            std::ifstream in(file);
+            std::string text((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+            std::vector<std::unique_ptr<engine::Asset>> out;
+            out.push_back(
+                std::make_unique<Note>(std::filesystem::path(file).stem().string(), text));
+            return out;
+        });
+    }
+    std::vector<std::string> Names(const std::vector<engine::Ref<engine::Object>>& refs) {
+        std::vector<std::string> names;
+        for (const auto& r : refs)
+            names.push_back(r ? r->name() : "<gone>");
+        return names;
+    }
+};
+
+TEST_F(ResourceStoreTest, PathsThatWouldLeaveTheContentFolderAreRefusedAndLogged) {
+    // A real file next to the content folder, which an escaping path would reach.
+    std::ofstream(dataDir() / "secret.json") << R"({"name": "Secret"})";
+    Write("Maps/level1.json", R"({"name": "level1"})");
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"../secret", "leaves the content folder"},
+        {"Maps/../../secret", "leaves the content folder"},
+        {"..", "leaves the content folder"},
+        {"/etc/passwd", "absolute"},
+        {(dataDir() / "secret").string(), "absolute"},
+        {"C:/Windows/win", "absolute"},
+        {"Maps\\level1", "backslash"},
+        {"..\\secret", "backslash"},
+        {std::string("Maps/level1\0.png", 16), "NUL"},
+        {"", "empty"},
+    };
+    for (const Case& c : cases) {
+        log().Clear();
+        EXPECT_FALSE(engine::ResourceStore::IsSafeResourcePath(c.path)) << c.path;
+        EXPECT_FALSE(resources().Load(c.path)) << c.path;
+        EXPECT_TRUE(resources().LoadAll(c.path).empty()) << c.path;
+        EXPECT_FALSE(resources().ResolveFile(c.path)) << c.path;
+        EXPECT_EQ(log().Count(engine::LogLevel::Error, "refused resource path"), 3) << c.path;
+        EXPECT_EQ(log().Count(engine::LogLevel::Error, c.reason), 3) << c.path;
+    }
+    EXPECT_EQ(scene().objectCount(), 0u) << "nothing outside was read";
+    EXPECT_TRUE(resources().Load("Maps/level1"));
+    EXPECT_TRUE(resources().Load("Maps/./level1")) << "a harmless dot is fine";
+}
+
+TEST_F(ResourceStoreTest, ASymbolicLinkOutOfTheContentFolderIsRefused) {
+    std::filesystem::create_directories(dataDir() / "elsewhere");
+    std::ofstream(dataDir() / "elsewhere" / "x.json") << R"({"name": "X"})";
+    std::filesystem::create_directory_symlink(dataDir() / "elsewhere", content() / "Linked");
+    EXPECT_FALSE(resources().Load("Linked/x"));
+    EXPECT_TRUE(log().Contains("resolves outside the content folder"));
+    EXPECT_TRUE(resources().LoadAll("Linked").empty());
+}
+
+TEST_F(ResourceStoreTest, TheIndexMapsPathsThatDifferOnlyInCaseToDistinctFiles) {
+    Write("Characters/Player.json", R"({"name": "Player"})");
+    Write("Characters/ai_racer.json", R"({"name": "player"})");
+    Write("ResourceIndex.json", R"({"Characters/player": "Characters/ai_racer.json"})");
+    UseContent();
+    GameObject* human = resources().Load<GameObject>("Characters/Player");
+    GameObject* ai = resources().Load<GameObject>("Characters/player");
+    ASSERT_NE(human, nullptr);
+    ASSERT_NE(ai, nullptr);
+    EXPECT_NE(human, ai);
+    EXPECT_EQ(human->name(), "Player");
+    EXPECT_EQ(ai->name(), "player");
+    EXPECT_EQ(resources().PathOf(*ai), "Characters/player");
+}
+
+TEST_F(ResourceStoreTest, AnIndexEntryThatLeavesTheFolderIsRefused) {
+    std::ofstream(dataDir() / "secret.json") << R"({"name": "Secret"})";
+    Write("ResourceIndex.json", R"({"Maps/evil": "../secret.json", "Maps/abs": "/etc/passwd"})");
+    UseContent();
+    EXPECT_EQ(log().Count(engine::LogLevel::Error, "must name a file inside the content folder"),
+              2);
+    EXPECT_FALSE(resources().Load("Maps/evil"));
+}
+
+TEST_F(ResourceStoreTest, ResourcesAreLoadedOnceAndMissingOnesAreEmptyWithAWarning) {
+    RegisterNotes();
+    Write("Texts/hello.note", "hi");
+    engine::Ref<engine::Object> first = resources().Load("Texts/hello");
+    engine::Ref<engine::Object> second = resources().Load("Texts/hello");
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first == second);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(dynamic_cast<Note*>(first.get())->text, "hi");
+    EXPECT_FALSE(resources().Load("Texts/absent"));
+    EXPECT_EQ(log().Count(engine::LogLevel::Warning, "no resource at \"Texts/absent\""), 1);
+}
+
+TEST_F(ResourceStoreTest, LoadAllYieldsTheFolderInFileNameOrderWithEveryKnownKind) {
+    RegisterNotes();
+    Write("ui/b_button.note", "b");
+    Write("ui/a_arrow.note", "a");
+    Write("ui/c_card.json", R"({"name": "c_card"})");
+    Write("ui/readme.md", "ignored: no loader for it");
+    Write("ui/sub/d_deep.note", "not direct");
+    const auto all = resources().LoadAll("ui");
+    EXPECT_THAT(Names(all), ElementsAre("a_arrow", "b_button", "c_card"));
+    EXPECT_EQ(resources().LoadAll("ui").front(), all.front()) << "cached";
+    EXPECT_EQ(reads, 2);
+    EXPECT_TRUE(resources().LoadAll("nothing_here").empty());
+    EXPECT_TRUE(resources().Load("ui/a_arrow") == all.front()) << "same cache for single loads";
+}
+
+TEST_F(ResourceStoreTest, JsonFilesWithAKindGoToTheirLoader) {
+    resources().RegisterJsonKind("Greeting", [](const std::string&, std::string_view path) {
+        std::vector<std::unique_ptr<engine::Asset>> out;
+        out.push_back(std::make_unique<Note>(std::string(path), "kind"));
+        return out;
+    });
+    Write("Anim/wave.json", R"({"kind": "Greeting"})");
+    Write("Anim/odd.json", R"({"kind": "Unheard"})");
+    Note* wave = resources().Load<Note>("Anim/wave");
+    ASSERT_NE(wave, nullptr);
+    EXPECT_EQ(wave->text, "kind");
+    EXPECT_FALSE(resources().Load("Anim/odd"));
+    EXPECT_TRUE(log().Contains("no loader for kind 'Unheard'"));
+}
+
+TEST_F(ResourceStoreTest, AddedAssetsAndClearing) {
+    engine::Ref<engine::Object> added =
+        resources().Add("Generated/n", std::make_unique<Note>("n", "made"));
+    EXPECT_TRUE(resources().Load("Generated/n") == added);
+    Write("Effects/Puff.json", R"({"name": "Puff"})");
+    engine::Ref<engine::Object> puff = resources().Load("Effects/Puff");
+    ASSERT_TRUE(puff);
+    GameObject& live = scene().Instantiate(*puff.As<GameObject>());
+    resources().Clear();
+    EXPECT_FALSE(added);
+    EXPECT_FALSE(puff);
+    EXPECT_EQ(scene().objectCount(), 1u);
+    EXPECT_EQ(live.name(), "Puff(Clone)") << "instances outlive the store's cache";
+    EXPECT_TRUE(resources().Load("Effects/Puff")) << "loads again after a clear";
+}
+
+}  // namespace
+}  // namespace assettest

@@ -1,0 +1,290 @@
+// Templates: loading every kind of field, load errors that name the file and the object, and
+// Instantiate as one deep copy with references remapped.
+#include <gmock/gmock.h>
+
+#include "ContentWorld.h"
+#include "platform/assets/Template.h"
+#include "platform/engine/MeshRenderer.h"
+
+namespace assettest {
+namespace {
+
+using engine::GameObject;
+using engine::Vector3;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+MATCHER_P(Near, expected, "") {
+    return glm::length(arg - expected) < 1e-4f;
+}
+
+constexpr const char* kRacer = R"({
+  "name": "Racer", "tag": "Player", "layer": "Racer", "position": [1, 2, 3], "rotation": [0, 90, 0],
+  "scale": [2, 2, 2],
+  "components": [
+    {"type": "Sample", "flag": true, "count": 7, "speed": 4.5, "label": "fast", "size": [3, 4],
+     "offset": [1, 0, -1], "color": [0.5, 0.25, 0], "turn": [0, 180, 0], "mood": 2, "ids": [1, 2, 3],
+     "weights": [0.5, 1], "names": ["a", "b"], "points": [[1, 2, 3], [4, 5, 6]],
+     "target": {"ref": "Body/Head"}, "pivot": {"ref": "Body"}, "buddy": {"ref": "Body/Head"},
+     "group": [{"ref": ""}, {"ref": "Body"}, null],
+     "route": [{"point": [0, 0, 10], "wait": 1.5, "marker": {"ref": "Body"}}, {"point": [0, 0, 20]}],
+     "home": {"point": [9, 9, 9]}},
+    {"type": "MeshRenderer", "shape": 1, "color": [1, 0, 0, 1]}
+  ],
+  "children": [
+    {"name": "Body", "active": false, "children": [
+      {"name": "Head", "position": [0, 1, 0], "components": [{"type": "Sample", "label": "head", "enabled": false}]}
+    ]}
+  ]
+})";
+
+class TemplateTest : public ContentWorld {
+protected:
+    TemplateTest() {
+        Write("Characters/Racer.json", kRacer);
+        Write("Effects/Spark.json",
+              R"({"name": "Spark", "components": [{"type": "MeshRenderer", "emission": 1}]})");
+        UseContent();
+    }
+    GameObject* Racer() { return resources().Load<GameObject>("Characters/Racer"); }
+};
+
+TEST_F(TemplateTest, LoadsObjectsTransformsAndEveryKindOfField) {
+    GameObject* racer = Racer();
+    ASSERT_NE(racer, nullptr);
+    EXPECT_EQ(log().Count(engine::LogLevel::Error), 0);
+    EXPECT_EQ(racer->tag(), "Player");
+    EXPECT_EQ(racer->layer(), 9);
+    EXPECT_THAT(racer->transform().localPosition(), Near(Vector3(1, 2, 3)));
+    EXPECT_THAT(racer->transform().localEulerAngles(), Near(Vector3(0, 90, 0)));
+    EXPECT_THAT(racer->transform().localScale(), Near(Vector3(2, 2, 2)));
+    const Sample& s = *racer->GetComponent<Sample>();
+    EXPECT_TRUE(s.flag);
+    EXPECT_EQ(s.count, 7);
+    EXPECT_FLOAT_EQ(s.speed, 4.5f);
+    EXPECT_EQ(s.label, "fast");
+    EXPECT_EQ(s.size, engine::Vector2(3, 4));
+    EXPECT_EQ(s.color, engine::Color(0.5f, 0.25f, 0, 1));  // three channels: opaque
+    EXPECT_THAT(engine::ToEulerDegrees(s.turn), Near(Vector3(0, 180, 0)));
+    EXPECT_EQ(s.mood, Mood::Angry);
+    EXPECT_THAT(s.ids, ElementsAre(1, 2, 3));
+    EXPECT_THAT(s.weights, ElementsAre(0.5f, 1.0f));
+    EXPECT_THAT(s.names, ElementsAre("a", "b"));
+    EXPECT_EQ(s.points.size(), 2u);
+    GameObject& body = racer->transform().GetChild(0).gameObject();
+    GameObject& head = body.transform().GetChild(0).gameObject();
+    EXPECT_FALSE(body.activeSelf());
+    EXPECT_EQ(s.target.get(), &head);
+    EXPECT_EQ(s.pivot.get(), &body.transform());
+    EXPECT_EQ(s.buddy.get(), head.GetComponent<Sample>());
+    EXPECT_THAT(s.group, ElementsAre(engine::Ref<GameObject>(racer), engine::Ref<GameObject>(body),
+                                     nullptr));
+    ASSERT_EQ(s.route.size(), 2u);
+    EXPECT_FLOAT_EQ(s.route[0].wait, 1.5f);
+    EXPECT_EQ(s.route[0].marker.get(), &body);
+    EXPECT_THAT(s.route[1].point, Near(Vector3(0, 0, 20)));
+    EXPECT_THAT(s.home.point, Near(Vector3(9, 9, 9)));
+    EXPECT_FALSE(head.GetComponent<Sample>()->enabled());
+    EXPECT_EQ(racer->GetComponent<engine::MeshRenderer>()->shape, engine::PrimitiveShape::Sphere);
+    EXPECT_EQ(resources().Load<GameObject>("Characters/Racer"), racer);  // cached
+}
+
+TEST_F(TemplateTest, LoadErrorsNameTheFileTheObjectAndTheFieldAndTheRestStillLoads) {
+    struct Case {
+        const char* components;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"type": "Nope"})", "Root/Kid: unknown component type 'Nope'"},
+        {R"({"type": "Sample", "count": "seven"})", "Root/Kid: Sample.count: expected an integer"},
+        {R"({"type": "Sample", "count": 1.5})", "Root/Kid: Sample.count: expected an integer"},
+        {R"({"type": "Sample", "speed": true})", "Root/Kid: Sample.speed: expected a number"},
+        {R"({"type": "Sample", "offset": [1, 2]})",
+         "Root/Kid: Sample.offset: expected a list of 3 numbers"},
+        {R"({"type": "Sample", "cuont": 3})", "Root/Kid: Sample: unknown field 'cuont'"},
+        {R"({"type": "Sample", "route": [{"wiat": 1}]})",
+         "Root/Kid: Sample.route[0]: unknown field 'wiat'"},
+        {R"({"type": "Sample", "target": {"ref": "Missing"}})",
+         "Sample.target: dangling reference 'Missing'"},
+        {R"({"type": "Sample", "buddy": {"ref": ""}})",
+         "Sample.buddy: dangling reference '': the object has no"},
+        {R"({"type": "Sample", "target": "Root"})", "Sample.target: expected {\"ref\""},
+        {R"({"type": "Sample", "prefab": {"asset": "Effects/None"}})",
+         "Sample.prefab: missing asset 'Effects/None'"},
+        {R"({"type": "Sample", "prefab": {"asset": "../outside"}})",
+         "refused resource path \"../outside\""},
+        {R"({"count": 3})", "Root/Kid: a component needs a \"type\" string"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string path = "Bad/case" + std::to_string(n++);
+        Write(path + ".json",
+              std::string(R"({"name": "Root", "children": [{"name": "Kid", "components": [)") +
+                  c.components + R"(, {"type": "MeshRenderer"}]}]})");
+        log().Clear();
+        GameObject* root = resources().Load<GameObject>(path);
+        ASSERT_NE(root, nullptr) << c.message;
+        EXPECT_EQ(log().Count(engine::LogLevel::Error, c.message), 1) << c.message;
+        EXPECT_EQ(log().Count(engine::LogLevel::Error, (content() / path).string() + ".json: "), 1)
+            << "names the file: " << c.message;
+        GameObject& kid = root->transform().GetChild(0).gameObject();
+        EXPECT_NE(kid.GetComponent<engine::MeshRenderer>(), nullptr)
+            << "the rest loads: " << c.message;
+    }
+}
+
+TEST_F(TemplateTest, ObjectLevelErrorsAreNamedToo) {
+    struct Case {
+        const char* json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"name": "A", "layer": "Lava"})", "A: unknown layer 'Lava'"},
+        {R"({"name": "A", "position": [1, "x", 3]})",
+         "A: \"position\" must be a list of 3 numbers"},
+        {R"({"name": "A", "colour": 1})", "A: unknown key 'colour'"},
+        {R"({"name": "A", "children": [{"name": "B", "active": "yes"}]})",
+         "A/B: \"active\" must be true or false"},
+        {R"({"name": "A", "components": {"type": "Sample"}})", "A: \"components\" must be a list"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string path = "Bad/object" + std::to_string(n++);
+        Write(path + ".json", c.json);
+        log().Clear();
+        EXPECT_NE(resources().Load(path).get(), nullptr) << c.message;
+        EXPECT_EQ(log().Count(engine::LogLevel::Error, c.message), 1) << c.message;
+    }
+    Write("Bad/syntax.json", R"({"name": "A", )");
+    log().Clear();
+    EXPECT_FALSE(resources().Load("Bad/syntax"));
+    EXPECT_EQ(log().Count(engine::LogLevel::Error, "Bad/syntax.json: not valid JSON"), 1);
+    Write("Bad/tag.json", R"({"name": "A", "tag": "Undefined"})");
+    EXPECT_EQ(resources().Load<GameObject>("Bad/tag")->tag(), "Undefined");
+    EXPECT_EQ(log().Count(engine::LogLevel::Warning, "tag 'Undefined' is not defined"), 1);
+}
+
+TEST_F(TemplateTest, InstantiateMakesOneDeepCopyWithInternalReferencesRemapped) {
+    Write("Characters/Rider.json", R"({"name": "Rider", "components": [
+        {"type": "Sample", "count": 3, "target": {"ref": "Seat"}, "prefab": {"asset": "Effects/Spark"},
+         "route": [{"marker": {"ref": "Seat"}}], "group": [{"ref": ""}, {"ref": "Seat"}]}],
+      "children": [{"name": "Seat", "components": [{"type": "Sample", "buddy": {"ref": ""}}]}]})");
+    GameObject* original = resources().Load<GameObject>("Characters/Rider");
+    ASSERT_NE(original, nullptr);
+    GameObject* spark = resources().Load<GameObject>("Effects/Spark");
+    GameObject& copy =
+        scene().Instantiate(*original, Vector3(5, 0, 0), engine::EulerDegrees({0, 90, 0}));
+
+    EXPECT_EQ(copy.name(), "Rider(Clone)");
+    EXPECT_FALSE(copy.isAsset());
+    EXPECT_TRUE(copy.activeInHierarchy());
+    EXPECT_THAT(copy.transform().position(), Near(Vector3(5, 0, 0)));
+    GameObject& seat = copy.transform().GetChild(0).gameObject();
+    EXPECT_EQ(seat.name(), "Seat");
+    Sample& s = *copy.GetComponent<Sample>();
+    EXPECT_EQ(s.count, 3);
+    EXPECT_EQ(s.countAtAwake, 3) << "fields are copied before Awake";
+    EXPECT_TRUE(s.targetAtAwake) << "references are remapped before Awake";
+    EXPECT_EQ(s.target.get(), &seat);
+    EXPECT_EQ(s.route[0].marker.get(), &seat);
+    EXPECT_THAT(s.group, ElementsAre(engine::Ref<GameObject>(copy), engine::Ref<GameObject>(seat)));
+    EXPECT_EQ(seat.GetComponent<Sample>()->buddy.get(), &s);
+    EXPECT_EQ(s.prefab.get(), spark) << "a reference out of the subtree stays";
+    // The template is untouched and still a hidden asset.
+    EXPECT_EQ(original->GetComponent<Sample>()->target.get(),
+              &original->transform().GetChild(0).gameObject());
+    s.count = 99;
+    EXPECT_EQ(original->GetComponent<Sample>()->count, 3);
+    EXPECT_EQ(scene().Find("Rider"), nullptr);
+    EXPECT_EQ(scene().Find("Rider(Clone)/Seat"), &seat);
+}
+
+TEST_F(TemplateTest, InstantiatingALiveObjectCopiesItsCurrentStateTheSameWay) {
+    GameObject& live = scene().Instantiate(*Racer());
+    Sample& s = *live.GetComponent<Sample>();
+    s.count = 42;
+    s.label = "changed";
+    GameObject& outside = Create("outside");
+    s.prefab = &outside;
+    live.transform().GetChild(0).gameObject().SetActive(true);
+    GameObject& parent = Create("parent");
+    parent.transform().setPosition({0, 10, 0});
+
+    GameObject& copy = scene().Instantiate(live, &parent.transform());
+    EXPECT_EQ(copy.name(), "Racer(Clone)(Clone)");
+    EXPECT_EQ(copy.transform().parent(), &parent.transform());
+    EXPECT_THAT(copy.transform().localPosition(), Near(Vector3(1, 2, 3)))
+        << "local placement kept under the parent";
+    const Sample& c = *copy.GetComponent<Sample>();
+    EXPECT_EQ(c.count, 42);
+    EXPECT_EQ(c.label, "changed");
+    EXPECT_EQ(c.prefab.get(), &outside);
+    GameObject& body = copy.transform().GetChild(0).gameObject();
+    EXPECT_TRUE(body.activeSelf());
+    EXPECT_EQ(c.pivot.get(), &body.transform());
+    EXPECT_FALSE(body.transform().GetChild(0).gameObject().GetComponent<Sample>()->enabled());
+}
+
+TEST_F(TemplateTest, AnEntryMayBeACopyOfAnotherTemplateWithOverrides) {
+    Write("Maps/level1.json", R"({"name": "level1", "children": [
+        {"template": "Characters/Racer", "name": "P_0", "position": [0, 0, 5],
+         "components": [{"type": "Sample", "count": 11}, {"type": "MeshRenderer", "emission": 0.5}],
+         "children": [{"name": "Flag"}]},
+        {"template": "Characters/Racer"},
+        {"name": "Spawner", "components": [{"type": "Sample", "target": {"ref": "P_0/Body/Head"}}]}]})");
+    GameObject* level = resources().Load<GameObject>("Maps/level1");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(log().Count(engine::LogLevel::Error), 0);
+    GameObject& copy = scene().Instantiate(*level);
+    GameObject* p0 = scene().Find("P_0");
+    ASSERT_NE(p0, nullptr);
+    EXPECT_EQ(p0->GetComponents<Sample>().size(), 1u)
+        << "a listed type already on the copy is overridden";
+    EXPECT_EQ(p0->GetComponent<Sample>()->count, 11);
+    EXPECT_EQ(p0->GetComponent<Sample>()->label, "fast")
+        << "fields not listed keep the template's values";
+    EXPECT_FLOAT_EQ(p0->GetComponent<engine::MeshRenderer>()->emission, 0.5f);
+    EXPECT_THAT(p0->transform().localPosition(), Near(Vector3(0, 0, 5)));
+    EXPECT_NE(p0->transform().Find("Flag"), nullptr);
+    EXPECT_NE(copy.transform().Find("Racer"), nullptr)
+        << "an unnamed copy keeps the template's name";
+    EXPECT_EQ(scene().Find("Spawner")->GetComponent<Sample>()->target.get(),
+              &p0->transform().Find("Body/Head")->gameObject());
+}
+
+TEST_F(TemplateTest, ATemplateMayReferToItself) {
+    Write(
+        "Effects/Chain.json",
+        R"({"name": "Chain", "components": [{"type": "Sample", "prefab": {"asset": "Effects/Chain"}}]})");
+    GameObject* chain = resources().Load<GameObject>("Effects/Chain");
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(chain->GetComponent<Sample>()->prefab.get(), chain);
+    // A reference to the copied root is internal: it follows the copy, as every internal one.
+    GameObject& copy = scene().Instantiate(*chain);
+    EXPECT_EQ(copy.GetComponent<Sample>()->prefab.get(), &copy);
+}
+
+TEST_F(TemplateTest, WrittenJsonLoadsBackToTheSameTree) {
+    GameObject* racer = Racer();
+    const std::string text = engine::ToJsonText(*racer);
+    Write("Characters/Again.json", text);
+    GameObject* again = resources().Load<GameObject>("Characters/Again");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(log().Count(engine::LogLevel::Error), 0) << text;
+    EXPECT_EQ(engine::ToJsonText(*again), text);
+    EXPECT_EQ(again->GetComponent<Sample>()->target.get(),
+              &again->transform().Find("Body/Head")->gameObject());
+}
+
+TEST_F(TemplateTest, ASceneFileBuildsSeveralRootsThatMayReferToEachOther) {
+    const std::string text = R"({"objects": [
+        {"name": "Cam", "components": [{"type": "Sample", "target": {"ref": "Track/Start"}}]},
+        {"name": "Track", "children": [{"name": "Start"}]}]})";
+    std::vector<GameObject*> roots = engine::BuildFromJsonText(scene(), text, "scene.json");
+    ASSERT_EQ(roots.size(), 2u);
+    EXPECT_EQ(roots[0]->GetComponent<Sample>()->target.get(), scene().Find("Track/Start"));
+    EXPECT_EQ(log().Count(engine::LogLevel::Error), 0);
+}
+
+}  // namespace
+}  // namespace assettest
