@@ -79,7 +79,11 @@ Vector2 RectTransform::anchoredPosition() const {
 }
 
 Vector2 RectTransform::PivotInParent(const Rect& parent) const {
-    return AnchorReference(parent) + anchoredPosition();
+    if (!movedExternally())
+        return AnchorReference(parent) + anchoredPosition_;
+    // Moved through the Transform: the local position is where the pivot is.
+    const Vector3& local = gameObject().transform().localPosition();
+    return {local.x, local.y};
 }
 
 Rect RectTransform::RectInParent(const Rect& parent) const {
@@ -96,11 +100,20 @@ void RectTransform::Absorb() {
 }
 
 void RectTransform::SyncTransform() {
+    if (HasRootCanvas(gameObject()))
+        return;
+    SyncTransformIn(parentRect());
+}
+
+void RectTransform::SyncTransformIn(const Rect& parentRectangle) {
     // A root canvas is placed by the screen, not by its parent.
     if (HasRootCanvas(gameObject()))
         return;
-    Absorb();
-    const Vector2 local = AnchorReference(parentRect()) + anchoredPosition_;
+    if (movedExternally()) {
+        const Vector3& moved = gameObject().transform().localPosition();
+        anchoredPosition_ = Vector2(moved.x, moved.y) - AnchorReference(parentRectangle);
+    }
+    const Vector2 local = AnchorReference(parentRectangle) + anchoredPosition_;
     Transform& transform = gameObject().transform();
     const Vector3 current = transform.localPosition();
     if (current.x != local.x || current.y != local.y)

@@ -63,6 +63,8 @@ public:
     /// Writes the pivot's position into the Transform's local position, taking in first a
     /// move of the Transform made by other code. The setters and the layout do this.
     void SyncTransform();
+    /// The same for a layout pass that already knows the parent's rectangle (parentRect()).
+    void SyncTransformIn(const Rect& parentRectangle);
 
     /// The rectangle of `parentRect` that this element occupies, relative to the parent's
     /// pivot, before this element's own scale: where layouts find an element.

@@ -3,6 +3,7 @@
 #include "../engine/Application.h"
 #include "../engine/Scene.h"
 #include "../engine/Transform.h"
+#include "Canvas.h"
 #include "CanvasGroup.h"
 #include "Graphic.h"
 #include "RectTransform.h"
@@ -13,6 +14,10 @@ namespace engine {
 namespace {
 
 constexpr int kPressAtPointer = -1;  // PressAt's own pointer id, apart from fingers and mice
+
+RectTransform* RectTransformOf(const GameObject& object) {
+    return object.GetComponent<RectTransform>();
+}
 
 bool IsHitTarget(const GameObject& object) {
     const std::vector<Graphic*> graphics = object.GetComponents<Graphic>();
@@ -35,19 +40,29 @@ bool IsHitTarget(const GameObject& object) {
     return false;
 }
 
-void SyncSubtree(GameObject& object) {
-    for (RectTransform* rt : object.GetComponents<RectTransform>())
-        rt->SyncTransform();
+// Top-down, so each element's parent rectangle is known when it is synced.
+void SyncSubtree(GameObject& object, const Rect& parentRect) {
+    Rect own{};
+    if (const Canvas* canvas = object.GetComponent<Canvas>();
+        canvas != nullptr && canvas->isRootCanvas()) {
+        const Vector2 size = canvas->size();
+        own = {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
+    } else if (RectTransform* rt = RectTransformOf(object)) {
+        rt->SyncTransformIn(parentRect);
+        const Rect placed = rt->RectInParent(parentRect);
+        own = {-rt->pivot().x * placed.width, -rt->pivot().y * placed.height, placed.width,
+               placed.height};
+    }
     const Transform& t = object.transform();
     for (int i = 0; i < t.childCount(); ++i)
-        SyncSubtree(t.GetChild(i).gameObject());
+        SyncSubtree(t.GetChild(i).gameObject(), own);
 }
 
 }  // namespace
 
 void UiEventSystem::Step(Scene& scene, float) {
     for (GameObject* root : scene.roots())
-        SyncSubtree(*root);
+        SyncSubtree(*root, {});
 }
 
 void UiEventSystem::SetScreenSize(Vector2 pixels) {
@@ -57,11 +72,10 @@ void UiEventSystem::SetScreenSize(Vector2 pixels) {
 
 GameObject* UiEventSystem::RaycastAt(Vector2 screenPoint) const {
     GameObject* topmost = nullptr;
-    for (GameObject* object : UiLayout::ObjectsInDrawOrder(scene_)) {
-        if (!IsHitTarget(*object) || !CanvasGroup::EffectiveHittable(*object))
-            continue;
-        if (UiLayout::ScreenRect(*object).Contains(screenPoint))
-            topmost = object;  // later draws on top
+    for (const UiNode& node : UiLayout::Nodes(scene_)) {
+        // Later nodes draw on top, so the last hit wins.
+        if (node.hittable && node.screenRect.Contains(screenPoint) && IsHitTarget(*node.object))
+            topmost = node.object;
     }
     return topmost;
 }

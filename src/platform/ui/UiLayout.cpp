@@ -97,27 +97,77 @@ std::vector<Canvas*> RootCanvases(Scene& scene) {
     return canvases;
 }
 
-void VisitDrawn(GameObject& object, float parentAlpha,
-                std::vector<std::pair<GameObject*, float>>& out) {
+// Where an object's own space lands on the canvas: canvas = offset + scale * local.
+struct Frame {
+    Vector2 offset;
+    Vector2 scale;
+    Rect ownRect;  // the object's rectangle in its own space (the parent rectangle of children)
+    float alpha;
+    bool hittable;
+};
+
+void Visit(GameObject& object, const Frame& parent, float scaleFactor, std::vector<UiNode>& out) {
     if (!object.activeInHierarchy())
         return;
-    float alpha = parentAlpha;
+    float alpha = parent.alpha;
+    bool hittable = parent.hittable;
     for (const CanvasGroup* group : object.GetComponents<CanvasGroup>()) {
-        if (group->enabled())
-            alpha *= group->alpha();
+        if (!group->enabled())
+            continue;
+        alpha *= group->alpha();
+        hittable = hittable && group->blocksRaycasts;
     }
     if (alpha <= 0)
-        return;
-    out.emplace_back(&object, alpha);
+        return;  // an invisible subtree is neither drawn nor hit
+
     const Transform& t = object.transform();
+    const Vector2 localScale(t.localScale().x, t.localScale().y);
+    Vector2 pivotInParent(t.localPosition().x, t.localPosition().y);
+    Rect own{};
+    if (const auto* rt = object.GetComponent<RectTransform>()) {
+        const Rect placed = rt->RectInParent(parent.ownRect);
+        pivotInParent = placed.min() + rt->pivot() * placed.size();
+        own = {-rt->pivot().x * placed.width, -rt->pivot().y * placed.height, placed.width,
+               placed.height};
+    }
+    Frame frame{parent.offset + parent.scale * pivotInParent, parent.scale * localScale, own, alpha,
+                hittable};
+    const Rect onCanvas =
+        Normalized(frame.offset + frame.scale * own.min(), frame.offset + frame.scale * own.max());
+    out.push_back({&object, Scaled(onCanvas, scaleFactor), alpha, hittable,
+                   scaleFactor * std::abs(frame.scale.y)});
     for (int i = 0; i < t.childCount(); ++i)
-        VisitDrawn(t.GetChild(i).gameObject(), alpha, out);
+        Visit(t.GetChild(i).gameObject(), frame, scaleFactor, out);
 }
 
-std::vector<std::pair<GameObject*, float>> DrawnObjects(Scene& scene) {
-    std::vector<std::pair<GameObject*, float>> out;
-    for (Canvas* canvas : RootCanvases(scene))
-        VisitDrawn(canvas->gameObject(), 1.0f, out);
+std::vector<UiNode> LayOut(Scene& scene) {
+    std::vector<UiNode> out;
+    for (Canvas* canvas : RootCanvases(scene)) {
+        GameObject& root = canvas->gameObject();
+        const Vector2 size = canvas->size();
+        const float scaleFactor = canvas->scaleFactor();
+        float alpha = 1;
+        bool hittable = true;
+        for (const CanvasGroup* group : root.GetComponents<CanvasGroup>()) {
+            if (!group->enabled())
+                continue;
+            alpha *= group->alpha();
+            hittable = hittable && group->blocksRaycasts;
+        }
+        if (alpha <= 0)
+            continue;
+        // The canvas's own space is centred on the canvas.
+        const Frame frame{
+            size * 0.5f, {1, 1}, {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y}, alpha, hittable};
+        out.push_back({&root,
+                       {0, 0, size.x * scaleFactor, size.y * scaleFactor},
+                       alpha,
+                       hittable,
+                       scaleFactor});
+        const Transform& t = root.transform();
+        for (int i = 0; i < t.childCount(); ++i)
+            Visit(t.GetChild(i).gameObject(), frame, scaleFactor, out);
+    }
     return out;
 }
 
@@ -150,27 +200,26 @@ Canvas* UiLayout::RootCanvas(const GameObject& object) {
     return found;
 }
 
+std::vector<UiNode> UiLayout::Nodes(Scene& scene) {
+    return LayOut(scene);
+}
+
 std::vector<GameObject*> UiLayout::ObjectsInDrawOrder(Scene& scene) {
     std::vector<GameObject*> out;
-    for (const auto& [object, alpha] : DrawnObjects(scene))
-        out.push_back(object);
+    for (const UiNode& node : LayOut(scene))
+        out.push_back(node.object);
     return out;
 }
 
 std::vector<UiDrawItem> UiLayout::DrawList(Scene& scene) {
     std::vector<UiDrawItem> items;
-    for (const auto& [object, alpha] : DrawnObjects(scene)) {
-        const std::vector<Graphic*> graphics = object->GetComponents<Graphic>();
-        if (graphics.empty())
-            continue;
-        const CanvasPlacement placed = PlaceOnCanvas(*object, OwnRect(*object));
-        for (Graphic* graphic : graphics) {
+    for (const UiNode& node : LayOut(scene)) {
+        for (Graphic* graphic : node.object->GetComponents<Graphic>()) {
             if (!graphic->enabled())
                 continue;
             Color color = graphic->color() * graphic->tint();
-            color.a *= alpha;
-            items.push_back({Ref<Graphic>(graphic), Scaled(placed.rect, placed.scaleFactor), color,
-                             placed.scaleFactor * placed.accumulatedScale});
+            color.a *= node.alpha;
+            items.push_back({Ref<Graphic>(graphic), node.screenRect, color, node.pixelScale});
         }
     }
     return items;

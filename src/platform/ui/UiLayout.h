@@ -27,6 +27,15 @@ struct UiDrawItem {
     float pixelScale = 1;  // screen pixels per canvas unit of the element (text size)
 };
 
+/// One object of a root canvas's subtree as laid out for a frame.
+struct UiNode {
+    GameObject* object;  // for immediate use only
+    Rect screenRect;     // its RectTransform's rectangle (zero size without one), pixels
+    float alpha;         // effective CanvasGroup alpha, > 0
+    bool hittable;       // no enabled CanvasGroup above has blocksRaycasts off
+    float pixelScale;    // screen pixels per canvas unit of the object
+};
+
 class UiLayout {
 public:
     /// The element's rectangle in its root canvas's units (lower-left of the canvas at 0, 0).
@@ -45,6 +54,9 @@ public:
     static std::vector<UiDrawItem> DrawList(Scene& scene);
     /// Every active object under the root canvases in draw order (back to front).
     static std::vector<GameObject*> ObjectsInDrawOrder(Scene& scene);
+    /// The same objects with their layout, in one pass over the trees (what the draw list and
+    /// the pointer hit test are made from).
+    static std::vector<UiNode> Nodes(Scene& scene);
 };
 
 }  // namespace engine

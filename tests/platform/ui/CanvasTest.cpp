@@ -84,6 +84,9 @@ TEST(Canvas, DrawListIsBackToFrontWithTheElementsScreenRectangles) {
     EXPECT_EQ(items[2].graphic->gameObject().name(), "After");
     EXPECT_EQ(items[0].screenRect, (Rect{120, 380, 300, 200}));
     EXPECT_NEAR(items[1].pixelScale, 0.5f, 1e-6f);  // a 40-unit font is 20 pixels high here
+    // The one-pass layout agrees with the per-element one.
+    for (const UiDrawItem& item : items)
+        EXPECT_EQ(item.screenRect, UiLayout::ScreenRect(item.graphic->gameObject()));
 }
 
 }  // namespace
