@@ -19,7 +19,8 @@ float Clamp01(float v) {
 void Image::Fields(FieldVisitor& visitor) {
     Graphic::Fields(visitor);
     visitor.Field("sprite", sprite, {"the sprite drawn; none draws a plain rectangle"});
-    visitor.Field("type", type, {"0 simple, 3 filled"});
+    // "type" names the component in templates, so the image type needs its own key.
+    visitor.Field("imageType", type, {"0 simple, 3 filled"});
     visitor.Field("fillMethod", fillMethod, {"0 horizontal, 1 vertical"});
     visitor.Field("fillOrigin", fillOrigin, {"0 left/bottom, 1 right/top"});
     visitor.Field("fillAmount", fillAmount_, {"fraction shown when filled, 0..1"});
