@@ -63,7 +63,7 @@ def main_ui():
         obj("LvlProgress", [rt((0.5, 1), (0, -190), (640, 56)), group(0)], [
             obj("Track", [stretch(), img("ui_bar_bg", raycast=False)]),
             obj("Fill", [rt((0, 0), (0, 0), (-12, -12), (0.5, 0.5), (1, 1)),
-                         img("ui_bar_fill", raycast=False, type=3, fillMethod=0, fillOrigin=0, fillAmount=0)]),
+                         img("ui_bar_fill", raycast=False, imageType=3, fillMethod=0, fillOrigin=0, fillAmount=0)]),
             obj("minLvlText", [rt((0, 0.5), (-60, 0), (100, 80)), text("1", 52)]),
             obj("maxLvlText", [rt((1, 0.5), (60, 0), (100, 80)), text("2", 52)]),
         ]),
