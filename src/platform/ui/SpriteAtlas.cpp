@@ -1,6 +1,8 @@
 #include "SpriteAtlas.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 
 #include "../assets/ResourceStore.h"
 
@@ -33,9 +35,21 @@ void RegisterSpriteLoader(ResourceStore& resources) {
             std::vector<std::unique_ptr<Asset>> assets;
             // The sprite is named after its file: "content/ui/ui_go.png" is "ui_go".
             if (auto sprite =
-                    Sprite::LoadFile(filePath, std::filesystem::path(filePath).stem().string())) {
+                    Sprite::LoadFile(filePath, std::filesystem::path(filePath).stem().string()))
                 assets.push_back(std::move(sprite));
-            }
+            return assets;
+        });
+    // Asset-bundle entries arrive as bytes; the sprite takes the entry's name.
+    resources.RegisterBytesLoader(
+        ".png",
+        [](std::string_view bytes,
+           std::string_view assetName) -> std::vector<std::unique_ptr<Asset>> {
+            std::vector<std::unique_ptr<Asset>> assets;
+            const auto data =
+                std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+            if (auto sprite = Sprite::FromImageBytes(
+                    data, std::string(assetName), "bundle entry '" + std::string(assetName) + "'"))
+                assets.push_back(std::move(sprite));
             return assets;
         });
 }

@@ -30,8 +30,9 @@ private:
     std::vector<Ref<Sprite>> sprites_;
 };
 
-/// Registers the ".png" file loader on a resource store: each PNG file becomes one Sprite
-/// named after the file without its extension.
+/// Registers the ".png" loaders on a resource store: each PNG file becomes one Sprite named
+/// after the file without its extension; PNG bytes (an asset-bundle entry) one named after the
+/// entry.
 void RegisterSpriteLoader(ResourceStore& resources);
 
 }  // namespace engine

@@ -110,6 +110,27 @@ TEST(SpriteAtlas, DecodingRejectsBytesThatAreNoImage) {
     EXPECT_TRUE(world.logs().Contains("/nonexistent/ui_go.png"));
 }
 
+TEST(SpriteAtlas, PngBytesOfABundleEntryBecomeASpriteNamedAfterTheEntry) {
+    UiWorld world;
+    std::string png;
+    const unsigned char pixels[2 * 1 * 4] = {255, 0, 0, 255, 0, 255, 0, 255};
+    stbi_write_png_to_func(
+        [](void* out, void* data, int size) {
+            static_cast<std::string*>(out)->append(static_cast<char*>(data), size);
+        },
+        &png, 2, 1, 4, pixels, 8);
+    std::vector<std::unique_ptr<Asset>> assets =
+        world.app().resources().LoadBytes(".png", png, "bundled_coin");
+    ASSERT_EQ(assets.size(), 1u);
+    const auto* sprite = dynamic_cast<const Sprite*>(assets[0].get());
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->name(), "bundled_coin");
+    EXPECT_EQ(sprite->size(), Vector2(2, 1));
+    EXPECT_NEAR(sprite->PixelAt(1, 0).g, 1.0f, 1e-6f);
+    EXPECT_TRUE(world.app().resources().LoadBytes(".png", "junk", "bad_entry").empty());
+    EXPECT_TRUE(world.logs().Contains("bundle entry 'bad_entry'"));
+}
+
 TEST(SpriteAtlas, TheGameAtlasHoldsEverySpriteTheInterfaceNames) {
     UiWorld world;
     const SpriteAtlas atlas = SpriteAtlas::Load(world.app().resources(), "ui");
