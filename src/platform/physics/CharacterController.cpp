@@ -42,6 +42,9 @@ namespace detail {
 
 namespace {
 
+/// How far past the skin a grounded controller still finds its ground, world units.
+constexpr float kGroundTolerance = 0.02f;
+
 /// What a controller's sweeps and overlaps meet: solid colliders other than its own object's.
 const ColliderSlot* Blocks(const PhysicsCore& core, const btCollisionObject* object, int self,
                            const GameObject* owner) {
@@ -260,8 +263,12 @@ CollisionFlags PhysicsCore::MoveController(CharacterController& cc, const Vector
         cc.fallSpeed_ += std::max(0.0f, -gravity.y) * dt;
         const float fall = cc.fallSpeed_ * dt;
         const Vector3 down(0, -1, 0);
-        const SweepHit ground = motion.Sweep(pos, pos + down * (fall + motion.skin()));
-        if (ground.hit && ground.normal.y >= motion.minWalkY()) {
+        // Probed a little past the skin, so that a seam or rounding does not count as a drop.
+        const SweepHit ground =
+            motion.Sweep(pos, pos + down * (fall + motion.skin() + kGroundTolerance));
+        if (ground.hit && ground.distance > fall + motion.skin() + kGroundTolerance * 0.5f) {
+            pos += down * fall;  // only the tolerance reached it: still airborne
+        } else if (ground.hit && ground.normal.y >= motion.minWalkY()) {
             pos += down * std::max(ground.distance - motion.skin(), -motion.skin());
             motion.Classify(ground.normal);
         } else if (ground.hit) {

@@ -105,6 +105,9 @@ void PhysicsCore::CreateWorld() {
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                       solver.get(), configuration.get());
     world->setGravity(ToBt(gravity));
+    // Boxes on triangles get clipped face contacts (with their polyhedral features, below)
+    // rather than one GJK point per step, which spins a box landing flat on a terrain.
+    world->getDispatchInfo().m_enableSatConvex = true;
     world->setInternalTickCallback(&PhysicsCore::TickCallback, this, false);
 }
 
@@ -358,8 +361,12 @@ void PhysicsCore::BuildShape(ColliderSlot& slot, Collider& collider) {
             auto shape = std::make_unique<btBoxShape>(ToBt(slot.halfExtents));
             const float smallest =
                 std::min({slot.halfExtents.x, slot.halfExtents.y, slot.halfExtents.z});
-            // The margin rounds the edges inside the box; thin boxes need a thinner one.
-            shape->setMargin(std::min(0.04f, smallest * 0.5f));
+            // The margin rounds the edges inside the box: kept small so that the seam between
+            // two boxes laid end to end is no groove for a capsule sliding over it.
+            shape->setMargin(std::min(0.01f, smallest * 0.5f));
+            // Face data: a box resting on triangles (a terrain) gets whole-face contacts
+            // instead of one point per step, which rocks it.
+            shape->initializePolyhedralFeatures();
             slot.shape = std::move(shape);
             break;
         }
@@ -525,6 +532,16 @@ void PhysicsCore::BuildBody(BodySlot& body, int index) {
     rigid.setDamping(BulletDamping(rb.drag), BulletDamping(rb.angularDrag));
     if (body.freezeRotation)
         rigid.setAngularFactor(0);
+    if (shapeSlot && shapeSlot->hasShape && !body.isKinematic) {
+        // Swept contacts for bodies that move more than half their size in a step, so that a
+        // small body dropped on a thin surface (a terrain's triangles) does not pass through.
+        btVector3 lo, hi;
+        shape->getAabb(btTransform::getIdentity(), lo, hi);
+        const btVector3 extent = hi - lo;
+        const float smallest = std::min({extent.x(), extent.y(), extent.z()});
+        rigid.setCcdMotionThreshold(smallest * 0.5f);
+        rigid.setCcdSweptSphereRadius(smallest * 0.4f);
+    }
     if (!body.isKinematic) {
         rigid.setLinearVelocity(ToBt(rb.pendingVelocity_));
         rigid.setAngularVelocity(ToBt(rb.pendingAngularVelocity_));
@@ -792,7 +809,7 @@ void PhysicsCore::ScanManifolds() {
             continue;
         rec.slotA = swap ? ib : ia;
         rec.slotB = swap ? ia : ib;
-        rec.point = FromBt(point.getPositionWorldOnB());
+        rec.point = FromBt((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
         // Bullet's normal points from body1 towards body0; store it from B towards A.
         const Vector3 n = FromBt(point.m_normalWorldOnB);
         rec.normalOnB = swap ? -n : n;

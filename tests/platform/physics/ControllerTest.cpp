@@ -1,0 +1,192 @@
+// CharacterController: sweep-and-slide on ground boxes, blocking, triggers, gravity, ledges.
+#include <cmath>
+
+#include "PhysicsFixture.h"
+
+using engine::Vector3;
+
+namespace physicstest {
+namespace {
+
+class ControllerTest : public PhysicsFixture {
+protected:
+    /// Ground segments 2 wide, 1 deep, 4 long, tops at y = 0, starting at z = 0.
+    void GroundRow(int count) {
+        const char* kinds[] = {"general", "fire", "patient", "robber"};
+        for (int i = 0; i < count; ++i) {
+            Box("segment" + std::to_string(i), Vector3(0, -0.5f, 2.0f + 4.0f * float(i)),
+                Vector3(2, 1, 4), kinds[i % 4], "ground");
+        }
+    }
+    /// The ground probe of a racer: one unit up, 1.1 down, "ground" only.
+    bool Probe(const engine::Transform& t, engine::RaycastHit& hit) {
+        return engine::Physics::Raycast(t.position() + t.up(), -t.up(), hit, 1.1f,
+                                        Mask({"ground"}));
+    }
+};
+
+TEST_F(ControllerTest, RunsAlongGroundBoxesAndProbesEachSegmentsTag) {
+    GroundRow(8);
+    auto& racer = Controller("racer", Vector3(0, 0.3f, 1));
+    DriveEachFrame(racer, Vector3(0, 0, 4));
+    const char* kinds[] = {"general", "fire", "patient", "robber"};
+    const int frames = 6 * 300;
+    int probed = 0;
+    for (int frame = 1; frame <= frames; ++frame) {
+        Step(1, kRaceDt);
+        const Vector3 p = racer.transform().position();
+        ASSERT_NEAR(p.z, 1.0f + 4.0f * kRaceDt * float(frame), 1e-3f) << "frame " << frame;
+        if (frame < 150)
+            continue;  // settling onto the ground
+        ASSERT_TRUE(racer.isGrounded()) << "frame " << frame << " z " << p.z;
+        ASSERT_GE(p.y, 0.0f);
+        ASSERT_LE(p.y, racer.skinWidth + 0.01f);
+        engine::RaycastHit hit;
+        ASSERT_TRUE(Probe(racer.transform(), hit)) << "frame " << frame << " z " << p.z;
+        const int segment = int(p.z / 4.0f);
+        // Right on a seam either neighbour is fine.
+        if (std::fabs(p.z - 4.0f * std::round(p.z / 4.0f)) < 1e-3f)
+            continue;
+        ASSERT_EQ(hit.gameObject->tag(), kinds[segment % 4]) << "z " << p.z;
+        EXPECT_NEAR(hit.point.y, 0.0f, 1e-4f);
+        ++probed;
+    }
+    EXPECT_GT(probed, 1500);
+}
+
+TEST_F(ControllerTest, SolidBoxBlocksAndTriggerBoxLetsThrough) {
+    struct Case {
+        bool trigger;
+        float expectedZ;
+    };
+    // A face at z = 4.5: the capsule (radius 0.5) stops a skin (0.08) short of it.
+    for (const Case c : {Case{false, 3.92f}, Case{true, 9.0f}}) {
+        Restart();
+        GroundRow(4);
+        auto& wall =
+            Box("wall", Vector3(0, 1, 5), Vector3(2, 2, 1), "finish", "Default", c.trigger);
+        auto& racer = Controller("racer", Vector3(0, 0.05f, 1));
+        DriveEachFrame(racer, Vector3(0, 0, 4));
+        auto& seen = racer.gameObject().AddComponent<ContactRecorder>();
+        auto& felt = wall.gameObject().AddComponent<ContactRecorder>();
+        StepSeconds(2.0f, kRaceDt);
+        const Vector3 p = racer.transform().position();
+        EXPECT_NEAR(p.z, c.expectedZ, 0.02f) << "trigger " << c.trigger;
+        if (c.trigger) {
+            // One enter, on both sides, although the capsule stays inside for many steps.
+            EXPECT_EQ(seen.triggers, std::vector<std::string>{"wall"});
+            EXPECT_EQ(felt.triggers, std::vector<std::string>{"racer"});
+        } else {
+            EXPECT_TRUE(engine::HasFlag(racer.collisionFlags(), engine::CollisionFlags::Sides));
+            EXPECT_TRUE(racer.isGrounded());
+            EXPECT_TRUE(seen.triggers.empty());
+        }
+    }
+}
+
+TEST_F(ControllerTest, TriggerFlagChangedAtRunTimeTakesEffect) {
+    struct Case {
+        bool startTrigger;
+        bool blocked;  // after the switch
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        Restart();
+        GroundRow(4);
+        auto& fire =
+            Box("fire", Vector3(0, 1, 5), Vector3(2, 2, 1), "flame", "Default", c.startTrigger);
+        auto& racer = Controller("racer", Vector3(0, 0.05f, 1));
+        DriveEachFrame(racer, Vector3(0, 0, 4));
+        StepSeconds(0.25f, kRaceDt);
+        fire.setIsTrigger(!c.startTrigger);
+        StepSeconds(2.0f, kRaceDt);
+        EXPECT_NEAR(racer.transform().position().z, c.blocked ? 3.92f : 10.0f, 0.02f)
+            << "started as trigger " << c.startTrigger;
+    }
+}
+
+TEST_F(ControllerTest, OtherControllersBlockUntilSwitchedOff) {
+    GroundRow(4);
+    auto& racer = Controller("racer", Vector3(0, 0.05f, 1));
+    auto& npc = Controller("npc", Vector3(0, 0.05f, 5));
+    DriveEachFrame(racer, Vector3(0, 0, 4));
+    StepSeconds(1.5f, kRaceDt);
+    // Two radii and a skin apart.
+    EXPECT_NEAR(racer.transform().position().z, 5.0f - 1.0f - racer.skinWidth, 0.02f);
+    npc.setEnabled(false);
+    StepSeconds(1.0f, kRaceDt);
+    EXPECT_GT(racer.transform().position().z, 7.5f);
+}
+
+TEST_F(ControllerTest, ClimbsLedgesUpToStepOffset) {
+    struct Case {
+        float ledge;
+        bool climbs;
+    };
+    for (const Case c : {Case{0.2f, true}, Case{0.5f, false}}) {
+        Restart();
+        Box("floor", Vector3(0, -0.5f, 5), Vector3(4, 1, 10), "general", "ground");
+        Box("ledge", Vector3(0, c.ledge * 0.5f, 8), Vector3(4, c.ledge, 6), "general", "ground");
+        auto& racer = Controller("racer", Vector3(0, 0.05f, 1));
+        DriveEachFrame(racer, Vector3(0, 0, 4));
+        StepSeconds(1.5f, kRaceDt);
+        const Vector3 p = racer.transform().position();
+        if (c.climbs) {
+            EXPECT_NEAR(p.z, 7.0f, 0.05f) << "ledge " << c.ledge;
+            EXPECT_NEAR(p.y, c.ledge + racer.skinWidth, 0.02f);
+            EXPECT_TRUE(racer.isGrounded());
+        } else {
+            EXPECT_NEAR(p.z, 5.0f - 0.5f - racer.skinWidth, 0.02f) << "ledge " << c.ledge;
+        }
+    }
+}
+
+TEST_F(ControllerTest, FallsWithGravityOffAnEdgeAndLandsOnce) {
+    Box("floor", Vector3(0, -10.5f, 0), Vector3(10, 1, 10), "general", "ground");
+    auto& racer = Controller("racer", Vector3(0, 0, 0));
+    DriveEachFrame(racer, Vector3(0, 0, 0));
+    StepSeconds(1.0f, kRaceDt);
+    // Explicit Euler with the speed updated first: y = -g dt^2 n (n + 1) / 2.
+    const float n = 300;
+    EXPECT_NEAR(racer.transform().position().y, -9.81f * kRaceDt * kRaceDt * n * (n + 1) / 2,
+                0.02f);
+    EXPECT_FALSE(racer.isGrounded());
+    StepSeconds(1.0f, kRaceDt);
+    EXPECT_TRUE(racer.isGrounded());
+    EXPECT_NEAR(racer.transform().position().y, -10.0f + racer.skinWidth, 0.01f);
+}
+
+TEST_F(ControllerTest, PushedOutOfABoxItWasPlacedIn) {
+    GroundRow(2);
+    Box("crate", Vector3(0, 1, 3), Vector3(2, 2, 2), "Untagged");
+    // The capsule overlaps the crate's front face by 0.3.
+    auto& racer = Controller("racer", Vector3(0, 0.05f, 1.8f));
+    DriveEachFrame(racer, Vector3(0, 0, 0));
+    Step(2, kRaceDt);
+    EXPECT_LE(racer.transform().position().z, 1.5f + 1e-3f);
+    EXPECT_GT(racer.transform().position().z, 1.4f);
+}
+
+TEST_F(ControllerTest, ScriptPlacementBetweenMovesIsWhereTheNextMoveStarts) {
+    GroundRow(8);
+    auto& racer = Controller("racer", Vector3(0, 0.05f, 1));
+    DriveEachFrame(racer, Vector3(0, 0, 4));
+    Step(30, kRaceDt);
+    racer.transform().setPosition(Vector3(0, 0.05f, 20));
+    Step(1, kRaceDt);
+    EXPECT_NEAR(racer.transform().position().z, 20.0f + 4.0f * kRaceDt, 1e-4f);
+}
+
+TEST_F(ControllerTest, MoveWithoutGravityFollowsTheDelta) {
+    auto& npc = Controller("npc", Vector3(0, 5, 0));
+    Step(1);
+    const engine::CollisionFlags flags = npc.Move(Vector3(1, 0.5f, -2));
+    EXPECT_EQ(flags, engine::CollisionFlags::None);
+    const Vector3 p = npc.transform().position();
+    EXPECT_NEAR(p.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(p.y, 5.5f, 1e-5f);
+    EXPECT_NEAR(p.z, -2.0f, 1e-5f);
+    EXPECT_FALSE(npc.isGrounded());
+}
+
+}  // namespace
+}  // namespace physicstest

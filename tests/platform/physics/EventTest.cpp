@@ -1,0 +1,134 @@
+// Trigger enters and first contacts: delivered once, to both sides, with handles checked.
+#include "PhysicsFixture.h"
+#include "platform/physics/CapsuleCollider.h"
+
+using engine::Vector3;
+
+namespace physicstest {
+namespace {
+
+class EventTest : public PhysicsFixture {
+protected:
+    /// A dropped body: a 0.5 box with a Rigidbody, `height` above the origin.
+    engine::Rigidbody& Crate(std::string name, Vector3 position) {
+        engine::GameObject& go = Create(std::move(name));
+        go.transform().setPosition(position);
+        go.AddComponent<engine::BoxCollider>().size = Vector3(0.5f, 0.5f, 0.5f);
+        return go.AddComponent<engine::Rigidbody>();
+    }
+};
+
+TEST_F(EventTest, DroppedBodyGetsOneCollisionEnterAndComesToRest) {
+    auto& floor = Box("floor", Vector3(0, -0.5f, 0), Vector3(10, 1, 10));
+    auto& crate = Crate("crate", Vector3(0, 3, 0));
+    auto& crateLog = crate.gameObject().AddComponent<ContactRecorder>();
+    auto& floorLog = floor.gameObject().AddComponent<ContactRecorder>();
+    StepSeconds(4.0f);
+    EXPECT_EQ(crateLog.collisions, std::vector<std::string>{"floor"});
+    EXPECT_EQ(floorLog.collisions, std::vector<std::string>{"crate"});
+    EXPECT_NEAR(crate.transform().position().y, 0.25f, 0.02f);
+    EXPECT_NEAR(crate.velocity().y, 0.0f, 0.05f);
+    // The collision seen by the crate: the floor below it, pushing up.
+    EXPECT_TRUE(crateLog.lastCollision.collider == engine::Ref<engine::Collider>(floor));
+    EXPECT_GT(crateLog.lastCollision.normal.y, 0.9f);
+    EXPECT_NEAR(crateLog.lastCollision.point.y, 0.0f, 0.05f);
+    EXPECT_FALSE(crateLog.lastCollision.rigidbody);
+    EXPECT_TRUE(floorLog.lastCollision.rigidbody == engine::Ref<engine::Rigidbody>(crate));
+}
+
+TEST_F(EventTest, HeldBodyWithoutGravityAndCollisionsIsReleasedToFallAndHit) {
+    Box("floor", Vector3(0, -0.5f, 0), Vector3(10, 1, 10));
+    engine::GameObject& viewer = Create("viewer");
+    viewer.transform().setPosition(Vector3(0, 2, 0));
+    auto& igniter = Crate("igniter", Vector3(0, 2, 1));
+    igniter.transform().SetParent(&viewer.transform());
+    igniter.useGravity = false;
+    igniter.detectCollisions = false;
+    auto& log = igniter.gameObject().AddComponent<ContactRecorder>();
+    StepSeconds(1.0f);
+    EXPECT_NEAR(igniter.transform().position().y, 2.0f, 1e-4f);
+    EXPECT_FALSE(engine::Physics::Raycast(Vector3(0, 5, 1), Vector3(0, -1, 0), 4,
+                                          engine::Physics::kAllLayers));
+    // It follows its parent while held.
+    viewer.transform().setPosition(Vector3(3, 2, 0));
+    StepSeconds(0.5f);
+    EXPECT_NEAR(igniter.transform().position().x, 3.0f, 1e-4f);
+    EXPECT_NEAR(igniter.transform().position().y, 2.0f, 1e-4f);
+    // Released: it drops from where it is and reports its first contact once.
+    igniter.useGravity = true;
+    igniter.detectCollisions = true;
+    StepSeconds(3.0f);
+    EXPECT_EQ(log.collisions, std::vector<std::string>{"floor"});
+    EXPECT_NEAR(igniter.transform().position().y, 0.25f, 0.02f);
+    EXPECT_NEAR(igniter.transform().position().x, 3.0f, 0.05f);
+}
+
+TEST_F(EventTest, EveryNewContactIsAnEnterAgain) {
+    Box("floor", Vector3(0, -0.5f, 0), Vector3(10, 1, 10));
+    auto& crate = Crate("crate", Vector3(0, 1, 0));
+    auto& log = crate.gameObject().AddComponent<ContactRecorder>();
+    StepSeconds(2.0f);
+    ASSERT_EQ(log.collisions.size(), 1u);
+    crate.setVelocity(Vector3(0, 6, 0));  // thrown up, lands again
+    StepSeconds(3.0f);
+    EXPECT_EQ(log.collisions.size(), 2u);
+}
+
+TEST_F(EventTest, BodyFallingThroughATriggerEntersItOnce) {
+    auto& zone = Box("zone", Vector3(0, 0, 0), Vector3(4, 1, 4), "Untagged", "Default", true);
+    auto& crate = Crate("crate", Vector3(0, 3, 0));
+    auto& crateLog = crate.gameObject().AddComponent<ContactRecorder>();
+    auto& zoneLog = zone.gameObject().AddComponent<ContactRecorder>();
+    StepSeconds(2.0f);
+    EXPECT_LT(crate.transform().position().y, -5.0f);  // a trigger does not hold it
+    EXPECT_EQ(crateLog.triggers, std::vector<std::string>{"zone"});
+    EXPECT_EQ(zoneLog.triggers, std::vector<std::string>{"crate"});
+    EXPECT_TRUE(crateLog.collisions.empty());
+}
+
+TEST_F(EventTest, ControllerReentersAfterLeavingOrTheTriggerReturning) {
+    auto& zone = Box("zone", Vector3(0, 1, 0), Vector3(2, 2, 2), "Untagged", "Default", true);
+    auto& cc = Controller("walker", Vector3(0, 0, -3));
+    auto& log = cc.gameObject().AddComponent<ContactRecorder>();
+    Step(1);
+    auto walk = [&](float dz) {
+        for (int i = 0; i < 60; ++i) {
+            cc.Move(Vector3(0, 0, dz / 60));
+            Step(1);
+        }
+    };
+    walk(3);  // into the zone
+    EXPECT_EQ(log.triggers.size(), 1u);
+    walk(3);   // out the far side
+    walk(-3);  // back in
+    EXPECT_EQ(log.triggers.size(), 2u);
+    // Switched off and on while the walker is inside: a new enter.
+    zone.setEnabled(false);
+    Step(1);
+    zone.setEnabled(true);
+    Step(1);
+    EXPECT_EQ(log.triggers.size(), 3u);
+}
+
+TEST_F(EventTest, CallbacksMayDestroyEitherSide) {
+    // Two triggers entered in the same step; the first callback destroys the second trigger's
+    // object and the walker's own recorder stays safe.
+    auto& a = Box("a", Vector3(0, 1, 0), Vector3(2, 2, 2), "Untagged", "Default", true);
+    auto& b = Box("b", Vector3(0, 1, 0.5f), Vector3(2, 2, 2), "Untagged", "Default", true);
+    auto& cc = Controller("walker", Vector3(0, 0, 0.2f));
+    auto& log = cc.gameObject().AddComponent<ContactRecorder>();
+    engine::Ref<engine::GameObject> other(b.gameObject());
+    engine::Ref<engine::GameObject> self(a.gameObject());
+    log.onTrigger = [&](engine::Collider&) {
+        if (engine::GameObject* o = other.get())
+            scene().DestroyImmediate(*o);
+        if (engine::GameObject* o = self.get())
+            scene().DestroyImmediate(*o);
+    };
+    Step(2);
+    EXPECT_EQ(log.triggers.size(), 1u);
+    EXPECT_EQ(world().colliderCount(), 1u);
+}
+
+}  // namespace
+}  // namespace physicstest

@@ -1,0 +1,230 @@
+// Ray, line, sphere and overlap queries: layer masks, triggers, hit data, what is invisible.
+#include <array>
+
+#include "PhysicsFixture.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/LayerMask.h"
+
+using engine::Physics;
+using engine::QueryTriggerInteraction;
+using engine::Vector3;
+
+namespace physicstest {
+namespace {
+
+class QueryTest : public PhysicsFixture {};
+
+TEST_F(QueryTest, LayerMasksTestOnlyTheColliderLayer) {
+    // One box per layer, side by side; a ray straight down onto each.
+    const std::array<std::string_view, 4> layers = {"Default", "ground", "Ignore Raycast", "Water"};
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        Box(std::string(layers[i]), Vector3(float(i) * 3, 0, 0), Vector3(1, 1, 1), "Untagged",
+            layers[i]);
+    }
+    struct Case {
+        const char* what;
+        std::uint32_t mask;
+        std::array<bool, 4> hits;
+    };
+    const Case cases[] = {
+        {"default mask", Physics::kDefaultRaycastLayers, {true, true, false, true}},
+        {"ground only", engine::LayerMask::GetMask({"ground"}), {false, true, false, false}},
+        {"all layers", Physics::kAllLayers, {true, true, true, true}},
+        {"ground and water",
+         engine::LayerMask::GetMask({"ground", "Water"}),
+         {false, true, false, true}},
+        {"nothing", 0u, {false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            engine::RaycastHit hit;
+            const bool got =
+                Physics::Raycast(Vector3(float(i) * 3, 5, 0), Vector3(0, -1, 0), hit, 10, c.mask);
+            EXPECT_EQ(got, c.hits[i]) << c.what << " / " << layers[i];
+            if (got) {
+                EXPECT_EQ(hit.gameObject->name(), layers[i]);
+            }
+        }
+    }
+    EXPECT_EQ(engine::LayerMask::NameToLayer("ground"), 8);
+    EXPECT_EQ(engine::LayerMask::NameToLayer("no such layer"), -1);
+}
+
+TEST_F(QueryTest, TriggersAreHitUnlessTheQueryOrTheSettingSaysOtherwise) {
+    Box("trigger", Vector3(0, 2, 0), Vector3(2, 1, 2), "Untagged", "Default", true);
+    Box("floor", Vector3(0, 0, 0), Vector3(2, 1, 2));
+    auto first = [&](QueryTriggerInteraction q) {
+        engine::RaycastHit hit;
+        EXPECT_TRUE(Physics::Raycast(Vector3(0, 5, 0), Vector3(0, -1, 0), hit, 10,
+                                     Physics::kDefaultRaycastLayers, q));
+        return hit.gameObject ? hit.gameObject->name() : std::string("<none>");
+    };
+    EXPECT_EQ(first(QueryTriggerInteraction::UseGlobal), "trigger");
+    EXPECT_EQ(first(QueryTriggerInteraction::Ignore), "floor");
+    EXPECT_EQ(first(QueryTriggerInteraction::Collide), "trigger");
+    Physics::setQueriesHitTriggers(false);
+    EXPECT_EQ(first(QueryTriggerInteraction::UseGlobal), "floor");
+    EXPECT_EQ(first(QueryTriggerInteraction::Collide), "trigger");
+}
+
+TEST_F(QueryTest, HitReportsPointNormalDistanceAndOwner) {
+    auto& box = Box("turned", Vector3(0, 0, 10), Vector3(2, 2, 2));
+    box.transform().setEulerAngles(Vector3(0, 45, 0));
+    engine::RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vector3(0, 0, 0), Vector3(0, 0, 3), hit));
+    // The turned box shows its edge: sqrt(2) from its centre.
+    EXPECT_NEAR(hit.distance, 10.0f - std::sqrt(2.0f), 1e-4f);
+    EXPECT_NEAR(hit.point.z, 10.0f - std::sqrt(2.0f), 1e-4f);
+    EXPECT_NEAR(std::fabs(hit.normal.x), std::sqrt(0.5f), 1e-4f);
+    EXPECT_NEAR(hit.normal.z, -std::sqrt(0.5f), 1e-4f);
+    EXPECT_TRUE(hit.collider == engine::Ref<engine::Collider>(box));
+    EXPECT_TRUE(hit.gameObject == engine::Ref<engine::GameObject>(box.gameObject()));
+    EXPECT_TRUE(hit.transform == engine::Ref<engine::Transform>(box.transform()));
+
+    auto& capsule = Create("capsule").AddComponent<engine::CapsuleCollider>();
+    capsule.transform().setPosition(Vector3(5, 0, 0));
+    capsule.direction = 0;  // lying along x, caps at x = 4 and 6
+    ASSERT_TRUE(Physics::Raycast(Vector3(0, 0, 0), Vector3(1, 0, 0), hit));
+    EXPECT_NEAR(hit.distance, 4.0f, 1e-4f);
+    EXPECT_NEAR(hit.normal.x, -1.0f, 1e-4f);
+    EXPECT_FALSE(Physics::Raycast(Vector3(0, 0, 0), Vector3(1, 0, 0), hit, 3.9f));
+}
+
+TEST_F(QueryTest, LineOfSightFromInsideOneControllerToAnother) {
+    auto& patient = Controller("patient", Vector3(0, 0, 0));
+    auto& racer = Controller("racer", Vector3(0, 0, 1.8f));
+    const Vector3 eye(0, 0.5f, 0);
+    const Vector3 start = patient.transform().position() + eye;
+    const Vector3 end = racer.transform().position() + eye;
+    engine::RaycastHit hit;
+    // The line starts inside the patient's own capsule: that one is not hit.
+    ASSERT_TRUE(Physics::Linecast(start, end, hit));
+    EXPECT_TRUE(hit.transform == engine::Ref<engine::Transform>(racer.transform()));
+
+    auto& wall = Box("wall", Vector3(0, 0.5f, 0.9f), Vector3(2, 2, 0.1f));
+    ASSERT_TRUE(Physics::Linecast(start, end, hit));
+    EXPECT_EQ(hit.gameObject->name(), "wall");
+    wall.gameObject().SetActive(false);
+    ASSERT_TRUE(Physics::Linecast(start, end, hit));
+    EXPECT_EQ(hit.gameObject->name(), "racer");
+
+    // A controller switched off is no collider for rays.
+    racer.setEnabled(false);
+    EXPECT_FALSE(Physics::Linecast(start, end, hit));
+    racer.setEnabled(true);
+    EXPECT_TRUE(Physics::Linecast(start, end, hit));
+    scene().DestroyImmediate(racer.gameObject());
+    EXPECT_FALSE(Physics::Linecast(start, end, hit));
+}
+
+TEST_F(QueryTest, QueriesSeeObjectsMovedSinceTheLastStep) {
+    auto& box = Box("box", Vector3(0, 0, 0), Vector3(1, 1, 1));
+    engine::GameObject& parent = Create("parent");
+    auto& child = Box("child", Vector3(0, 0, 0), Vector3(1, 1, 1));
+    child.transform().SetParent(&parent.transform());
+    Step(1);
+    box.transform().setPosition(Vector3(10, 0, 0));
+    engine::RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vector3(10, 5, 0), Vector3(0, -1, 0), hit));
+    EXPECT_EQ(hit.gameObject->name(), "box");
+    // Moving an ancestor moves the collider too.
+    parent.transform().setPosition(Vector3(-10, 0, 0));
+    ASSERT_TRUE(Physics::Raycast(Vector3(-10, 5, 0), Vector3(0, -1, 0), hit));
+    EXPECT_EQ(hit.gameObject->name(), "child");
+    // So does a change of scale or size.
+    child.transform().setLocalScale(Vector3(4, 1, 1));
+    ASSERT_TRUE(Physics::Raycast(Vector3(-11.9f, 5, 0), Vector3(0, -1, 0), hit));
+    box.size = Vector3(1, 6, 1);
+    ASSERT_TRUE(Physics::Raycast(Vector3(10, 5, 0), Vector3(0, -1, 0), hit));
+    EXPECT_NEAR(hit.point.y, 3.0f, 1e-4f);
+}
+
+TEST_F(QueryTest, OverlapBoxFillsTheCallersBufferOncePerCollider) {
+    for (int i = 0; i < 15; ++i)
+        Box("b" + std::to_string(i), Vector3(float(i) * 0.5f, 0, 0), Vector3(1, 1, 1));
+    Box("far", Vector3(100, 0, 0), Vector3(1, 1, 1));
+    std::array<engine::Ref<engine::Collider>, 10> buffer;
+    EXPECT_EQ(Physics::OverlapBox(Vector3(3.5f, 0, 0), Vector3(10, 1, 1), buffer), 10);
+    for (std::size_t i = 0; i < buffer.size(); ++i) {
+        ASSERT_TRUE(buffer[i]);
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(buffer[i] == buffer[j]);
+    }
+    // Fewer than the buffer holds: the rest is left alone.
+    std::array<engine::Ref<engine::Collider>, 10> small;
+    EXPECT_EQ(Physics::OverlapBox(Vector3(0, 0, 0), Vector3(0.6f, 0.4f, 0.4f), small),
+              3);  // b0..b2
+    EXPECT_FALSE(small[3]);
+    EXPECT_EQ(Physics::OverlapBox(Vector3(0, 5, 0), Vector3(1, 1, 1), small), 0);
+    std::span<engine::Ref<engine::Collider>> none;
+    EXPECT_EQ(Physics::OverlapBox(Vector3(0, 0, 0), Vector3(1, 1, 1), none), 0);
+}
+
+TEST_F(QueryTest, OverlapBoxHonoursMasksTriggersAndGaps) {
+    Box("solid", Vector3(0, 0, 0), Vector3(1, 1, 1), "Untagged", "Default");
+    Box("trigger", Vector3(0, 0, 0), Vector3(1, 1, 1), "Untagged", "Default", true);
+    Box("ground", Vector3(0, 0, 0), Vector3(1, 1, 1), "Untagged", "ground");
+    Box("beside", Vector3(1.52f, 0, 0), Vector3(1, 1, 1));  // 0.02 beyond the query box
+    auto names = [&](std::uint32_t mask, QueryTriggerInteraction q) {
+        std::array<engine::Ref<engine::Collider>, 10> found;
+        const int n = Physics::OverlapBox(Vector3(0, 0, 0), Vector3(1, 1, 1), found, mask, q);
+        std::vector<std::string> out;
+        for (int i = 0; i < n; ++i)
+            out.push_back(found[i]->gameObject().name());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(names(Physics::kAllLayers, QueryTriggerInteraction::UseGlobal),
+              (V{"ground", "solid", "trigger"}));
+    EXPECT_EQ(names(Physics::kAllLayers, QueryTriggerInteraction::Ignore), (V{"ground", "solid"}));
+    EXPECT_EQ(names(Mask({"ground"}), QueryTriggerInteraction::UseGlobal), (V{"ground"}));
+}
+
+TEST_F(QueryTest, SphereCastFindsWhatARayWouldMiss) {
+    Box("post", Vector3(0.8f, 0, 10), Vector3(1, 1, 1));  // its near face spans x 0.3..1.3
+    engine::RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast(Vector3(-0.5f, 0, 0), Vector3(0, 0, 1), hit));
+    ASSERT_TRUE(Physics::SphereCast(Vector3(-0.5f, 0, 0), 1.0f, Vector3(0, 0, 1), hit));
+    EXPECT_EQ(hit.gameObject->name(), "post");
+    EXPECT_GT(hit.distance, 8.8f);
+    EXPECT_LT(hit.distance, 9.5f);
+}
+
+TEST_F(QueryTest, DisabledAndInactiveCollidersAreInvisible) {
+    auto& box = Box("box", Vector3(0, 0, 0), Vector3(1, 1, 1));
+    std::array<engine::Ref<engine::Collider>, 4> found;
+    auto visible = [&] {
+        const bool ray = Physics::Raycast(Vector3(0, 5, 0), Vector3(0, -1, 0), 10);
+        const int overlaps = Physics::OverlapBox(Vector3(0, 0, 0), Vector3(1, 1, 1), found);
+        EXPECT_EQ(ray, overlaps == 1);
+        return ray;
+    };
+    EXPECT_TRUE(visible());
+    box.setEnabled(false);
+    EXPECT_FALSE(visible());
+    box.setEnabled(true);
+    EXPECT_TRUE(visible());
+    box.gameObject().SetActive(false);
+    EXPECT_FALSE(visible());
+    box.gameObject().SetActive(true);
+    EXPECT_TRUE(visible());
+    EXPECT_EQ(world().colliderCount(), 1u);
+    scene().DestroyImmediate(box);
+    EXPECT_FALSE(visible());
+    EXPECT_EQ(world().colliderCount(), 0u);
+}
+
+TEST_F(QueryTest, DegenerateQueriesFindNothing) {
+    Box("box", Vector3(0, 0, 0), Vector3(1, 1, 1));
+    engine::RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast(Vector3(0, 5, 0), Vector3(0, 0, 0), hit));
+    EXPECT_FALSE(Physics::Raycast(Vector3(0, 5, 0), Vector3(0, -1, 0), hit, 0));
+    EXPECT_FALSE(Physics::Raycast(Vector3(0, 5, 0), Vector3(0, -1, 0), hit, -3));
+    EXPECT_FALSE(Physics::Linecast(Vector3(0, 5, 0), Vector3(0, 5, 0), hit));
+    // Inside the box looking out.
+    EXPECT_FALSE(Physics::Raycast(Vector3(0, 0, 0), Vector3(0, 1, 0), hit));
+}
+
+}  // namespace
+}  // namespace physicstest
