@@ -8,6 +8,9 @@
 // change, and when code or a tween moves the Transform directly, the anchored position follows
 // the new local position. So both the anchored position and the local position can be used,
 // as with any interface engine; a parent resize keeps the anchored position.
+// In templates the anchored position places the element: the Transform's x, y are rewritten
+// from it when the element wakes (or at the next frame's layout pass for one never active),
+// so moves through the Transform count from then on.
 #include <optional>
 #include <string_view>
 
