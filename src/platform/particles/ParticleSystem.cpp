@@ -25,6 +25,9 @@ constexpr int kReserveCap = 4096;
 // Trigger candidates per system and step: the broadphase box query's fixed buffer.
 constexpr std::size_t kMaxTriggerCandidates = 32;
 constexpr float kInsideSlack = 1e-4f;
+// A huge step over a short looping cycle: later cycles of the same step are skipped.
+constexpr int kMaxCyclesPerStep = 1000;
+constexpr float kRateSlack = 1e-4f;
 constexpr float kSurfaceOffset = 1e-3f;  // a bounced particle restarts just off the surface
 
 int MaskToInt(std::uint32_t mask) {
@@ -358,23 +361,25 @@ void ParticleSystem::Emission(float dt, const StepFrame& frame) {
     const float duration = std::max(main.duration, 1e-3f);
     // Walk the cycle boundaries inside this step (a looping system wraps; a one-shot ends).
     float left = emitDt;
-    while (left > 0 && emitting_) {
+    for (int guard = 0; left > 0 && emitting_ && guard < kMaxCyclesPerStep; ++guard) {
         const float from = cycleTime_;
-        const float to = std::min(duration, from + left);
+        // Decided once, so a leftover too small to move `from` still ends the loop.
+        const bool wraps = from + left >= duration;
+        const float to = wraps ? duration : from + left;
         const float span = to - from;
-        const float ageBase = left - span;  // time of this step after `to`
+        const float after = wraps ? std::max(0.0f, left - span) : 0.0f;  // this step after `to`
         if (emission.enabled) {
             // Rate: the k-th particle of the span is born where the running count crosses k.
             const float rate = std::max(0.0f, emission.rateOverTime);
             if (rate > 0 && span > 0) {
                 const float start = rateCarry_;
                 rateCarry_ += rate * span;
-                const int n = static_cast<int>(std::floor(rateCarry_));
+                // The slack absorbs float drift: 10 per second over five 0.02 s steps is 1.
+                const int n = static_cast<int>(std::floor(rateCarry_ + kRateSlack));
                 rateCarry_ -= static_cast<float>(n);
                 for (int k = 1; k <= n; ++k) {
-                    const float bornAt =
-                        (static_cast<float>(k) - start) / rate;  // seconds after `from`
-                    EmitOne(ageBase + std::max(0.0f, span - bornAt), frame);
+                    const float bornAt = (static_cast<float>(k) - start) / rate;  // after `from`
+                    EmitOne(after + std::max(0.0f, span - bornAt), frame);
                 }
             }
             for (std::size_t b = 0; b < emission.bursts.size(); ++b) {
@@ -385,17 +390,17 @@ void ParticleSystem::Emission(float dt, const StepFrame& frame) {
                 const float interval = std::max(burst.interval, 1e-3f);
                 while (burst.cycles <= 0 || done < burst.cycles) {
                     const float at = burst.time + interval * static_cast<float>(done);
-                    if (at >= duration || at >= to || (at < from && to < duration))
+                    if (at >= duration || at >= to)
                         break;
                     ++done;
                     for (int i = 0; i < burst.count; ++i)
-                        EmitOne(ageBase + std::max(0.0f, to - at), frame);
+                        EmitOne(after + std::max(0.0f, to - at), frame);
                 }
             }
         }
         cycleTime_ = to;
-        left -= span;
-        if (cycleTime_ >= duration) {
+        left = after;
+        if (wraps) {
             if (main.looping) {
                 cycleTime_ = 0;
                 std::fill(burstCyclesDone_.begin(), burstCyclesDone_.end(), 0);

@@ -1,0 +1,365 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ParticleWorld.h"
+#include "platform/particles/ParticleSystem.h"
+#include "platform/particles/ParticleSystemManager.h"
+
+namespace engine {
+namespace {
+
+using testing::ParticleWorld;
+
+/// Records the particle callbacks of its object.
+class ParticleProbe final : public ComponentOf<ParticleProbe> {
+public:
+    static constexpr std::string_view kTypeName = "ParticleProbe";
+    std::vector<std::string> hits;
+    int triggerCalls = 0, entered = 0, exited = 0, stopped = 0;
+    std::function<void(ParticleSystem&, std::vector<Particle>&, std::vector<Particle>&)> onTrigger;
+
+    void OnParticleCollision(GameObject& other) override { hits.push_back(other.name()); }
+    void OnParticleTrigger() override {
+        ++triggerCalls;
+        auto& system = *gameObject().GetComponent<ParticleSystem>();
+        entered += system.GetTriggerParticles(ParticleTriggerEventType::Enter, enter_);
+        exited += system.GetTriggerParticles(ParticleTriggerEventType::Exit, exit_);
+        if (onTrigger)
+            onTrigger(system, enter_, exit_);
+        system.SetTriggerParticles(ParticleTriggerEventType::Enter, enter_);
+        system.SetTriggerParticles(ParticleTriggerEventType::Exit, exit_);
+    }
+    void OnParticleSystemStopped() override { ++stopped; }
+
+private:
+    std::vector<Particle> enter_, exit_;
+};
+
+struct Emitter {
+    GameObject* object;
+    ParticleSystem* system;
+    ParticleProbe* probe;
+};
+
+/// A system on a fresh object; `setup` adjusts the settings before it starts playing.
+Emitter MakeEmitter(ParticleWorld& world, const std::function<void(ParticleSystem&)>& setup,
+                    const Vector3& position = Vector3(0)) {
+    GameObject& object = world.scene().CreateGameObject("water");
+    object.transform().setPosition(position);
+    object.SetActive(false);
+    auto& system = object.AddComponent<ParticleSystem>();
+    auto& probe = object.AddComponent<ParticleProbe>();
+    setup(system);
+    object.SetActive(true);
+    return Emitter{&object, &system, &probe};
+}
+
+/// A straight jet along +z: no spread, no emission of its own.
+void Jet(ParticleSystem& ps) {
+    ps.shape.angle = 0;
+    ps.shape.radius = 0;
+    ps.main.startSpeed = 10;
+    ps.main.startLifetime = 2;
+    ps.main.startSize = 0.1f;
+    ps.emission.rateOverTime = 0;
+}
+
+TEST(ParticleSystem, ParticlesAimedAtASolidBoxHitItOnceEach) {
+    ParticleWorld world;
+    world.Box("flame", Vector3(0, 0, 5), Vector3(2), false);
+    Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
+        Jet(ps);
+        ps.collision.enabled = true;
+        ps.collision.sendCollisionMessages = true;
+        ps.collision.lifetimeLoss = 1;
+    });
+    e.system->Emit(5);
+    world.Step(50);
+    EXPECT_EQ(e.probe->hits, std::vector<std::string>(5, "flame"));
+    EXPECT_EQ(e.system->particleCount(), 0);
+}
+
+TEST(ParticleSystem, BouncingParticlesStayInFrontOfTheWall) {
+    ParticleWorld world;
+    world.Box("wall", Vector3(0, 0, 5), Vector3(2), false);
+    Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
+        Jet(ps);
+        ps.collision.enabled = true;
+        ps.collision.bounce = 0.5f;
+    });
+    e.system->Emit(3);
+    world.Step(40);  // 0.8 s: hit at 0.4 s, then back at half speed
+    ASSERT_EQ(e.system->particleCount(), 3);
+    for (const Particle& p : e.system->particles()) {
+        EXPECT_LT(e.system->WorldPosition(p).z, 4.0f);
+        EXPECT_NEAR(p.velocity.z, -5.0f, 1e-3f);
+    }
+    EXPECT_TRUE(e.probe->hits.empty());  // messages are off by default
+}
+
+TEST(ParticleSystem, TriggerVolumesArePassedAndTheirEntersAndLeavesReported) {
+    ParticleWorld world;
+    world.Box("flame", Vector3(0, 0, 5), Vector3(2), true);
+    Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
+        Jet(ps);
+        ps.collision.enabled = true;
+        ps.collision.sendCollisionMessages = true;
+        ps.trigger.enabled = true;
+    });
+    e.system->Emit(4);
+    world.Step(25);  // 0.5 s: inside the volume (z 4..6)
+    EXPECT_TRUE(e.probe->hits.empty());
+    EXPECT_EQ(e.probe->entered, 4);
+    EXPECT_EQ(e.probe->exited, 0);
+    world.Step(25);
+    EXPECT_EQ(e.probe->entered, 4);
+    EXPECT_EQ(e.probe->exited, 4);
+    EXPECT_EQ(e.probe->triggerCalls, 2);  // one step with the enters, one with the leaves
+    ASSERT_EQ(e.system->particleCount(), 4);
+    for (const Particle& p : e.system->particles())
+        EXPECT_GT(e.system->WorldPosition(p).z, 6.0f);
+}
+
+TEST(ParticleSystem, TriggerParticlesWrittenBackChangeTheSimulation) {
+    ParticleWorld world;
+    world.Box("smoke", Vector3(0, 0, 5), Vector3(2), true);
+    Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
+        Jet(ps);
+        ps.trigger.enabled = true;
+    });
+    // Entering particles turn red and slow down; the first one is removed.
+    e.probe->onTrigger = [](ParticleSystem&, std::vector<Particle>& enter, std::vector<Particle>&) {
+        for (Particle& p : enter) {
+            p.startColor = Color(1, 0, 0, 1);
+            p.velocity *= 0.5f;
+        }
+        if (!enter.empty())
+            enter.front().remainingLifetime = 0;
+    };
+    e.system->Emit(3);
+    world.Step(25);
+    ASSERT_EQ(e.system->particleCount(), 2);
+    for (const Particle& p : e.system->particles()) {
+        EXPECT_EQ(p.color, Color(1, 0, 0, 1));
+        EXPECT_NEAR(p.velocity.z, 5.0f, 1e-4f);
+    }
+}
+
+TEST(ParticleSystem, TriggerKillActionRemovesParticlesWithoutACallback) {
+    ParticleWorld world;
+    world.Box("sink", Vector3(0, 0, 5), Vector3(2), true);
+    Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
+        Jet(ps);
+        ps.trigger.enabled = true;
+        ps.trigger.enter = ParticleSystemOverlapAction::Kill;
+        ps.trigger.exit = ParticleSystemOverlapAction::Ignore;
+    });
+    e.system->Emit(6);
+    world.Step(50);
+    EXPECT_EQ(e.system->particleCount(), 0);
+    EXPECT_EQ(e.probe->triggerCalls, 0);
+}
+
+TEST(ParticleSystem, StopCallbackComesOnceWhenTheLastParticleIsGone) {
+    ParticleWorld world;
+    Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
+        ps.main.duration = 0.5f;
+        ps.main.looping = false;
+        ps.main.startLifetime = 0.3f;
+        ps.main.stopAction = ParticleSystemStopAction::Callback;
+        ps.emission.rateOverTime = 40;
+    });
+    world.Step(25);  // 0.5 s: emission over, particles still alive
+    EXPECT_GT(e.system->particleCount(), 0);
+    EXPECT_FALSE(e.system->isEmitting());
+    EXPECT_TRUE(e.system->isPlaying());
+    EXPECT_EQ(e.probe->stopped, 0);
+    world.Step(16);  // the last particle, born at 0.5 s, dies at 0.8 s
+    EXPECT_EQ(e.system->particleCount(), 0);
+    EXPECT_EQ(e.probe->stopped, 1);
+    EXPECT_FALSE(e.system->isPlaying());
+    world.Step(50);
+    EXPECT_EQ(e.probe->stopped, 1);
+    // Each stop notifies once.
+    e.system->Play();
+    EXPECT_TRUE(e.system->isEmitting());
+    world.Step(50);
+    EXPECT_EQ(e.probe->stopped, 2);
+}
+
+TEST(ParticleSystem, ALoopingEffectTurnedOneShotPlaysOnceAndRemovesItself) {
+    ParticleWorld world;
+    Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
+        ps.main.duration = 1;
+        ps.main.startLifetime = 0.5f;
+        ps.emission.rateOverTime = 20;
+    });
+    const Ref<GameObject> effect(*e.object);
+    world.Step(10);
+    // What a self-removing effect does before its first frame: no loop, notify on stop.
+    e.system->setLooping(false);
+    e.system->setStopAction(ParticleSystemStopAction::Destroy);
+    world.Step(49);  // the cycle ends at 1 s, the last particle lives until 1.5 s
+    EXPECT_TRUE(effect);
+    world.Step(30);
+    EXPECT_FALSE(effect);
+}
+
+TEST(ParticleSystem, StopLetsParticlesLiveOutAndStopAndClearEndsAtOnce) {
+    ParticleWorld world;
+    Emitter a = MakeEmitter(world, [](ParticleSystem& ps) {
+        ps.main.startLifetime = 1;
+        ps.main.stopAction = ParticleSystemStopAction::Callback;
+    });
+    Emitter b = MakeEmitter(world, [](ParticleSystem& ps) {
+        ps.main.startLifetime = 1;
+        ps.main.stopAction = ParticleSystemStopAction::Disable;
+    });
+    world.Step(25);
+    const int alive = a.system->particleCount();
+    ASSERT_GT(alive, 0);
+    a.system->Stop();
+    b.system->Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
+    EXPECT_EQ(b.system->particleCount(), 0);
+    world.Step(1);
+    EXPECT_FALSE(b.object->activeSelf());
+    EXPECT_LE(a.system->particleCount(), alive);
+    EXPECT_EQ(a.probe->stopped, 0);
+    world.Step(50);
+    EXPECT_EQ(a.probe->stopped, 1);
+}
+
+TEST(ParticleSystem, BurstsFireAtTheirTimesEachCycle) {
+    ParticleWorld world;
+    Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
+        ps.main.duration = 1;
+        ps.main.looping = true;
+        ps.main.startLifetime = 10;
+        ps.emission.rateOverTime = 0;
+        ps.emission.bursts = {ParticleBurst{0, 30, 1, 0.01f}, ParticleBurst{0.5f, 10, 3, 0.1f}};
+    });
+    world.Step(1);
+    EXPECT_EQ(e.system->particleCount(), 30);
+    world.Step(25);  // 0.52 s
+    EXPECT_EQ(e.system->particleCount(), 40);
+    world.Step(14);  // 0.8 s
+    EXPECT_EQ(e.system->particleCount(), 60);
+    world.Step(11);  // the second cycle begins at 1 s
+    EXPECT_EQ(e.system->particleCount(), 90);
+}
+
+TEST(ParticleSystem, RateDelaysAndMaxParticlesShapeTheEmission) {
+    ParticleWorld world;
+    Emitter rate = MakeEmitter(world, [](ParticleSystem& ps) {
+        ps.main.startLifetime = 10;
+        ps.emission.rateOverTime = 10;
+    });
+    Emitter delayed = MakeEmitter(world, [](ParticleSystem& ps) {
+        ps.main.startLifetime = 10;
+        ps.main.startDelay = 0.5f;
+        ps.emission.rateOverTime = 10;
+    });
+    Emitter capped = MakeEmitter(world, [](ParticleSystem& ps) {
+        ps.main.startLifetime = 10;
+        ps.main.maxParticles = 7;
+        ps.emission.rateOverTime = 100;
+    });
+    world.Step(50);
+    EXPECT_EQ(rate.system->particleCount(), 10);
+    EXPECT_EQ(delayed.system->particleCount(), 5);
+    EXPECT_EQ(capped.system->particleCount(), 7);
+}
+
+TEST(ParticleSystem, ParticlesAgeFadeAndDie) {
+    ParticleWorld world;
+    Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
+        Jet(ps);
+        ps.main.startLifetime = 1;
+        ps.main.gravityModifier = 1;
+        ps.colorOverLifetime.enabled = true;
+        ps.sizeOverLifetime.enabled = true;
+        ps.sizeOverLifetime.endMultiplier = 0;
+    });
+    e.system->Emit(1);
+    world.Step(25);
+    ASSERT_EQ(e.system->particleCount(), 1);
+    const Particle& p = e.system->particles()[0];
+    EXPECT_NEAR(p.normalizedAge(), 0.5f, 1e-3f);
+    EXPECT_NEAR(p.color.a, 0.5f, 1e-3f);
+    EXPECT_NEAR(p.size, 0.05f, 1e-3f);
+    EXPECT_NEAR(p.velocity.y, -9.81f * 0.5f, 1e-3f);
+    world.Step(26);
+    EXPECT_EQ(e.system->particleCount(), 0);
+}
+
+TEST(ParticleSystem, LocalParticlesFollowTheEmitterAndWorldParticlesStay) {
+    ParticleWorld world;
+    Emitter local = MakeEmitter(world, [](ParticleSystem& ps) {
+        Jet(ps);
+        ps.main.startSpeed = 0;
+    });
+    Emitter worldSpace = MakeEmitter(world, [](ParticleSystem& ps) {
+        Jet(ps);
+        ps.main.startSpeed = 0;
+        ps.main.simulationSpace = ParticleSystemSimulationSpace::World;
+    });
+    local.system->Emit(1);
+    worldSpace.system->Emit(1);
+    world.Step(1);
+    local.object->transform().setPosition(Vector3(3, 0, 0));
+    worldSpace.object->transform().setPosition(Vector3(3, 0, 0));
+    world.Step(1);
+    EXPECT_NEAR(local.system->WorldPosition(local.system->particles()[0]).x, 3.0f, 1e-5f);
+    EXPECT_NEAR(worldSpace.system->WorldPosition(worldSpace.system->particles()[0]).x, 0.0f, 1e-5f);
+}
+
+TEST(ParticleSystem, TheSameSeedGivesTheSameParticles) {
+    const auto run = [](std::uint64_t seed) {
+        ParticleWorld world(seed);
+        Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
+            ps.shape.shapeType = ParticleSystemShapeType::Sphere;
+            ps.main.startSpeedRange = Vector2(1, 3);
+            ps.emission.rateOverTime = 50;
+        });
+        world.Step(30);
+        std::vector<Vector3> positions;
+        for (const Particle& p : e.system->particles())
+            positions.push_back(p.position);
+        return positions;
+    };
+    const auto first = run(11);
+    EXPECT_EQ(first.size(), 30u);
+    EXPECT_EQ(first, run(11));
+    EXPECT_NE(first, run(12));
+}
+
+TEST(ParticleSystem, PrewarmedLoopStartsFull) {
+    ParticleWorld world;
+    Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
+        ps.main.duration = 2;
+        ps.main.prewarm = true;
+        ps.main.startLifetime = 1;
+        ps.emission.rateOverTime = 20;
+    });
+    EXPECT_NEAR(e.system->particleCount(), 20, 1);
+}
+
+TEST(ParticleSystem, DisabledSystemsAreNotSimulated) {
+    ParticleWorld world;
+    Emitter e = MakeEmitter(world, [](ParticleSystem& ps) { ps.emission.rateOverTime = 50; });
+    world.Step(10);
+    e.object->SetActive(false);
+    EXPECT_EQ(e.system->particleCount(), 0);
+    EXPECT_EQ(world.scene().System<ParticleSystemManager>().count(), 0u);
+    world.Step(10);
+    EXPECT_EQ(e.system->particleCount(), 0);
+    e.object->SetActive(true);  // plays on awake again
+    world.Step(10);
+    EXPECT_EQ(e.system->particleCount(), 10);
+}
+
+}  // namespace
+}  // namespace engine
