@@ -4,11 +4,25 @@
 #include "GameObject.h"
 #include "Log.h"
 #include "Scene.h"
+#include "SmallObjectPool.h"
 #include "Transform.h"
 
 namespace engine {
 
 Component::~Component() = default;
+
+void* Component::operator new(std::size_t size) {
+    return SmallObjectPool::Allocate(size);
+}
+void Component::operator delete(void* p, std::size_t size) noexcept {
+    SmallObjectPool::Free(p, size);
+}
+void* Component::operator new(std::size_t size, std::align_val_t alignment) {
+    return ::operator new(size, alignment);
+}
+void Component::operator delete(void* p, std::size_t size, std::align_val_t alignment) noexcept {
+    ::operator delete(p, size, alignment);
+}
 
 Transform& Component::transform() const {
     return gameObject_->transform();

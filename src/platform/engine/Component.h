@@ -2,6 +2,7 @@
 // Component: behaviour attached to a GameObject, driven by the engine's lifecycle calls.
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -28,6 +29,14 @@ struct Collision;
 class Component : public Object {
 public:
     ~Component() override;
+
+    // Components come from size-class pools (see SmallObjectPool): same-type components sit
+    // together, which keeps the per-frame passes cache-friendly.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+    // Over-aligned component types bypass the pools.
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void operator delete(void* p, std::size_t size, std::align_val_t alignment) noexcept;
 
     GameObject& gameObject() const { return *gameObject_; }
     Transform& transform() const;
