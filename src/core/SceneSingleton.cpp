@@ -15,18 +15,26 @@ struct QuitFlags {
 }  // namespace
 
 bool InPlay() {
-    return engine::Application::HasCurrent() && !engine::Application::Current().isQuitting();
+    if (!engine::Application::HasCurrent())
+        return false;
+    const engine::Application& app = engine::Application::Current();
+    return !app.isQuitting() && !app.isTearingDown();
 }
 
 bool QuitFlag(std::type_index type) {
     if (!engine::Application::HasCurrent())
         return false;
-    return AppLocal<QuitFlags>().types.contains(type);
+    // While the application is destroyed nothing may be made: that counts as after quit.
+    if (engine::Application::Current().isTearingDown())
+        return true;
+    const QuitFlags* flags = AppLocalIfAny<QuitFlags>();
+    return flags != nullptr && flags->types.contains(type);
 }
 
 void SetQuitFlag(std::type_index type) {
-    if (engine::Application::HasCurrent())
-        AppLocal<QuitFlags>().types.insert(type);
+    if (!engine::Application::HasCurrent() || engine::Application::Current().isTearingDown())
+        return;
+    AppLocal<QuitFlags>().types.insert(type);
 }
 
 bool InCurrentApplication(const engine::Component& component) {

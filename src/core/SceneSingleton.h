@@ -24,7 +24,7 @@
 namespace racer {
 
 namespace singleton_detail {
-/// An application is running and not shutting down (outside play no singleton is made).
+/// An application is running, not quitting and not being destroyed (else no singleton is made).
 bool InPlay();
 /// The quit flag of one singleton type in the running application (each run starts clear).
 bool QuitFlag(std::type_index type);
@@ -62,7 +62,7 @@ public:
     /// The live instance, made on first use; nullptr outside play and after application quit.
     static T* Instance() {
         std::lock_guard<std::recursive_mutex> guard(mLock);  // re-entrant: Awake runs inside it
-        if (Live() == nullptr && !IsApplicationQuit()) {
+        if (Live() == nullptr && singleton_detail::InPlay() && !IsApplicationQuit()) {
             mInstance = engine::Ref<T>(SceneSingletonCreator::CreateSceneSingleton<T>());
         }
         return Live();

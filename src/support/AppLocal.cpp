@@ -18,16 +18,21 @@ public:
     std::map<std::type_index, std::shared_ptr<void>> slots;
 };
 
+/// No application, or one whose scene (the store's owner) is being destroyed.
+bool Unavailable() {
+    return !engine::Application::HasCurrent() || engine::Application::Current().isTearingDown();
+}
+
 }  // namespace
 
 std::shared_ptr<void>* Slot(std::type_index type) {
-    if (!engine::Application::HasCurrent())
+    if (Unavailable())
         return nullptr;
     return &engine::Application::Current().scene().System<AppLocalStore>().slots[type];
 }
 
 std::shared_ptr<void>* ExistingSlot(std::type_index type) {
-    if (!engine::Application::HasCurrent())
+    if (Unavailable())
         return nullptr;
     auto* store = engine::Application::Current().scene().FindSystem<AppLocalStore>();
     if (store == nullptr)

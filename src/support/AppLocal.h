@@ -15,7 +15,8 @@ std::shared_ptr<void>* Slot(std::type_index type);
 std::shared_ptr<void>* ExistingSlot(std::type_index type);
 }  // namespace applocal_detail
 
-/// The current application's T; a default T when no application is running (not kept).
+/// The current application's T; a default T (not kept) when no application is running or it
+/// is being destroyed.
 template <class T>
 T& AppLocal() {
     std::shared_ptr<void>* slot = applocal_detail::Slot(typeid(T));

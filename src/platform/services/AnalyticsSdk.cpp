@@ -15,7 +15,14 @@ namespace engine {
 namespace services_detail {
 
 ServicesState& State() {
-    return Application::Current().scene().System<ServicesState>();
+    Application& app = Application::Current();
+    if (app.isTearingDown()) {
+        // The scene that owns the state is going; calls made meanwhile see a fresh, unkept one.
+        static thread_local std::unique_ptr<ServicesState> detached;
+        detached = std::make_unique<ServicesState>();
+        return *detached;
+    }
+    return app.scene().System<ServicesState>();
 }
 
 }  // namespace services_detail

@@ -12,6 +12,7 @@ namespace engine::services_detail {
 class ServicesState final : public SceneSystem {
 public:
     static constexpr FramePhase kPhase = FramePhase::Input;
+    ServicesState() = default;
     explicit ServicesState(Scene&) {}
     void Step(Scene&, float) override {}
 
@@ -22,7 +23,6 @@ public:
     bool logEvents = false;
     // Social.
     bool socialInitialized = false;
-    bool simulateSocialFailure = false;
     int focusListener = 0;
     // Sink.
     bool sinkErrorLogged = false;

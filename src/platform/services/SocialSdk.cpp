@@ -43,7 +43,7 @@ void SocialSdk::Init(std::function<void()> onInitComplete, std::function<void(bo
     auto& state = State();
     Json line = Line("init");
     // A sink that cannot be written is a failed start, as a real SDK's unreachable backend.
-    const bool ok = Record(line) && !state.simulateSocialFailure;
+    const bool ok = Record(line);
     state.socialInitialized = ok;
     if (ok && onHideGame) {
         Application& app = Application::Current();
@@ -77,10 +77,6 @@ void SocialSdk::SetAutoLogAppEventsEnabled(bool enabled) {
 
 void SocialSdk::SetAdvertiserIDCollectionEnabled(bool enabled) {
     Privacy("advertiserIDCollection", enabled);
-}
-
-void SocialSdk::SimulateInitFailure(bool fail) {
-    State().simulateSocialFailure = fail;
 }
 
 }  // namespace engine

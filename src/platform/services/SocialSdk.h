@@ -19,8 +19,6 @@ public:
     static void SetAdvertiserTrackingEnabled(bool enabled);
     static void SetAutoLogAppEventsEnabled(bool enabled);
     static void SetAdvertiserIDCollectionEnabled(bool enabled);
-    /// Makes the next Init fail as a real SDK may (headless tests of the failure path).
-    static void SimulateInitFailure(bool fail);
 
     SocialSdk() = delete;
 };
