@@ -4,6 +4,7 @@
 #include "platform/animation/AnimationComponents.h"
 #include "platform/animation/AnimatorController.h"
 #include "platform/assets/ComponentRegistry.h"
+#include "platform/camera/CameraComponents.h"
 #include "platform/engine/Application.h"
 #include "platform/particles/ParticleComponents.h"
 #include "platform/physics/PhysicsComponents.h"
@@ -18,6 +19,7 @@ namespace racer {
 void RegisterAllComponents() {
     engine::RegisterEngineComponents();
     engine::RegisterPhysicsComponents();
+    engine::RegisterCameraComponents();
     engine::RegisterAnimationComponents();
     engine::RegisterParticleComponents();
     engine::RegisterUiComponents();

@@ -13,6 +13,7 @@
 #include "platform/animation/AnimationComponents.h"
 #include "platform/animation/AnimatorController.h"
 #include "platform/assets/ComponentRegistry.h"
+#include "platform/camera/CameraComponents.h"
 #include "platform/assets/ResourceStore.h"
 #include "platform/particles/ParticleComponents.h"
 #include "platform/physics/PhysicsComponents.h"
@@ -44,6 +45,7 @@ std::string MakeTempDir() {
 void RegisterEverything() {
     engine::RegisterEngineComponents();
     engine::RegisterPhysicsComponents();
+    engine::RegisterCameraComponents();
     engine::RegisterAnimationComponents();
     engine::RegisterParticleComponents();
     engine::RegisterUiComponents();
@@ -118,7 +120,11 @@ void RaceUiWorld::StepSeconds(float seconds) {
 }
 
 Charactor& RaceUiWorld::AddPlayer() {
-    engine::GameObject& racer = scene().CreateGameObject("Player");
+    // The player's template brings the three occupation models the racer switches between.
+    auto* templ = app_->resources().Load<engine::GameObject>("Characters/Player");
+    EXPECT_NE(templ, nullptr) << "Characters/Player is missing";
+    engine::GameObject& racer = templ ? scene().Instantiate(*templ) : scene().CreateGameObject("Player");
+    racer.setName("Player");
     auto& charactor = racer.AddComponent<Charactor>();
     charactor.id = 0;
     charactor.charactorName = "Me";

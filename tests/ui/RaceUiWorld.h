@@ -41,7 +41,8 @@ public:
     /// Steps whole frames until at least `seconds` of game time have passed.
     void StepSeconds(float seconds);
 
-    /// A racer object with a Charactor, entered as the level controller's player (players[0]).
+    /// The player's racer template with a Charactor, entered as the level controller's player
+    /// (players[0]); it stands still (no GAMING needed by the tests that use it).
     Charactor& AddPlayer();
     /// The race display: "GUI/main_ui" under "Canvas" with a MainUI added, stored in main_ui.
     MainUI& OpenDisplay();
