@@ -217,12 +217,11 @@ void Animator::ApplyRootMotion(const Vector3& localDelta) {
     const Ref<Animator> self(this);
     bool handled = false;
     // Snapshot: a callback may add or remove components.
-    std::vector<Ref<Component>> receivers;
-    receivers.reserve(gameObject().components().size());
+    receivers_.clear();
     for (const auto& c : gameObject().components())
-        receivers.emplace_back(c.get());
-    for (const Ref<Component>& ref : receivers) {
-        Component* c = ref.get();
+        receivers_.emplace_back(c.get());
+    for (std::size_t i = 0; i < receivers_.size(); ++i) {
+        Component* c = receivers_[i].get();
         if (c == nullptr || !c->isActiveAndEnabled())
             continue;
         if (dynamic_cast<RootMotionHandler*>(c) != nullptr)

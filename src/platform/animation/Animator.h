@@ -88,6 +88,7 @@ private:
     Vector3 deltaPosition_{0, 0, 0};
     std::map<std::string, int, std::less<>> integers_;
     std::vector<Binding> bindings_;
+    std::vector<Ref<Component>> receivers_;  // reused: no allocation per advance
 };
 
 }  // namespace engine

@@ -343,7 +343,8 @@ void ParticleSystem::StepOnce(float dt, bool callbacks) {
     Retire();
     for (auto& list : triggerIndices_)
         list.clear();
-    CheckStopped();
+    if (callbacks)
+        CheckStopped();
 }
 
 void ParticleSystem::Emission(float dt, const StepFrame& frame) {
@@ -615,8 +616,8 @@ void ParticleSystem::DeliverCollisions() {
         receivers_.clear();
         for (const auto& c : gameObject().components())
             receivers_.emplace_back(c.get());
-        for (const Ref<Component>& ref : receivers_) {
-            Component* c = ref.get();
+        for (std::size_t r = 0; r < receivers_.size(); ++r) {
+            Component* c = receivers_[r].get();
             GameObject* target = collisionEvents_[e].other.get();
             if (c == nullptr || target == nullptr || !c->isActiveAndEnabled())
                 continue;
@@ -642,8 +643,8 @@ void ParticleSystem::DeliverTrigger() {
     receivers_.clear();
     for (const auto& c : gameObject().components())
         receivers_.emplace_back(c.get());
-    for (const Ref<Component>& ref : receivers_) {
-        Component* c = ref.get();
+    for (std::size_t r = 0; r < receivers_.size(); ++r) {
+        Component* c = receivers_[r].get();
         if (c == nullptr || !c->isActiveAndEnabled())
             continue;
         c->OnParticleTrigger();
@@ -677,8 +678,8 @@ void ParticleSystem::CheckStopped() {
             receivers_.clear();
             for (const auto& c : gameObject().components())
                 receivers_.emplace_back(c.get());
-            for (const Ref<Component>& ref : receivers_) {
-                Component* c = ref.get();
+            for (std::size_t r = 0; r < receivers_.size(); ++r) {
+                Component* c = receivers_[r].get();
                 if (c == nullptr || !c->isActiveAndEnabled())
                     continue;
                 c->OnParticleSystemStopped();

@@ -1,0 +1,217 @@
+// motion_bench: the per-frame cost of the motion systems at the sizes the game and the fire
+// demo use: hundreds of small flame particle systems, a water jet whose particles line-cast
+// against the world, many tweens and many animators; plus the heap allocations one steady
+// particle step makes (the goal is none).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "platform/animation/AnimationClip.h"
+#include "platform/animation/AnimationComponents.h"
+#include "platform/animation/Animator.h"
+#include "platform/animation/AnimatorController.h"
+#include "platform/animation/AnimatorSystem.h"
+#include "platform/assets/ResourceStore.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Transform.h"
+#include "platform/particles/ParticleComponents.h"
+#include "platform/particles/ParticleSystem.h"
+#include "platform/particles/ParticleSystemManager.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/tween/TweenEngine.h"
+#include "platform/tween/Tweens.h"
+
+namespace {
+
+std::atomic<long long> gAllocations{0};
+
+void* Allocate(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void Release(void* p) noexcept {
+    std::free(p);
+}
+
+}  // namespace
+
+// Every allocation of the process is counted (the figures read differences).
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
+void operator delete(void* p) noexcept {
+    Release(p);
+}
+void operator delete[](void* p) noexcept {
+    Release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    Release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    Release(p);
+}
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+engine::ApplicationOptions Options() {
+    engine::ApplicationOptions options;
+    options.dataDir = (std::filesystem::temp_directory_path() / "motion-bench").string();
+    options.seed = 5;
+    return options;
+}
+
+struct Flames {
+    engine::Application app{Options()};
+    explicit Flames(int count) {
+        engine::RegisterParticleComponents();
+        for (int i = 0; i < count; ++i) {
+            engine::GameObject& o = app.scene().CreateGameObject("flame");
+            o.transform().setPosition(
+                engine::Vector3(static_cast<float>(i % 20), 0, static_cast<float>(i / 20)));
+            o.SetActive(false);
+            auto& ps = o.AddComponent<engine::ParticleSystem>();
+            ps.main.duration = 1;
+            ps.main.startLifetime = 0.8f;
+            ps.main.startSpeed = 1;
+            ps.main.startSize = 0.3f;
+            ps.main.gravityModifier = -0.1f;
+            ps.emission.rateOverTime = 25;
+            ps.shape.shapeType = engine::ParticleSystemShapeType::Sphere;
+            ps.shape.radius = 0.2f;
+            ps.colorOverLifetime.enabled = true;
+            ps.sizeOverLifetime.enabled = true;
+            o.SetActive(true);
+        }
+        for (int i = 0; i < 120; ++i)
+            app.Step(kDt);  // steady state
+    }
+    void Step() { app.scene().System<engine::ParticleSystemManager>().Step(app.scene(), kDt); }
+};
+
+void BM_FlameSystems(benchmark::State& state) {
+    engine::Log::SetConsoleEnabled(false);
+    Flames flames(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        flames.Step();
+    state.counters["particles"] = static_cast<double>(
+        flames.app.scene().System<engine::ParticleSystemManager>().totalParticles());
+}
+BENCHMARK(BM_FlameSystems)->Arg(10)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
+
+void BM_WaterJet(benchmark::State& state) {
+    engine::Log::SetConsoleEnabled(false);
+    engine::Application app(Options());
+    engine::RegisterPhysicsComponents();
+    engine::RegisterParticleComponents();
+    engine::GameObject& wall = app.scene().CreateGameObject("flame");
+    wall.transform().setPosition(engine::Vector3(0, 0, 6));
+    wall.AddComponent<engine::BoxCollider>().size = engine::Vector3(4, 4, 1);
+    engine::GameObject& jet = app.scene().CreateGameObject("water");
+    jet.SetActive(false);
+    auto& ps = jet.AddComponent<engine::ParticleSystem>();
+    ps.main.startLifetime = 1.5f;
+    ps.main.startSpeed = 8;
+    ps.main.gravityModifier = 0.3f;
+    ps.shape.angle = 8;
+    ps.shape.radius = 0.05f;
+    ps.emission.rateOverTime = 120;
+    ps.collision.enabled = true;
+    ps.collision.bounce = 0.2f;
+    ps.collision.sendCollisionMessages = true;
+    ps.trigger.enabled = true;
+    jet.SetActive(true);
+    for (int i = 0; i < 120; ++i)
+        app.Step(kDt);
+    auto& manager = app.scene().System<engine::ParticleSystemManager>();
+    for (auto _ : state)
+        manager.Step(app.scene(), kDt);
+    state.counters["particles"] = ps.particleCount();
+}
+BENCHMARK(BM_WaterJet)->Unit(benchmark::kMicrosecond);
+
+void BM_Tweens(benchmark::State& state) {
+    engine::Log::SetConsoleEnabled(false);
+    engine::Application app(Options());
+    for (int i = 0; i < state.range(0); ++i) {
+        engine::Transform& t = app.scene().CreateGameObject("coin").transform();
+        engine::Tweens::Move(t, engine::Vector3(1, 2, 3), 0.7f)
+            .SetLoops(-1, engine::LoopType::Yoyo);
+    }
+    auto& tweens = app.scene().System<engine::TweenEngine>();
+    tweens.Step(app.scene(), kDt);
+    for (auto _ : state)
+        tweens.Step(app.scene(), kDt);
+}
+BENCHMARK(BM_Tweens)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_Animators(benchmark::State& state) {
+    engine::Log::SetConsoleEnabled(false);
+    engine::Application app(Options());
+    engine::RegisterAnimationComponents();
+    auto clip = engine::AnimationClip::FromJson(R"({ "length": 0.8, "loop": true, "curves": [
+        { "path": "LegL", "property": "localRotation", "interpolation": "smooth",
+          "keys": [ { "time": 0, "value": [30, 0, 0] }, { "time": 0.4, "value": [-30, 0, 0] }, { "time": 0.8, "value": [30, 0, 0] } ] },
+        { "path": "LegR", "property": "localRotation", "interpolation": "smooth",
+          "keys": [ { "time": 0, "value": [-30, 0, 0] }, { "time": 0.4, "value": [30, 0, 0] }, { "time": 0.8, "value": [-30, 0, 0] } ] },
+        { "path": "", "property": "localPosition", "keys": [ { "time": 0, "value": [0, 0, 0] }, { "time": 0.8, "value": [0, 0, 1] } ] } ],
+      "events": [ { "time": 0.8, "function": "OnAnimationEvent", "stringParameter": "run_finish" } ] })",
+                                                "Bench/run");
+    app.resources().Add("Bench/run", std::move(clip));
+    auto controller =
+        engine::AnimatorController::FromJson(R"({ "clips": { "0": "Bench/run" } })", "Bench/ctrl");
+    auto* ctrl = static_cast<engine::AnimatorController*>(
+        app.resources().Add("Bench/ctrl", std::move(controller)).get());
+    for (int i = 0; i < state.range(0); ++i) {
+        engine::GameObject& o = app.scene().CreateGameObject("racer");
+        app.scene().CreateGameObject("LegL", &o.transform());
+        app.scene().CreateGameObject("LegR", &o.transform());
+        o.AddComponent<engine::Animator>().setController(ctrl);
+    }
+    auto& animators = app.scene().System<engine::AnimatorSystem>();
+    animators.Step(app.scene(), kDt);
+    for (auto _ : state)
+        animators.Step(app.scene(), kDt);
+}
+BENCHMARK(BM_Animators)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// Allocations of one steady particle step over many flame systems (emission and retirement
+// balance, so the buffers reserved at start suffice).
+double AllocationsPerParticleStep() {
+    engine::Log::SetConsoleEnabled(false);
+    Flames flames(200);
+    constexpr int kSteps = 300;
+    const long long before = gAllocations.load();
+    for (int i = 0; i < kSteps; ++i)
+        flames.Step();
+    return static_cast<double>(gAllocations.load() - before) / kSteps;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const double allocations = AllocationsPerParticleStep();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("motion_particle_step_allocations=%.2f\n", allocations);
+    return 0;
+}
