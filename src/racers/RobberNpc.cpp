@@ -32,8 +32,9 @@ void RobberNpc::Fields(engine::FieldVisitor& v) {
 }
 
 void RobberNpc::Awake() {
-    characterController = gameObject().GetComponentInChildren<engine::CharacterController>();
-    animator = gameObject().GetComponentInChildren<engine::Animator>();
+    // Inactive ones count too: a subtree being activated wakes its root before its children.
+    characterController = gameObject().GetComponentInChildren<engine::CharacterController>(true);
+    animator = gameObject().GetComponentInChildren<engine::Animator>(true);
     if (!animator)
         engine::Log::Error("RobberNpc \"" + gameObject().name() + "\": no animator");
     if (!characterController)

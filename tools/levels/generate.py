@@ -397,7 +397,7 @@ def water_jet():
             size_over={"enabled": True, "startMultiplier": 0.6, "endMultiplier": 1.6},
             # The fires are on the Default layer; ground and racers do not stop the water.
             collision={"enabled": True, "collidesWith": 1 << LAYER_DEFAULT, "bounce": 0,
-                       "dampen": 1, "lifetimeLoss": 1, "radiusScale": 0.5,
+                       "dampen": 1, "lifetimeLoss": 1,
                        "sendCollisionMessages": True},
             trigger={"enabled": True, "layers": 1 << LAYER_DEFAULT, "enter": 2, "exit": 2,
                      "inside": 0, "outside": 0}),
