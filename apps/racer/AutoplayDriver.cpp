@@ -1,8 +1,6 @@
 #include "AutoplayDriver.h"
 
 #include <cctype>
-#include <cstdlib>
-#include <iostream>
 #include <ostream>
 #include <string_view>
 
@@ -101,12 +99,6 @@ bool AutoplayDriver::AfterFrame() {
             PressStart(display);
             return true;
         case Phase::Racing:
-            if (std::getenv("RACER_TRACE") && engine::Time::frameCount() % 600 == 0) {
-                Charactor* p = Player();
-                std::cerr << "t=" << engine::Time::time() << " status=" << int(game->gameStatus);
-                if (p) std::cerr << " z=" << p->transform().position().z << " occ=" << p->occupationId << " st=" << int(p->charactorStatus) << " v=" << p->runSpeed << " move=" << p->isCanMove << " chg=" << p->isCanChgCharactor << " meet=" << p->meetType << " road=" << p->onRoadType;
-                std::cerr << "\n";
-            }
             if (engine::Time::time() - raceStart_ > kRaceTimeLimit) {
                 engine::Log::Error("autoplay: race " + std::to_string(raced_ + 1) +
                                    " has no result after " + std::to_string(int(kRaceTimeLimit)) +
@@ -129,7 +121,8 @@ bool AutoplayDriver::AfterFrame() {
 void AutoplayDriver::PressStart(engine::GameObject& display) {
     // The display wires its buttons before its first frame; a press before that reaches no one.
     const auto* ui = display.GetComponent<MainUI>();
-    if (ui == nullptr || !ui->started()) return;
+    if (ui == nullptr || !ui->started())
+        return;
     engine::Button* start = Pressable(display, "StartButton");
     if (start == nullptr || !start->Click())
         return;

@@ -214,7 +214,11 @@ void MainUI::Update() {
         return;
     isBtnSelect = false;
     if (auto* group = ComponentOn<engine::CanvasGroup>(roles)) {
-        tweenList.push_back(engine::Tweens::Fade(*group, 0, 0.5f));
+        // Each frame's fade starts from where the last one left the alpha and writes after it, so
+        // the older fade changes nothing visible: end it rather than step it.
+        rolesFade_.Kill();
+        rolesFade_ = engine::Tweens::Fade(*group, 0, 0.5f);
+        tweenList.push_back(rolesFade_);
     }
 }
 
@@ -296,8 +300,12 @@ void MainUI::OnPlayerLvlProgress(const EventArgs&) {
         return;
     const float z = player->transform().position().z;
     const float fraction = (z - game->start_pos.z) / (game->end_pos.z - game->start_pos.z);
-    tweenList.push_back(
-        engine::Tweens::FillAmount(*fill, fraction, 0.2f).SetEase(engine::Ease::Linear));
+    // One progress event per frame: the newest tween starts from the fill the previous one left
+    // and writes after it, so the previous one is ended instead of stepped to no effect.
+    fillTween_.Kill();
+    fillTween_ = engine::Tweens::FillAmount(*fill, fraction, 0.2f);
+    fillTween_.SetEase(engine::Ease::Linear);
+    tweenList.push_back(fillTween_);
 }
 
 void MainUI::OnGameRanking(const EventArgs& data) {
@@ -311,6 +319,7 @@ void MainUI::OnGameRanking(const EventArgs& data) {
 
 void MainUI::OnGameOver(const EventArgs&) {
     SetActive(bgPanel, true);
+    rolesFade_.Kill();  // "at once": no fade of the waiting frames may run on after it
     if (auto* group = ComponentOn<engine::CanvasGroup>(roles))
         engine::Tweens::Fade(*group, 0, 0);
     if (auto* group = ComponentOn<engine::CanvasGroup>(LvlProgress))

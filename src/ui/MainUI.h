@@ -88,6 +88,8 @@ private:
     bool isPass = false;
     float passGold = 0;
 
+    engine::Tween fillTween_;   // the newest progress-bar tween
+    engine::Tween rolesFade_;   // the newest fade-out of the role buttons
     bool countFading_ = false;  // the countdown's current fade is still running
     bool subscribed_ = false;   // on the event bus since Awake
     std::vector<engine::Subscription> clicks_;

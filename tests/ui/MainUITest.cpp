@@ -233,10 +233,17 @@ TEST_F(MainUITest, FadesRolesOutWhileTheResultIsPending) {
     world.StepSeconds(0.6f);
     auto* roles = child("roles").GetComponent<engine::CanvasGroup>();
     ASSERT_NEAR(roles->alpha(), 1.0f, 1e-3);
+    player->ranking = 2;
     world.game().SetGameStatus(GameStatus::READY_SETTLE);
     world.Step();
     EXPECT_FALSE(display->buttonsSelectable());
+    // A fresh fade starts every frame, so the buttons fade towards 0 and vanish at game over.
     world.StepSeconds(0.6f);
+    EXPECT_LT(roles->alpha(), 0.3f);
+    EXPECT_GT(roles->alpha(), 0.0f);
+    world.StepSeconds(1.0f);
+    ASSERT_EQ(world.game().gameStatus, GameStatus::SETTLE);
+    world.Step();
     EXPECT_NEAR(roles->alpha(), 0.0f, 1e-3);
 }
 
@@ -328,20 +335,23 @@ TEST_P(MainUIRewardTest, RewardIsStoredAtOnceAndTheCounterClimbsInTwentySteps) {
     EXPECT_EQ(data().Gold(), 40 + c.paid);
     EXPECT_EQ(world.app().preferences().GetInt("GOLD"), 40 + c.paid);
 
+    // The counter starts from the stored gold before the payment and climbs once per coin.
     std::vector<int> counter;
+    const std::string before = TextOf(goldText);
     const double pressedAt = world.app().time;
     engine::Ref<engine::GameObject> shown(world.display());
-    while (shown && world.app().time - pressedAt < 1.5 - RaceUiWorld::kDt / 2) {
-        const std::string text = TextOf(goldText);
-        if (counter.empty() || std::to_string(counter.back()) != text)
-            counter.push_back(std::stoi(text));
+    // Step up to the last frame before the 1.5 s are up.
+    while (shown && world.app().time + RaceUiWorld::kDt - pressedAt < 1.5 - RaceUiWorld::kDt / 2) {
         world.Step();
+        const std::string text = TextOf(goldText);
+        if (text != before && (counter.empty() || std::to_string(counter.back()) != text))
+            counter.push_back(std::stoi(text));
     }
     ASSERT_TRUE(shown) << "the next level came before 1.5 s";
     // Coin i lands after 0.7 + 0.045 i seconds: eighteen have landed, two are still flying.
-    ASSERT_EQ(counter.size(), 19u);
+    ASSERT_EQ(counter.size(), 18u);
     for (std::size_t i = 0; i < counter.size(); ++i)
-        EXPECT_EQ(counter[i], 40 + c.perCoin * int(i));
+        EXPECT_EQ(counter[i], 40 + c.perCoin * int(i + 1));
     int flying = 0;
     for (int i = 0; i < shown->transform().childCount(); ++i) {
         if (shown->transform().GetChild(i).gameObject().name() == "gold")
@@ -349,7 +359,7 @@ TEST_P(MainUIRewardTest, RewardIsStoredAtOnceAndTheCounterClimbsInTwentySteps) {
     }
     EXPECT_EQ(flying, 2);
 
-    world.Step(2);  // 1.5 s after the press: the next level replaces the display
+    world.Step();  // 1.5 s after the press: the next level replaces the display
     EXPECT_FALSE(shown);
     EXPECT_EQ(data().Gold(), 40 + c.paid);
     EXPECT_EQ(data().LevelId(), 2);

@@ -13,8 +13,8 @@
 #include "platform/animation/AnimationComponents.h"
 #include "platform/animation/AnimatorController.h"
 #include "platform/assets/ComponentRegistry.h"
-#include "platform/camera/CameraComponents.h"
 #include "platform/assets/ResourceStore.h"
+#include "platform/camera/CameraComponents.h"
 #include "platform/particles/ParticleComponents.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/services/ServicesComponents.h"
@@ -123,7 +123,8 @@ Charactor& RaceUiWorld::AddPlayer() {
     // The player's template brings the three occupation models the racer switches between.
     auto* templ = app_->resources().Load<engine::GameObject>("Characters/Player");
     EXPECT_NE(templ, nullptr) << "Characters/Player is missing";
-    engine::GameObject& racer = templ ? scene().Instantiate(*templ) : scene().CreateGameObject("Player");
+    engine::GameObject& racer =
+        templ ? scene().Instantiate(*templ) : scene().CreateGameObject("Player");
     racer.setName("Player");
     auto& charactor = racer.AddComponent<Charactor>();
     charactor.id = 0;
