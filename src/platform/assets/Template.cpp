@@ -406,10 +406,18 @@ void ApplyComponent(BuildContext& ctx, Component& component, const json& spec,
     ctx.pending.push_back({Ref<Component>(&component), &spec, Ref<GameObject>(root), where});
 }
 
+// Deeper trees than this are refused: content never nests so deep, and the builder recurses.
+constexpr int kMaxDepth = 128;
+
 GameObject* BuildObject(BuildContext& ctx, const json& node, Transform* parent, GameObject* root,
-                        const std::string& parentPath) {
+                        const std::string& parentPath, int depth = 0) {
     const std::string fallbackWhere =
         parentPath.empty() ? std::string("(root)") : parentPath + "/?";
+    if (depth > kMaxDepth) {
+        ctx.Error(fallbackWhere,
+                  "objects nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        return nullptr;
+    }
     if (!node.is_object()) {
         ctx.Error(fallbackWhere, "expected an object (a JSON object with \"name\")");
         return nullptr;
@@ -552,7 +560,7 @@ GameObject* BuildObject(BuildContext& ctx, const json& node, Transform* parent, 
             ctx.Error(where, "\"children\" must be a list");
         } else {
             for (const json& child : *it)
-                BuildObject(ctx, child, &object->transform(), root, where);
+                BuildObject(ctx, child, &object->transform(), root, where, depth + 1);
         }
     }
     return object;

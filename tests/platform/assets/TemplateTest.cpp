@@ -252,6 +252,25 @@ TEST_F(TemplateTest, AnEntryMayBeACopyOfAnotherTemplateWithOverrides) {
               &p0->transform().Find("Body/Head")->gameObject());
 }
 
+TEST_F(TemplateTest, ImpossibleNestingIsRefusedNotFollowed) {
+    std::string deep;
+    for (int i = 0; i < 5000; ++i)
+        deep += R"({"name": "n", "children": [)";
+    deep += "{}";
+    for (int i = 0; i < 5000; ++i)
+        deep += "]}";
+    Write("Bad/deep.json", deep);
+    EXPECT_TRUE(resources().Load("Bad/deep"));
+    EXPECT_EQ(log().Count(engine::LogLevel::Error, "nested deeper than"), 1);
+    Write("Bad/loop_a.json", R"({"name": "A", "children": [{"template": "Bad/loop_b"}]})");
+    Write("Bad/loop_b.json", R"({"name": "B", "children": [{"template": "Bad/loop_a"}]})");
+    log().Clear();
+    GameObject* a = resources().Load<GameObject>("Bad/loop_a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(log().Contains("refers to itself while it loads"));
+    EXPECT_TRUE(log().Contains("missing template 'Bad/loop_a'"));
+}
+
 TEST_F(TemplateTest, ATemplateMayReferToItself) {
     Write(
         "Effects/Chain.json",

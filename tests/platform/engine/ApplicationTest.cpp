@@ -1,5 +1,6 @@
 // The frame loop, the clock, the seeded random stream and the application's options.
 #include <cstdlib>
+#include <fstream>
 
 #include <gmock/gmock.h>
 
@@ -8,6 +9,7 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/SceneSystem.h"
+#include "platform/engine/TagsAndLayers.h"
 #include "platform/engine/Time.h"
 
 namespace enginetest {
@@ -181,6 +183,38 @@ TEST_F(ApplicationTest, OptionsComeFromArgumentsThenEnvironmentThenDefaults) {
     ::unsetenv("RACER_DATA_DIR");
     ::unsetenv("RACER_CONTENT_DIR");
     EXPECT_EQ(&engine::Application::Current(), &app());
+}
+
+}  // namespace
+}  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+TEST_F(ApplicationTest, TagsAndLayersComeFromTheProjectSettings) {
+    engine::TagsAndLayers& t = app().tagsAndLayers();
+    EXPECT_EQ(t.LayerIndex("ground"), 8);
+    EXPECT_EQ(t.LayerIndex("Default"), 0);
+    EXPECT_EQ(t.LayerName(9), "Racer");
+    EXPECT_EQ(t.LayerIndex("Lava"), std::nullopt);
+    EXPECT_EQ(t.LayerName(40), "");
+    EXPECT_EQ(t.Mask({"ground", "Racer"}), (1u << 8) | (1u << 9));
+    EXPECT_EQ(t.Mask({"ground", "Lava"}), 1u << 8);
+    EXPECT_TRUE(log().Contains("unknown layer 'Lava'"));
+    EXPECT_TRUE(t.IsTagDefined("Untagged"));
+    EXPECT_TRUE(t.IsTagDefined("MainCamera"));
+    EXPECT_TRUE(t.IsTagDefined("general"));
+    EXPECT_FALSE(t.IsTagDefined("nonsense"));
+
+    const std::filesystem::path bad = dataDir() / "ProjectSettings.json";
+    std::ofstream(bad)
+        << R"({"tags": "not a list", "layers": {"40": "Far", "x": "Odd", "12": "Water2"}})";
+    engine::TagsAndLayers loaded;
+    log().Clear();
+    EXPECT_FALSE(loaded.Load(bad.string()));
+    EXPECT_EQ(log().Count(engine::LogLevel::Error, bad.string()), 3);
+    EXPECT_EQ(loaded.LayerIndex("Water2"), 12) << "good entries still load";
+    EXPECT_TRUE(loaded.IsTagDefined("Untagged")) << "built-in tags stay";
 }
 
 }  // namespace
