@@ -26,7 +26,7 @@ public:
     void setRadius(float radius) { m_radius = radius; }
 
     // Configuration seen by tests.
-    bool configured() const { return static_cast<bool>(m_fireManager); }
+    bool configured() const;
     float radiusValue() const { return m_radius; }
     int scorchmarkTexture() const { return m_scorchmarkTexture; }
     bool replaceGrass() const { return m_replaceGrass; }

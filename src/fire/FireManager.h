@@ -13,11 +13,8 @@
 #include "platform/engine/Routine.h"
 #include "platform/terrain/AlphaMap.h"
 #include "platform/terrain/DetailMap.h"
-
-namespace engine {
-class Terrain;
-class WindZone;
-}  // namespace engine
+#include "platform/terrain/Terrain.h"
+#include "platform/terrain/WindZone.h"
 
 namespace fire {
 
@@ -64,6 +61,9 @@ public:
     const std::vector<FireTerrainTexture>& terrainTextures() const { return m_terrainTextures; }
     int burntGrassTextureIndex() const { return m_burntGrassTextureIndex; }
     bool detailedSimulation() const { return m_detailedSimulation; }
+    /// For tools and demos that switch the variant after the scene is loaded (grids read it
+    /// when they start).
+    void setDetailedSimulation(bool value) { m_detailedSimulation = value; }
     bool removeGrassOnceBurnt() const { return m_removeGrassOnceBurnt; }
     bool staggeredGridConstruction() const { return m_staggeredGridConstruction; }
     bool maxGrassDetails() const { return m_maxGrassDetails; }
