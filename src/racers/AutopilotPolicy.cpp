@@ -12,6 +12,7 @@ namespace {
 constexpr float kSampleStep = 1.0f;   // world units between the ground samples ahead
 constexpr float kProbeHeight = 1.0f;  // as the racer's own probe: from one unit above the ground
 constexpr float kProbeLength = 2.0f;
+constexpr float kRecheckDistance = 0.25f;  // world units the racer moves before a new look
 }  // namespace
 
 std::optional<AutopilotMode> ParseAutopilotMode(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/engine/Math.h"
 #include "platform/engine/Random.h"
 
 namespace racer {
@@ -39,11 +40,18 @@ public:
 private:
     /// Road type of the ground at `distance` ahead of the racer's pivot, or nullopt.
     std::optional<int> GroundAhead(const Charactor& racer, float distance) const;
+    /// The nearest hazard road type at or ahead of the racer; looked up again only once the
+    /// racer has moved a little (the autopilot is asked every frame).
+    std::optional<int> HazardAhead(const Charactor& racer);
 
     AutopilotMode mode_;
     engine::RandomStream random_;
     float lookAhead_;
     int lastSeenRoadType_ = -2;
+    std::uint32_t groundMask_ = 0;  // looked up on first use (needs the running application)
+    bool cached_ = false;
+    engine::Vector3 cachedAt_{0, 0, 0};
+    std::optional<int> cachedHazard_;
     int randomChoice_ = 0;
 };
 

@@ -387,11 +387,12 @@ def water_jet():
     """FIREX1: the firefighter's water jet, shown while running; puts out the fires ahead."""
     return node("FIREX1", pos=(0.12, 0.28, 0.2), rot=(-2, 0, 0), active=False, components=[
         particle_system(
-            main={"duration": 1.0, "looping": True, "startLifetime": 0.7, "startSpeed": 15,
-                  "startSize": 0.14, "startSizeRange": [0.1, 0.2], "startColor": [0.55, 0.8, 1.0, 0.9],
-                  "gravityModifier": 0.15, "maxParticles": 70, "simulationSpace": SIM_WORLD,
+            main={"duration": 1.0, "looping": True, "startLifetime": 0.6, "startSpeed": 15,
+                  "startSize": 0.16, "startSizeRange": [0.12, 0.22], "startColor": [0.55, 0.8, 1.0, 0.9],
+                  "gravityModifier": 0.15, "maxParticles": 32, "simulationSpace": SIM_WORLD,
                   "playOnAwake": True},
-            emission={"rateOverTime": 90},
+            # Each drop is a line cast per step: few, fat drops keep the jet cheap.
+            emission={"rateOverTime": 50},
             shape={"shapeType": CONE_SHAPE, "angle": 3, "radius": 0.05},
             color_over={"enabled": True, "startColor": [1, 1, 1, 1], "endColor": [1, 1, 1, 0.2]},
             size_over={"enabled": True, "startMultiplier": 0.6, "endMultiplier": 1.6},
@@ -575,9 +576,9 @@ def flame_look():
     return node("Flames", rot=(-90, 0, 0), components=[particle_system(
         main={"duration": 1.0, "looping": True, "startLifetime": 0.55, "startLifetimeRange": [0.35, 0.65],
               "startSpeed": 2.2, "startSpeedRange": [1.5, 2.8], "startSize": 0.5,
-              "startSizeRange": [0.35, 0.7], "startColor": [1.0, 0.55, 0.1, 1], "gravityModifier": -0.1,
-              "maxParticles": 22, "playOnAwake": True},
-        emission={"rateOverTime": 36},
+              "startSizeRange": [0.45, 0.8], "startColor": [1.0, 0.55, 0.1, 1], "gravityModifier": -0.1,
+              "maxParticles": 12, "playOnAwake": True},
+        emission={"rateOverTime": 20},
         shape={"shapeType": BOX_SHAPE, "boxSize": [2.0, 0.3, 0.05]},
         color_over={"enabled": True, "startColor": [1, 1, 0.6, 1], "endColor": [0.9, 0.15, 0.05, 0]},
         size_over={"enabled": True, "startMultiplier": 1, "endMultiplier": 0.2})])
