@@ -1,5 +1,7 @@
 #include "Component.h"
 
+#include <unordered_map>
+
 #include "../assets/FieldVisitor.h"
 #include "GameObject.h"
 #include "Log.h"
@@ -10,6 +12,30 @@
 namespace engine {
 
 Component::~Component() = default;
+
+std::uint32_t detail::TypeIdFor(const std::type_info& type) {
+    static std::unordered_map<const std::type_info*, std::uint32_t> byInfo;
+    // Equal names may still be different types (internal linkage in different files):
+    // type_info equality decides among the entries that share a name.
+    static std::unordered_map<std::string,
+                              std::vector<std::pair<const std::type_info*, std::uint32_t>>>
+        byName;
+    static std::uint32_t next = 1;
+    if (auto it = byInfo.find(&type); it != byInfo.end())
+        return it->second;
+    auto& sameName = byName[type.name()];
+    std::uint32_t id = 0;
+    for (const auto& [info, known] : sameName) {
+        if (*info == type)
+            id = known;
+    }
+    if (id == 0) {
+        id = next++;
+        sameName.emplace_back(&type, id);
+    }
+    byInfo.emplace(&type, id);
+    return id;
+}
 
 void* Component::operator new(std::size_t size) {
     return SmallObjectPool::Allocate(size);

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
+#include <vector>
 
 #include "Messages.h"
 #include "Object.h"
@@ -92,6 +94,9 @@ public:
     bool started() const { return started_; }
     /// Destroyed (or being destroyed): no further lifecycle calls reach it.
     bool destroyed() const { return destroyed_; }
+    /// Internal: a small number naming the component's exact type (0 until it is attached);
+    /// lets GetComponent<T> test types without a dynamic_cast per component.
+    std::uint32_t exactTypeId() const { return exactTypeId_; }
 
     /// A fresh, default-constructed component of the same type (nullptr if it has none); used
     /// by Instantiate together with Fields().
@@ -120,9 +125,42 @@ private:
     std::int32_t updateSlot_ = -1;
     std::int32_t lateSlot_ = -1;
     std::int32_t routineCount_ = 0;  // routines this component owns (skips the scan when 0)
+    std::uint32_t exactTypeId_ = 0;
 };
 
 namespace detail {
+
+/// The id of a type for exactTypeId(): equal exactly when the types are (type_info equality,
+/// looked up once per type_info object).
+std::uint32_t TypeIdFor(const std::type_info& type);
+template <class T>
+std::uint32_t TypeIdOf() {
+    static const std::uint32_t id = TypeIdFor(typeid(T));
+    return id;
+}
+
+/// Whether `c` is a T (exactly or by derivation). A final T needs one comparison; otherwise
+/// the answer per exact type is remembered after one dynamic_cast.
+template <class T>
+bool IsA(const Component& c) {
+    if constexpr (std::is_base_of_v<T, Component>) {
+        return true;
+    } else if constexpr (std::is_final_v<T>) {
+        return c.exactTypeId() == TypeIdOf<T>();
+    } else {
+        static std::vector<std::uint8_t> known;  // per exact type id: 0 unknown, 1 yes, 2 no
+        const std::uint32_t id = c.exactTypeId();
+        if (id < known.size() && known[id] != 0)
+            return known[id] == 1;
+        const bool yes = dynamic_cast<const T*>(&c) != nullptr;
+        if (id == 0)
+            return yes;
+        if (id >= known.size())
+            known.resize(id + 1, 0);
+        known[id] = yes ? 1 : 2;
+        return yes;
+    }
+}
 
 // True unless T provably inherits the do-nothing Component::Update / LateUpdate. An override
 // T keeps private cannot be named here, so it counts as an override.

@@ -91,6 +91,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
     }
     Component& c = *component;
     c.gameObject_ = this;
+    c.exactTypeId_ = detail::TypeIdFor(typeid(c));
     components_.push_back(std::move(component));
     if (transform_ == nullptr)
         transform_ = static_cast<Transform*>(&c);

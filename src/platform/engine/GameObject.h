@@ -64,18 +64,32 @@ public:
     /// The pointer is for immediate use; store a Ref<T> to keep it.
     template <class T>
     T* GetComponent() const {
-        for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get()))
-                return t;
+        if constexpr (std::is_same_v<T, Transform>) {
+            return transform_;
+        } else if constexpr (std::is_base_of_v<Component, T>) {
+            for (const auto& c : components_) {
+                if (detail::IsA<T>(*c))
+                    return static_cast<T*>(c.get());
+            }
+            return nullptr;
+        } else {
+            for (const auto& c : components_) {
+                if (auto* t = dynamic_cast<T*>(c.get()))
+                    return t;
+            }
+            return nullptr;
         }
-        return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get()))
+            if constexpr (std::is_base_of_v<Component, T>) {
+                if (detail::IsA<T>(*c))
+                    out.push_back(static_cast<T*>(c.get()));
+            } else if (auto* t = dynamic_cast<T*>(c.get())) {
                 out.push_back(t);
+            }
         }
         return out;
     }
