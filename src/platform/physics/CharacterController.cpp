@@ -122,6 +122,29 @@ public:
           stepOffset_(std::max(cc.stepOffset, 0.0f)),
           minWalkY_(std::cos(glm::radians(std::clamp(cc.slopeLimit, 0.0f, 90.0f)))) {}
 
+    /// Walkable ground straight below `from` within `length`, as a sweep result (no hit when
+    /// what the ray finds is too steep).
+    SweepHit RayDown(const Vector3& from, float length) const {
+        SweepHit out;
+        QueryHit hit;
+        if (!core_.Raycast(from, Vector3(0, -1, 0), length, 0xFFFFFFFFu,
+                           QueryTriggerInteraction::Ignore, hit, index_, false)) {
+            return out;
+        }
+        if (hit.normal.y < minWalkY_)
+            return out;
+        const Collider* c = core_.slots[hit.slot]->collider.get();
+        if (!c || &c->gameObject() == owner_ ||
+            (core_.slots[hit.slot]->body >= 0 &&
+             !core_.bodies[core_.slots[hit.slot]->body]->detectCollisions)) {
+            return out;
+        }
+        out.hit = true;
+        out.distance = hit.distance;
+        out.normal = hit.normal;
+        return out;
+    }
+
     SweepHit Sweep(const Vector3& from, const Vector3& to) const {
         SweepHit out;
         const float len = glm::length(to - from);
@@ -264,8 +287,17 @@ CollisionFlags PhysicsCore::MoveController(CharacterController& cc, const Vector
         const float fall = cc.fallSpeed_ * dt;
         const Vector3 down(0, -1, 0);
         // Probed a little past the skin, so that a seam or rounding does not count as a drop.
-        const SweepHit ground =
-            motion.Sweep(pos, pos + down * (fall + motion.skin() + kGroundTolerance));
+        const float reach = fall + motion.skin() + kGroundTolerance;
+        // Fast path for the common case, running on level ground with nothing in the way: a ray
+        // from the capsule's lowest point. After touching anything, and on slopes, edges and
+        // steps (the ray finds nothing walkable near enough), the full sweep.
+        SweepHit ground;
+        if (motion.flags == CollisionFlags::None) {
+            ground = motion.RayDown(pos - Vector3(0, slot->halfHeight + slot->radius, 0),
+                                    fall + motion.skin() + kGroundTolerance * 0.5f);
+        }
+        if (!ground.hit)
+            ground = motion.Sweep(pos, pos + down * reach);
         if (ground.hit && ground.distance > fall + motion.skin() + kGroundTolerance * 0.5f) {
             pos += down * fall;  // only the tolerance reached it: still airborne
         } else if (ground.hit && ground.normal.y >= motion.minWalkY()) {

@@ -6,8 +6,8 @@
 #include "HeightfieldCollider.h"
 #include "PhysicsCore.h"
 #include "PhysicsWorld.h"
-#include "RayShapes.h"
 #include "Rigidbody.h"
+#include "ShapeTests.h"
 
 namespace engine {
 

@@ -27,11 +27,11 @@ Vector3 Abs(const Vector3& v) {
     return Vector3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z));
 }
 
-/// The settings of a collider's shape, scale excluded.
-ShapeKey KeyOf(const Collider& collider) {
+/// The settings of a collider's shape, scale excluded (`kind` is the collider's kind()).
+ShapeKey KeyOf(const Collider& collider, ColliderKind kind) {
     ShapeKey key;
     key.center = collider.center;
-    switch (collider.kind()) {
+    switch (kind) {
         case ColliderKind::Box:
             key.size = static_cast<const BoxCollider&>(collider).size;
             break;
@@ -59,6 +59,23 @@ ShapeKey KeyOf(const Collider& collider) {
     return key;
 }
 
+/// The per-step check of a still collider: its settings are what its shape was built from.
+bool SettingsMatch(const ColliderSlot& slot, const Collider& collider) {
+    if (collider.isTrigger() != slot.isTrigger || collider.center != slot.key.center ||
+        collider.gameObject().layer() != slot.layer) {
+        return false;
+    }
+    switch (slot.kind) {
+        case ColliderKind::Box:
+            return static_cast<const BoxCollider&>(collider).size == slot.key.size;
+        default: {
+            ShapeKey key = KeyOf(collider, slot.kind);
+            key.scale = slot.key.scale;
+            return key == slot.key;
+        }
+    }
+}
+
 /// Damping per second as Bullet wants it (the fraction of speed lost per second).
 float BulletDamping(float perSecond) {
     return 1.0f - std::exp(-std::max(0.0f, perSecond));
@@ -74,6 +91,7 @@ PhysicsCore::PhysicsCore(Scene& s) : scene(s) {
     probeObject = std::make_unique<btCollisionObject>();
     probeObject->setUserIndex(-1);
     overlapScratch.reserve(64);
+    overlapCandidates.reserve(256);
 }
 
 PhysicsCore::~PhysicsCore() {
@@ -109,6 +127,9 @@ void PhysicsCore::CreateWorld() {
     // rather than one GJK point per step, which spins a box landing flat on a terrain.
     world->getDispatchInfo().m_enableSatConvex = true;
     world->setInternalTickCallback(&PhysicsCore::TickCallback, this, false);
+    // Bounds are refreshed for moving objects only: static colliders sleep and are re-bounded
+    // by PlaceObject when a script moves them.
+    world->setForceUpdateAllAabbs(false);
 }
 
 void PhysicsCore::DestroyWorld() {
@@ -151,6 +172,7 @@ void PhysicsCore::Rebuild() {
               [this](int a, int b) { return bodies[a]->order < bodies[b]->order; });
     for (int i : order)
         InsertBody(*bodies[i]);
+    groupsDirty = true;
     triggerPairs.clear();
     previousTriggerPairs.clear();
     contactPairs.clear();
@@ -196,13 +218,15 @@ void PhysicsCore::AddCollider(Collider& collider) {
     collider.slot_ = index;
     collider.world_ = weak_from_this();
     ++colliderCount;
+    freshSlots.push_back(index);
+    groupsDirty = true;
 
     ColliderSlot& s = *slots[index];
     const Transform& t = collider.transform();
     RecordChain(s, t);
     s.pivot = t.position();
     s.rotation = t.rotation();
-    s.key = KeyOf(collider);
+    s.key = KeyOf(collider, s.kind);
     s.key.scale = t.lossyScale();
     BuildShape(s, collider);
     s.object = std::make_unique<btCollisionObject>();
@@ -247,6 +271,7 @@ void PhysicsCore::FreeSlot(int index) {
     slots[index].reset();
     freeSlots.push_back(index);
     --colliderCount;
+    groupsDirty = true;
 }
 
 void PhysicsCore::AddBody(Rigidbody& body) {
@@ -297,6 +322,7 @@ void PhysicsCore::RemoveBody(Rigidbody& body) {
 void PhysicsCore::DetachCollider(int index) {
     ColliderSlot& c = *slots[index];
     c.body = -1;
+    groupsDirty = true;
     c.object = std::make_unique<btCollisionObject>();
     c.object->setCollisionShape(c.shape.get());
     c.object->setUserIndex(index);
@@ -337,6 +363,7 @@ void PhysicsCore::AttachBodies(GameObject& object) {
         DetachCollider(body->collider);
     }
     body->collider = chosen;
+    groupsDirty = true;  // the movers list changes
     if (chosen >= 0) {
         ColliderSlot& s = *slots[chosen];
         EraseObject(s);
@@ -364,9 +391,6 @@ void PhysicsCore::BuildShape(ColliderSlot& slot, Collider& collider) {
             // The margin rounds the edges inside the box: kept small so that the seam between
             // two boxes laid end to end is no groove for a capsule sliding over it.
             shape->setMargin(std::min(0.01f, smallest * 0.5f));
-            // Face data: a box resting on triangles (a terrain) gets whole-face contacts
-            // instead of one point per step, which rocks it.
-            shape->initializePolyhedralFeatures();
             slot.shape = std::move(shape);
             break;
         }
@@ -476,6 +500,8 @@ void PhysicsCore::InsertObject(ColliderSlot& slot, int index) {
     if (slot.isTrigger)
         flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     slot.object->setCollisionFlags(flags);
+    if (slot.kind != ColliderKind::CharacterController)
+        slot.object->setActivationState(ISLAND_SLEEPING);
     world->addCollisionObject(slot.object.get(), group, mask);
     slot.inWorld = true;
 }
@@ -498,6 +524,13 @@ void PhysicsCore::BuildBody(BodySlot& body, int index) {
 
     ColliderSlot* shapeSlot = body.collider >= 0 ? slots[body.collider].get() : nullptr;
     btCollisionShape* shape = shapeSlot ? shapeSlot->shape.get() : body.emptyShape.get();
+    if (shapeSlot && shapeSlot->kind == ColliderKind::Box) {
+        // Face data: a box resting on triangles (a terrain) gets whole-face contacts instead of
+        // one point per step, which rocks it. Only bodies need it; it is costly to build.
+        auto* box = static_cast<btBoxShape*>(shape);
+        if (box->getConvexPolyhedron() == nullptr)
+            box->initializePolyhedralFeatures();
+    }
     const float mass = body.isKinematic ? 0.0f : std::max(rb.mass, 1e-4f);
     btVector3 inertia(0, 0, 0);
     if (mass > 0 && shapeSlot && shapeSlot->hasShape)
@@ -609,10 +642,34 @@ void PhysicsCore::RecordChain(ColliderSlot& slot, const Transform& transform) {
     slot.chainDepth = depth;
 }
 
-void PhysicsCore::Sync() {
-    for (int i = 0; i < int(slots.size()); ++i) {
-        if (slots[i])
-            SyncSlot(i);
+void PhysicsCore::Sync(bool everything) {
+    const std::uint64_t since = syncEpoch;
+    syncEpoch = Transform::AdvanceChangeEpoch();
+    if (everything) {
+        for (int i = 0; i < int(slots.size()); ++i) {
+            if (slots[i])
+                SyncSlot(i);
+        }
+    } else {
+        if (groupsDirty)
+            RebuildGroups();
+        for (const ColliderGroup& group : groups) {
+            const Transform* root = group.root.get();
+            // A root that is gone or no longer a root: check its colliders and regroup later.
+            const bool regroup = root == nullptr || root->parent() != nullptr;
+            if (regroup)
+                groupsDirty = true;
+            else if (root->subtreeChangeEpoch() < since)
+                continue;  // nothing in this tree moved
+            for (int i : group.slots) {
+                if (i < int(slots.size()) && slots[i])
+                    SyncSlot(i);
+            }
+        }
+        for (int i : freshSlots) {
+            if (i < int(slots.size()) && slots[i])
+                SyncSlot(i);
+        }
     }
     for (int i = 0; i < int(bodies.size()); ++i) {
         if (bodies[i])
@@ -620,7 +677,32 @@ void PhysicsCore::Sync() {
     }
 }
 
-void PhysicsCore::SyncSlot(int index) {
+void PhysicsCore::RebuildGroups() {
+    groupsDirty = false;
+    movers.clear();
+    for (ColliderGroup& group : groups)
+        group.slots.clear();
+    for (int i = 0; i < int(slots.size()); ++i) {
+        ColliderSlot* slot = slots[i].get();
+        Collider* collider = slot ? slot->collider.get() : nullptr;
+        if (!collider)
+            continue;
+        Transform& root = collider->transform().root();
+        slot->root = Ref<Transform>(root);
+        if (slot->kind == ColliderKind::CharacterController || slot->body >= 0)
+            movers.push_back(i);
+        auto it = std::find_if(groups.begin(), groups.end(),
+                               [&](const ColliderGroup& g) { return g.root == slot->root; });
+        if (it == groups.end()) {
+            groups.push_back(ColliderGroup{slot->root, {}});
+            it = groups.end() - 1;
+        }
+        it->slots.push_back(i);
+    }
+    std::erase_if(groups, [](const ColliderGroup& g) { return g.slots.empty(); });
+}
+
+void PhysicsCore::SyncSlot(int index, bool placement) {
     ColliderSlot& slot = *slots[index];
     Collider* collider = slot.collider.get();
     if (collider == nullptr) {
@@ -633,6 +715,8 @@ void PhysicsCore::SyncSlot(int index) {
         }
         return;
     }
+    if (!placement && SettingsMatch(slot, *collider))
+        return;
     const int layer = collider->gameObject().layer();
     if (collider->isTrigger() != slot.isTrigger || layer != slot.layer) {
         const bool triggerChanged = collider->isTrigger() != slot.isTrigger;
@@ -658,10 +742,16 @@ void PhysicsCore::SyncSlot(int index) {
         }
     }
     const Transform& t = collider->transform();
-    bool moved = !ChainMatches(slot, t);
-    ShapeKey key = KeyOf(*collider);
+    bool moved = placement && !ChainMatches(slot, t);
+    ShapeKey key = KeyOf(*collider, slot.kind);
     if (moved) {
         RecordChain(slot, t);
+        // Moved to another tree: the groups are rebuilt at the next sync.
+        const PoseLink& top = slot.chain[std::max(0, slot.chainDepth - 1)];
+        if (slot.chainDepth < 0 || top.index != slot.root.rawIndex() ||
+            top.generation != slot.root.rawGeneration()) {
+            groupsDirty = true;
+        }
         slot.pivot = t.position();
         slot.rotation = t.rotation();
         key.scale = t.lossyScale();
@@ -819,7 +909,19 @@ void PhysicsCore::ScanManifolds() {
 
 void PhysicsCore::Step(float dt) {
     Sync();
-    if (dt > 0) {
+    // Settings written straight into the fields (size, radius, layer...) of colliders that did
+    // not move are caught here, once per step.
+    for (int i = 0; i < int(slots.size()); ++i) {
+        if (slots[i])
+            SyncSlot(i, false);
+    }
+    freshSlots.clear();
+    if (dt > 0 && bodyCount == 0) {
+        // Nothing to simulate (a race has only controllers and static colliders): Bullet's
+        // step would only walk every object. Queries and trigger tests do not need it.
+        contactEnters.clear();
+        previousContactPairs.clear();
+    } else if (dt > 0) {
         contactPairs.clear();
         world->stepSimulation(dt, 0, dt);
         for (int i = 0; i < int(bodies.size()); ++i) {
@@ -908,8 +1010,10 @@ struct TriggerScan final : btCollisionWorld::ContactResultCallback {
 
 void PhysicsCore::DetectTriggers() {
     triggerPairs.clear();
-    for (int i = 0; i < int(slots.size()); ++i) {
-        ColliderSlot* slot = slots[i].get();
+    if (groupsDirty)
+        RebuildGroups();
+    for (int i : movers) {
+        ColliderSlot* slot = i < int(slots.size()) ? slots[i].get() : nullptr;
         if (!slot || !slot->hasShape)
             continue;
         btCollisionObject* object = nullptr;

@@ -13,6 +13,7 @@
 
 #include "../engine/Math.h"
 #include "../engine/Ref.h"
+#include "../engine/Transform.h"
 #include "CharacterController.h"
 #include "Collider.h"
 #include "QueryTriggerInteraction.h"
@@ -101,6 +102,13 @@ struct ColliderSlot {
     std::unique_ptr<btCollisionObject> object;
     int body = -1;  // index of the BodySlot it is the shape of
     bool inWorld = false;
+    Ref<Transform> root;  // root of its object's tree when the groups were last built
+};
+
+/// The colliders of one tree of the scene: skipped by a sync while the tree stood still.
+struct ColliderGroup {
+    Ref<Transform> root;
+    std::vector<int> slots;
 };
 
 struct BodySlot {
@@ -142,6 +150,13 @@ struct ContactRecord {
     bool operator<(const ContactRecord& other) const { return key < other.key; }
 };
 
+/// The shape of an overlap query: a sphere when radius > 0, else an axis-aligned box.
+struct OverlapProbe {
+    Vector3 center{0, 0, 0};
+    Vector3 halfExtents{0, 0, 0};
+    float radius = 0;
+};
+
 /// The result of one query hit before it is turned into a RaycastHit.
 struct QueryHit {
     int slot = -1;
@@ -165,8 +180,13 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     BodySlot* BodyOf(const Rigidbody& body);
 
     // Keeping Bullet up to date with the scene.
-    void Sync();
-    void SyncSlot(int index);
+    /// Brings Bullet up to date with the scene: every collider when `everything`, otherwise only
+    /// the trees whose transforms changed since the last sync and the colliders added since the
+    /// last step.
+    void Sync(bool everything = false);
+    /// Checks one collider's settings and, with `placement`, its object's placement.
+    void SyncSlot(int index, bool placement = true);
+    void RebuildGroups();
     void Rebuild();
     void Step(float dt);
     void CreateWorld();
@@ -177,11 +197,11 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     // Queries (each syncs first).
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                  std::uint32_t mask, QueryTriggerInteraction triggers, QueryHit& hit,
-                 int ignoreSlot = -1);
+                 int ignoreSlot = -1, bool sync = true);
     bool SphereCast(const Vector3& origin, float radius, const Vector3& direction,
                     float maxDistance, std::uint32_t mask, QueryTriggerInteraction triggers,
                     QueryHit& hit);
-    int Overlap(btCollisionObject& probe, std::span<Ref<Collider>> results, std::uint32_t mask,
+    int Overlap(const OverlapProbe& probe, std::span<Ref<Collider>> results, std::uint32_t mask,
                 QueryTriggerInteraction triggers);
     void FillHit(const QueryHit& in, RaycastHit& out) const;
     bool HitsTriggers(QueryTriggerInteraction triggers) const {
@@ -222,6 +242,11 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     std::vector<std::unique_ptr<BodySlot>> bodies;
     std::vector<int> freeBodies;
     std::uint64_t nextOrder = 1;
+    std::vector<ColliderGroup> groups;
+    bool groupsDirty = true;
+    std::vector<int> freshSlots;  // added since the last step: fully checked at every sync
+    std::vector<int> movers;      // controllers and body shapes: tested against triggers
+    std::uint64_t syncEpoch = 0;  // transforms stamped at or after it changed since the last sync
     std::size_t colliderCount = 0;
     std::size_t bodyCount = 0;
 
@@ -238,6 +263,7 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     std::unique_ptr<btBoxShape> boxProbe;
     std::unique_ptr<btCollisionObject> probeObject;
     std::vector<int> overlapScratch;
+    std::vector<const btCollisionObject*> overlapCandidates;
 };
 
 }  // namespace detail

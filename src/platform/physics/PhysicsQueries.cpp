@@ -4,7 +4,7 @@
 
 #include "../engine/GameObject.h"
 #include "PhysicsCore.h"
-#include "RayShapes.h"
+#include "ShapeTests.h"
 
 namespace engine::detail {
 
@@ -128,56 +128,37 @@ struct SweepFilter final : btCollisionWorld::ClosestConvexResultCallback {
     bool hitTriggers_;
 };
 
-/// Overlap results: penetrating points only, each collider once, until the buffer is full.
-struct OverlapCollect final : btCollisionWorld::ContactResultCallback {
-    OverlapCollect(const PhysicsCore& core, const btCollisionObject& probe, std::uint32_t mask,
-                   bool hitTriggers, std::span<Ref<Collider>> results, std::vector<int>& seen)
-        : core_(core),
-          probe_(probe),
-          mask_(mask),
-          hitTriggers_(hitTriggers),
-          results_(results),
-          seen_(seen) {}
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (count >= int(results_.size()))
-            return false;
-        return Eligible(core_, static_cast<const btCollisionObject*>(proxy->m_clientObject), mask_,
-                        hitTriggers_, -1) != nullptr;
+/// The broadphase leaves whose bounds meet the query's bounds.
+struct CandidateWalk final : btBroadphaseAabbCallback {
+    explicit CandidateWalk(std::vector<const btCollisionObject*>& out) : out_(out) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        out_.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
     }
+    std::vector<const btCollisionObject*>& out_;
+};
 
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
-                             const btCollisionObjectWrapper* b, int, int) override {
-        if (cp.getDistance() >= 0 || count >= int(results_.size()))
-            return 0;
-        const btCollisionObject* other =
-            a->getCollisionObject() == &probe_ ? b->getCollisionObject() : a->getCollisionObject();
-        const int index = other->getUserIndex();
-        if (std::find(seen_.begin(), seen_.end(), index) != seen_.end())
-            return 0;
-        seen_.push_back(index);
-        results_[count++] = core_.slots[index]->collider;
+/// Whether Bullet finds a penetrating point between the probe and one object.
+struct PenetrationFound final : btCollisionWorld::ContactResultCallback {
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (cp.getDistance() < 0)
+            found = true;
         return 0;
     }
-
-    const PhysicsCore& core_;
-    const btCollisionObject& probe_;
-    std::uint32_t mask_;
-    bool hitTriggers_;
-    std::span<Ref<Collider>> results_;
-    std::vector<int>& seen_;
-    int count = 0;
+    bool found = false;
 };
 
 }  // namespace
 
 bool PhysicsCore::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                           std::uint32_t mask, QueryTriggerInteraction triggers, QueryHit& hit,
-                          int ignoreSlot) {
+                          int ignoreSlot, bool sync) {
     const float len = glm::length(direction);
     if (!(len > 1e-12f) || !(maxDistance > 0) || std::isnan(maxDistance))
         return false;
-    Sync();
+    if (sync)
+        Sync();
     const Vector3 dir = direction / len;
     const float length = std::min(maxDistance, kLongestRay);
     RayWalk walk(*this, origin, dir, length, mask, HitsTriggers(triggers), ignoreSlot);
@@ -214,15 +195,63 @@ bool PhysicsCore::SphereCast(const Vector3& origin, float radius, const Vector3&
     return true;
 }
 
-int PhysicsCore::Overlap(btCollisionObject& probe, std::span<Ref<Collider>> results,
+int PhysicsCore::Overlap(const OverlapProbe& probe, std::span<Ref<Collider>> results,
                          std::uint32_t mask, QueryTriggerInteraction triggers) {
     if (results.empty())
         return 0;
     Sync();
+    const bool sphere = probe.radius > 0;
+    const Vector3 reach = sphere ? Vector3(probe.radius) : probe.halfExtents;
+    overlapCandidates.clear();
+    CandidateWalk walk(overlapCandidates);
+    broadphase->aabbTest(ToBt(probe.center - reach), ToBt(probe.center + reach), walk);
+    if (sphere) {
+        sphereProbe->setUnscaledRadius(probe.radius);
+        probeObject->setCollisionShape(sphereProbe.get());
+    } else {
+        boxProbe->setLocalScaling(ToBt(probe.halfExtents));
+        probeObject->setCollisionShape(boxProbe.get());
+    }
+    probeObject->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(probe.center)));
+
+    const bool hitTriggers = HitsTriggers(triggers);
     overlapScratch.clear();
-    OverlapCollect collect(*this, probe, mask, HitsTriggers(triggers), results, overlapScratch);
-    world->contactTest(&probe, collect);
-    return collect.count;
+    int count = 0;
+    for (const btCollisionObject* object : overlapCandidates) {
+        if (count == int(results.size()))
+            break;
+        const ColliderSlot* slot = Eligible(*this, object, mask, hitTriggers, -1);
+        if (!slot)
+            continue;
+        const int index = object->getUserIndex();
+        if (std::find(overlapScratch.begin(), overlapScratch.end(), index) != overlapScratch.end())
+            continue;
+        const btTransform& pose = object->getWorldTransform();
+        bool overlaps;
+        if (slot->kind == ColliderKind::Box && !sphere) {
+            overlaps = BoxesOverlap(FromBt(pose.getOrigin()), FromBt(pose.getRotation()),
+                                    slot->halfExtents, probe.center, probe.halfExtents);
+        } else if (slot->kind != ColliderKind::Heightfield && sphere) {
+            // Boxes and capsules against a sphere: the nearest point of the shape.
+            const Vector3 local = FromBt(pose.invXform(ToBt(probe.center)));
+            const Vector3 nearest =
+                slot->kind == ColliderKind::Box
+                    ? ClosestOnBox(local, slot->halfExtents)
+                    : ClosestOnCapsule(local, slot->axis, slot->halfHeight, slot->radius);
+            overlaps = glm::length(nearest - local) < probe.radius;
+        } else {
+            // Capsules against a box, and heightfields: Bullet's narrowphase for this pair.
+            PenetrationFound found;
+            world->contactPairTest(probeObject.get(), const_cast<btCollisionObject*>(object),
+                                   found);
+            overlaps = found.found;
+        }
+        if (!overlaps)
+            continue;
+        overlapScratch.push_back(index);
+        results[std::size_t(count++)] = slot->collider;
+    }
+    return count;
 }
 
 void PhysicsCore::FillHit(const QueryHit& in, RaycastHit& out) const {

@@ -42,24 +42,19 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
 int PhysicsWorld::OverlapBox(const Vector3& center, const Vector3& halfExtents,
                              std::span<Ref<Collider>> results, std::uint32_t layerMask,
                              QueryTriggerInteraction triggers) {
-    detail::PhysicsCore& core = *core_;
-    const Vector3 half = glm::max(glm::abs(halfExtents), Vector3(1e-5f));
-    core.boxProbe->setLocalScaling(detail::ToBt(half));
-    core.probeObject->setCollisionShape(core.boxProbe.get());
-    core.probeObject->setWorldTransform(
-        btTransform(btQuaternion::getIdentity(), detail::ToBt(center)));
-    return core.Overlap(*core.probeObject, results, layerMask, triggers);
+    detail::OverlapProbe probe;
+    probe.center = center;
+    probe.halfExtents = glm::max(glm::abs(halfExtents), Vector3(1e-5f));
+    return core_->Overlap(probe, results, layerMask, triggers);
 }
 
 int PhysicsWorld::OverlapSphere(const Vector3& center, float radius,
                                 std::span<Ref<Collider>> results, std::uint32_t layerMask,
                                 QueryTriggerInteraction triggers) {
-    detail::PhysicsCore& core = *core_;
-    core.sphereProbe->setUnscaledRadius(std::max(radius, 1e-5f));
-    core.probeObject->setCollisionShape(core.sphereProbe.get());
-    core.probeObject->setWorldTransform(
-        btTransform(btQuaternion::getIdentity(), detail::ToBt(center)));
-    return core.Overlap(*core.probeObject, results, layerMask, triggers);
+    detail::OverlapProbe probe;
+    probe.center = center;
+    probe.radius = std::max(radius, 1e-5f);
+    return core_->Overlap(probe, results, layerMask, triggers);
 }
 
 Vector3 PhysicsWorld::gravity() const {
@@ -85,7 +80,7 @@ void PhysicsWorld::setQueriesHitTriggers(bool hit) {
 }
 
 void PhysicsWorld::SyncTransforms() {
-    core_->Sync();
+    core_->Sync(true);
 }
 
 std::size_t PhysicsWorld::colliderCount() const {

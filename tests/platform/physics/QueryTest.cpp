@@ -131,12 +131,28 @@ TEST_F(QueryTest, QueriesSeeObjectsMovedSinceTheLastStep) {
     parent.transform().setPosition(Vector3(-10, 0, 0));
     ASSERT_TRUE(Physics::Raycast(Vector3(-10, 5, 0), Vector3(0, -1, 0), hit));
     EXPECT_EQ(hit.gameObject->name(), "child");
-    // So does a change of scale or size.
+    // So does a change of scale.
     child.transform().setLocalScale(Vector3(4, 1, 1));
     ASSERT_TRUE(Physics::Raycast(Vector3(-11.9f, 5, 0), Vector3(0, -1, 0), hit));
-    box.size = Vector3(1, 6, 1);
-    ASSERT_TRUE(Physics::Raycast(Vector3(10, 5, 0), Vector3(0, -1, 0), hit));
+}
+
+TEST_F(QueryTest, FieldsWrittenDirectlyApplyAtTheNextStepOrSync) {
+    auto& box = Box("box", Vector3(0, 0, 0), Vector3(1, 1, 1));
+    box.size = Vector3(1, 6, 1);  // before any query: taken as the collider starts
+    engine::RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vector3(0, 5, 0), Vector3(0, -1, 0), hit));
     EXPECT_NEAR(hit.point.y, 3.0f, 1e-4f);
+    Step(1);
+    box.size = Vector3(1, 2, 1);
+    box.gameObject().setLayer(Layer("Water"));
+    Step(1);
+    ASSERT_TRUE(Physics::Raycast(Vector3(0, 5, 0), Vector3(0, -1, 0), hit));
+    EXPECT_NEAR(hit.point.y, 1.0f, 1e-4f);
+    EXPECT_FALSE(Physics::Raycast(Vector3(0, 5, 0), Vector3(0, -1, 0), 10, Mask({"Default"})));
+    box.center = Vector3(0, 1, 0);
+    Physics::SyncTransforms();
+    ASSERT_TRUE(Physics::Raycast(Vector3(0, 5, 0), Vector3(0, -1, 0), hit));
+    EXPECT_NEAR(hit.point.y, 2.0f, 1e-4f);
 }
 
 TEST_F(QueryTest, OverlapBoxFillsTheCallersBufferOncePerCollider) {

@@ -1,6 +1,6 @@
 #pragma once
-// Exact ray tests against boxes and capsules in their local frame (private to this folder).
-// A ray whose origin lies inside the shape does not hit it.
+// Exact tests against boxes and capsules in their local frame (private to this folder): rays
+// (a ray whose origin lies inside the shape does not hit it), nearest points, and overlaps.
 #include "../engine/Math.h"
 
 namespace engine::detail {
@@ -15,5 +15,9 @@ bool RayCapsule(const Vector3& origin, const Vector3& dir, int axis, float halfH
 /// Nearest point of the box / capsule to `p` (p itself when inside).
 Vector3 ClosestOnBox(const Vector3& p, const Vector3& half);
 Vector3 ClosestOnCapsule(const Vector3& p, int axis, float halfHeight, float radius);
+/// Whether the box (`half`, turned by `rotation` about `center`) and the axis-aligned box
+/// (`aabbCenter`, `aabbHalf`) overlap with some depth (merely touching is no overlap).
+bool BoxesOverlap(const Vector3& center, const Quaternion& rotation, const Vector3& half,
+                  const Vector3& aabbCenter, const Vector3& aabbHalf);
 
 }  // namespace engine::detail

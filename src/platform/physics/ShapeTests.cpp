@@ -1,4 +1,4 @@
-#include "RayShapes.h"
+#include "ShapeTests.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,6 +113,47 @@ Vector3 ClosestOnCapsule(const Vector3& p, int axis, float halfHeight, float rad
     if (len <= radius)
         return p;
     return core + d * (radius / len);
+}
+
+bool BoxesOverlap(const Vector3& center, const Quaternion& rotation, const Vector3& half,
+                  const Vector3& aabbCenter, const Vector3& aabbHalf) {
+    // Separating axes of two boxes (the axis-aligned one is A): 3 + 3 face normals and 9 edge
+    // cross products. R[i][j]: the AABB's axis i against the box's axis j.
+    const glm::mat3 basis = glm::mat3_cast(rotation);
+    float R[3][3], absR[3][3], absRe[3][3];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            R[i][j] = basis[j][i];
+            absR[i][j] = std::fabs(R[i][j]);
+            absRe[i][j] = absR[i][j] + 1e-6f;  // parallel edges make a null axis: no separation
+        }
+    }
+    const Vector3 t = center - aabbCenter;
+    const Vector3& a = aabbHalf;
+    const Vector3& b = half;
+    for (int i = 0; i < 3; ++i) {
+        const float rb = b[0] * absR[i][0] + b[1] * absR[i][1] + b[2] * absR[i][2];
+        if (std::fabs(t[i]) >= a[i] + rb)
+            return false;
+    }
+    for (int j = 0; j < 3; ++j) {
+        const float ra = a[0] * absR[0][j] + a[1] * absR[1][j] + a[2] * absR[2][j];
+        const float tj = t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j];
+        if (std::fabs(tj) >= ra + b[j])
+            return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            const float ra = a[i1] * absRe[i2][j] + a[i2] * absRe[i1][j];
+            const float rb = b[j1] * absRe[i][j2] + b[j2] * absRe[i][j1];
+            const float d = std::fabs(t[i2] * R[i1][j] - t[i1] * R[i2][j]);
+            if (d >= ra + rb)
+                return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace engine::detail

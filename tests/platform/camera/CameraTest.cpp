@@ -1,0 +1,120 @@
+// Cameras: the main camera by tag, drawing order, the follow rig, screen mapping.
+#include "TestWorld.h"
+#include "platform/camera/Camera.h"
+#include "platform/camera/CameraComponents.h"
+#include "platform/camera/FollowCamera.h"
+
+using engine::Camera;
+using engine::FollowCamera;
+using engine::Vector3;
+
+namespace cameratest {
+namespace {
+
+class CameraTest : public TestWorld {
+protected:
+    CameraTest() { engine::RegisterCameraComponents(); }
+    Camera& NewCamera(std::string name, std::string tag = "Untagged", float depth = 0) {
+        engine::GameObject& go = Create(std::move(name));
+        go.setTag(std::move(tag));
+        auto& camera = go.AddComponent<Camera>();
+        camera.depth = depth;
+        return camera;
+    }
+};
+
+TEST_F(CameraTest, MainIsTheFirstEnabledCameraTaggedMainCamera) {
+    EXPECT_EQ(Camera::main(), nullptr);
+    NewCamera("side", "Untagged");
+    Camera& first = NewCamera("Main Camera", "MainCamera");
+    Camera& second = NewCamera("Spare", "MainCamera");
+    EXPECT_EQ(Camera::main(), &first);
+    first.setEnabled(false);
+    EXPECT_EQ(Camera::main(), &second);
+    first.setEnabled(true);  // enabled again: now after the spare
+    EXPECT_EQ(Camera::main(), &second);
+    second.gameObject().SetActive(false);
+    EXPECT_EQ(Camera::main(), &first);
+    first.gameObject().setTag("Untagged");
+    EXPECT_EQ(Camera::main(), nullptr);
+}
+
+TEST_F(CameraTest, AllCamerasComeInDepthOrder) {
+    Camera& main = NewCamera("Main Camera", "MainCamera", 0);
+    Camera& ai2 = NewCamera("AI2", "Untagged", -1);
+    Camera& ai1 = NewCamera("AI1", "Untagged", -2);
+    Camera& overlay = NewCamera("Overlay", "Untagged", 0);
+    const std::vector<Camera*> expected = {&ai1, &ai2, &main, &overlay};
+    EXPECT_EQ(Camera::allCameras(), expected);
+    scene().DestroyImmediate(ai2.gameObject());
+    EXPECT_EQ(Camera::allCameras(), (std::vector<Camera*>{&ai1, &main, &overlay}));
+}
+
+TEST_F(CameraTest, FollowRigPlacesTheMainCameraAtTargetPlusOffsetLookingAtIt) {
+    Camera& main = NewCamera("Main Camera", "MainCamera");
+    engine::GameObject& racer = Create("racer");
+    auto& rig = Create("CM vcam1").AddComponent<FollowCamera>();
+    rig.followOffset = Vector3(0, 4, -6);
+    rig.damping = Vector3(0, 0, 0);
+    rig.Follow = racer.transform();
+    rig.LookAt = racer.transform();
+    racer.transform().setPosition(Vector3(2, 0, 10));
+    Step(1);
+    EXPECT_EQ(main.transform().position(), Vector3(2, 4, 4));
+    const Vector3 toTarget = glm::normalize(Vector3(0, -4, 6));
+    EXPECT_NEAR(glm::dot(main.transform().forward(), toTarget), 1.0f, 1e-5f);
+    EXPECT_EQ(rig.transform().position(), Vector3(2, 4, 4));
+
+    // The finish line clears both targets: the camera stays where it is.
+    racer.transform().setPosition(Vector3(2, 0, 50));
+    rig.Follow = nullptr;
+    rig.LookAt = nullptr;
+    Step(3);
+    EXPECT_EQ(main.transform().position(), Vector3(2, 4, 4));
+}
+
+TEST_F(CameraTest, DampingApproachesPerAxisAndSnapsOnANewTarget) {
+    Camera& main = NewCamera("Main Camera", "MainCamera");
+    engine::GameObject& a = Create("a");
+    engine::GameObject& b = Create("b");
+    b.transform().setPosition(Vector3(100, 0, 0));
+    auto& rig = Create("rig").AddComponent<FollowCamera>();
+    rig.followOffset = Vector3(0, 0, 0);
+    rig.damping = Vector3(1, 0, 1);  // y rigid
+    rig.Follow = a.transform();
+    Step(1);  // first frame: snapped onto the target
+    EXPECT_EQ(main.transform().position(), Vector3(0, 0, 0));
+    a.transform().setPosition(Vector3(10, 10, 10));
+    StepSeconds(1.0f);
+    const Vector3 p = main.transform().position();
+    EXPECT_NEAR(p.x, 9.9f, 0.05f);  // 99% of the way in `damping` seconds
+    EXPECT_NEAR(p.z, 9.9f, 0.05f);
+    EXPECT_FLOAT_EQ(p.y, 10.0f);
+    rig.Follow = b.transform();
+    Step(1);
+    EXPECT_EQ(main.transform().position(), Vector3(100, 0, 0));
+}
+
+TEST_F(CameraTest, ScreenPointsAndRaysAgree) {
+    Camera& camera = NewCamera("Main Camera", "MainCamera");
+    camera.transform().setPosition(Vector3(1, 2, 3));
+    camera.transform().setEulerAngles(Vector3(20, 30, 0));
+    const engine::Vector2 screen(800, 600);
+    const Vector3 world = camera.transform().position() + camera.transform().forward() * 10.0f +
+                          camera.transform().right() * 2.0f;
+    const Vector3 onScreen = camera.WorldToScreenPoint(world, screen);
+    EXPECT_GT(onScreen.x, 400.0f);  // right of the centre
+    EXPECT_NEAR(onScreen.y, 300.0f, 1e-2f);
+    EXPECT_NEAR(onScreen.z, 10.0f, 1e-3f);
+    Vector3 origin, direction;
+    camera.ScreenPointToRay(engine::Vector2(onScreen), screen, origin, direction);
+    const Vector3 back = origin + direction * glm::length(world - origin);
+    EXPECT_NEAR(glm::length(back - world), 0.0f, 1e-3f);
+    const Vector3 centre = camera.WorldToScreenPoint(
+        camera.transform().position() + camera.transform().forward(), screen);
+    EXPECT_NEAR(centre.x, 400.0f, 1e-2f);
+    EXPECT_NEAR(centre.y, 300.0f, 1e-2f);
+}
+
+}  // namespace
+}  // namespace cameratest
