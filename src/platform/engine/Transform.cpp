@@ -15,22 +15,43 @@ void Transform::Fields(FieldVisitor& visitor) {
     visitor.Field("position", localPosition_, {"local position", "world units"});
     visitor.Field("rotation", localRotation_, {"local rotation, Euler angles", "degrees"});
     visitor.Field("scale", localScale_, {"local scale"});
+    MarkChanged();  // the visitor may have written them
+}
+
+namespace {
+std::uint64_t gChangeEpoch = 1;
+}  // namespace
+
+std::uint64_t Transform::AdvanceChangeEpoch() {
+    return ++gChangeEpoch;
+}
+
+// An ancestor already stamped in this epoch has all its ancestors stamped too (SetParent keeps
+// that true by stamping the new parent's chain), so the walk stops there: a run of changes in
+// one tree costs one walk to the root per epoch, not one per change.
+void Transform::MarkChanged() {
+    for (Transform* t = this; t != nullptr && t->changeEpoch_ != gChangeEpoch; t = t->parent_)
+        t->changeEpoch_ = gChangeEpoch;
 }
 
 void Transform::setLocalPosition(const Vector3& p) {
     localPosition_ = p;
+    MarkChanged();
 }
 void Transform::setLocalRotation(const Quaternion& q) {
     localRotation_ = glm::normalize(q);
+    MarkChanged();
 }
 void Transform::setLocalScale(const Vector3& s) {
     localScale_ = s;
+    MarkChanged();
 }
 Vector3 Transform::localEulerAngles() const {
     return ToEulerDegrees(localRotation_);
 }
 void Transform::setLocalEulerAngles(const Vector3& degrees) {
     localRotation_ = EulerDegrees(degrees);
+    MarkChanged();
 }
 
 Vector3 Transform::position() const {
@@ -39,6 +60,7 @@ Vector3 Transform::position() const {
 
 void Transform::setPosition(const Vector3& p) {
     localPosition_ = parent_ == nullptr ? p : parent_->InverseTransformPoint(p);
+    MarkChanged();
 }
 
 Quaternion Transform::rotation() const {
@@ -49,6 +71,7 @@ Quaternion Transform::rotation() const {
 void Transform::setRotation(const Quaternion& q) {
     localRotation_ = parent_ == nullptr ? glm::normalize(q)
                                         : glm::normalize(glm::inverse(parent_->rotation()) * q);
+    MarkChanged();
 }
 
 Vector3 Transform::eulerAngles() const {
@@ -101,6 +124,7 @@ void Transform::Translate(const Vector3& delta, Space relativeTo) {
 void Transform::Rotate(const Vector3& degrees, Space relativeTo) {
     if (relativeTo == Space::Self) {
         localRotation_ = glm::normalize(localRotation_ * EulerDegrees(degrees));
+        MarkChanged();
     } else {
         setRotation(EulerDegrees(degrees) * rotation());
     }
@@ -138,9 +162,12 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Vector3 worldPosition = position();
     const Quaternion worldRotation = rotation();
     const Vector3 worldScale = lossyScale();
+    MarkChanged();  // the old ancestors' subtree loses this one
     DetachFromParent();
     parent_ = parent;
     Siblings().push_back(this);
+    if (parent_ != nullptr)
+        parent_->MarkChanged();  // and the new ones gain it (this one is stamped already)
     if (worldPositionStays) {
         setPosition(worldPosition);
         setRotation(worldRotation);
@@ -148,6 +175,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         for (int i = 0; i < 3; ++i) {
             localScale_[i] = parentScale[i] != 0 ? worldScale[i] / parentScale[i] : worldScale[i];
         }
+        MarkChanged();
     }
     gameObject().RefreshActiveInHierarchy(gameObject().ParentActive());
 }

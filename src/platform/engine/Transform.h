@@ -1,6 +1,7 @@
 #pragma once
 // Transform: placement of a scene object and its place in the hierarchy. Every GameObject has
 // exactly one, created with it; it cannot be removed.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -68,6 +69,12 @@ public:
     Transform& root();
     const Transform& root() const;
 
+    /// Change stamp of this subtree: the change epoch in which this transform or one below it
+    /// last changed its placement or parent. Lets the physics sync skip trees that stood still.
+    std::uint64_t subtreeChangeEpoch() const { return changeEpoch_; }
+    /// Starts a new change epoch and returns it: later changes are stamped with it or later.
+    static std::uint64_t AdvanceChangeEpoch();
+
 private:
     friend class GameObject;
     friend class Scene;
@@ -75,11 +82,14 @@ private:
     void DetachFromParent();
     /// The list this transform sits in: its parent's children or the scene's roots.
     std::vector<Transform*>& Siblings() const;
+    /// Stamps this transform and its ancestors with the current change epoch.
+    void MarkChanged();
 
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;       // maintained by SetParent and destruction
+    std::uint64_t changeEpoch_ = 0;     // see subtreeChangeEpoch()
     std::vector<Transform*> children_;  // in child order; each child's owner is the Scene
 };
 
