@@ -9,10 +9,10 @@
 namespace racer {
 
 namespace {
-constexpr float kSampleStep = 1.0f;   // world units between the ground samples ahead
+constexpr float kSampleStep = 2.0f;   // world units between the ground samples ahead
 constexpr float kProbeHeight = 1.0f;  // as the racer's own probe: from one unit above the ground
 constexpr float kProbeLength = 2.0f;
-constexpr float kRecheckDistance = 0.25f;  // world units the racer moves before a new look
+constexpr float kRecheckDistance = 0.5f;  // world units the racer moves before a new look
 }  // namespace
 
 std::optional<AutopilotMode> ParseAutopilotMode(std::string_view text) {
@@ -45,31 +45,43 @@ AutopilotPolicy::AutopilotPolicy(AutopilotMode mode, std::uint64_t seed, float l
     : mode_(mode), random_(seed), lookAhead_(lookAhead) {}
 
 std::optional<int> AutopilotPolicy::GroundAhead(const Charactor& racer, float distance) const {
-    static thread_local std::uint32_t mask = 0;
-    if (mask == 0)
-        mask = engine::LayerMask::GetMask({kGroundLayer});
     const engine::Transform& t = racer.transform();
     const engine::Vector3 origin =
         t.position() + t.forward() * distance + engine::Vector3(0, kProbeHeight, 0);
     engine::RaycastHit hit;
-    if (!engine::Physics::Raycast(origin, {0, -1, 0}, hit, kProbeLength, mask))
+    if (!engine::Physics::Raycast(origin, {0, -1, 0}, hit, kProbeLength, groundMask_))
         return std::nullopt;
     engine::GameObject* ground = hit.gameObject.get();
     return ground != nullptr ? RoadTypeOfTag(ground->tag()) : std::nullopt;
+}
+
+std::optional<int> AutopilotPolicy::HazardAhead(const Charactor& racer) {
+    const engine::Vector3 at = racer.transform().position();
+    const engine::Vector3 moved = at - cachedAt_;
+    if (cached_ && moved.x * moved.x + moved.y * moved.y + moved.z * moved.z <
+                       kRecheckDistance * kRecheckDistance) {
+        return cachedHazard_;
+    }
+    if (groundMask_ == 0)
+        groundMask_ = engine::LayerMask::GetMask({kGroundLayer});
+    cached_ = true;
+    cachedAt_ = at;
+    cachedHazard_.reset();
+    for (float d = 0; d <= lookAhead_; d += kSampleStep) {
+        const std::optional<int> kind = GroundAhead(racer, d);
+        if (kind && *kind != roadtype::kGeneral) {
+            cachedHazard_ = kind;
+            break;
+        }
+    }
+    return cachedHazard_;
 }
 
 std::optional<int> AutopilotPolicy::Choose(const Charactor& racer) {
     if (mode_ == AutopilotMode::None || !racer.isCanChgCharactor)
         return std::nullopt;
     // The nearest hazard segment under or ahead of the racer, within the look-ahead.
-    std::optional<int> hazard;
-    for (float d = 0; d <= lookAhead_; d += kSampleStep) {
-        const std::optional<int> kind = GroundAhead(racer, d);
-        if (kind && *kind != roadtype::kGeneral) {
-            hazard = kind;
-            break;
-        }
-    }
+    const std::optional<int> hazard = HazardAhead(racer);
     const int current = racer.occupationId;
     switch (mode_) {
         case AutopilotMode::Right:

@@ -70,7 +70,9 @@ void RobberNpc::SetStatus(CharactorStatus status) {
         if (a == nullptr)
             return;
         a->setSpeed(1);
-        a->SetInteger(_steering, value);
+        // RUN is re-applied every frame of a flight; the same value selects the same clip.
+        if (a->GetInteger(_steering) != value)
+            a->SetInteger(_steering, value);
     };
     switch (status) {
         case CharactorStatus::IDLE:
