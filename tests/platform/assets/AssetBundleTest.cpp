@@ -5,6 +5,7 @@
 #include "platform/assets/AssetBundle.h"
 #include "platform/assets/TextAsset.h"
 #include "platform/engine/MeshRenderer.h"
+#include "platform/engine/Random.h"
 
 namespace assettest {
 namespace {
@@ -121,6 +122,38 @@ TEST_F(AssetBundleTest, DamagedHeadersAndEntriesAreRejected) {
     EXPECT_EQ(log().Count(engine::LogLevel::Warning, "unknown kind 'future-kind'"), 1);
     EXPECT_EQ(AssetBundle::Open((dataDir() / "absent").string(), resources()), nullptr);
     EXPECT_TRUE(log().Contains("cannot open"));
+}
+
+TEST_F(AssetBundleTest, RandomlyMutatedBundlesNeverCrashAndEveryRefusalIsLogged) {
+    const std::string valid = AssetBundle::ToBytes(kEntries);
+    engine::RandomStream random(2024);
+    for (int i = 0; i < 3000; ++i) {
+        std::string bytes = valid;
+        const int edits = random.Range(1, 6);
+        for (int e = 0; e < edits; ++e) {
+            const auto at =
+                static_cast<std::size_t>(random.Range(0, static_cast<int>(bytes.size())));
+            switch (random.Range(0, 3)) {
+                case 0:
+                    bytes[at] = static_cast<char>(random.Range(0, 256));
+                    break;
+                case 1:
+                    bytes.erase(at, static_cast<std::size_t>(random.Range(1, 16)));
+                    break;
+                default:
+                    bytes.insert(at, static_cast<std::size_t>(random.Range(1, 16)),
+                                 static_cast<char>(random.Range(0, 256)));
+                    break;
+            }
+            if (bytes.empty())
+                bytes = "R";
+        }
+        log().Clear();
+        std::unique_ptr<AssetBundle> bundle = AssetBundle::FromBytes(bytes, "mutant", resources());
+        if (!bundle) {
+            EXPECT_GE(log().Count(engine::LogLevel::Error), 1) << "refused silently: case " << i;
+        }
+    }
 }
 
 TEST_F(AssetBundleTest, WriteRefusesEntriesThatCouldNotBeReadBack) {

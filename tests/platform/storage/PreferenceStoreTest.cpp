@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 
 #include "TestWorld.h"
+#include "platform/engine/Random.h"
 #include "platform/storage/PreferenceStore.h"
 
 extern char** environ;
@@ -247,6 +248,26 @@ TEST_F(PreferenceStoreTest, ParseAcceptsOnlyWholeStores) {
           R"({"format": "other", "version": 1, "values": {}})"}) {
         EXPECT_FALSE(PreferenceStore::Parse(bad)) << bad;
     }
+}
+
+TEST_F(PreferenceStoreTest, RandomlyMutatedFilesNeverCrashTheParser) {
+    std::map<std::string, PreferenceStore::Value, std::less<>> values{
+        {"GOLD", 120}, {"VOLUME", 0.5f}, {"NAME", std::string("Ann")}};
+    const std::string valid = PreferenceStore::Serialize(values);
+    engine::RandomStream random(99);
+    int accepted = 0;
+    for (int i = 0; i < 5000; ++i) {
+        std::string text = valid;
+        const auto at = static_cast<std::size_t>(random.Range(0, static_cast<int>(text.size())));
+        text[at] = static_cast<char>(random.Range(0, 256));
+        if (random.Range(0, 2) == 0)
+            text.resize(static_cast<std::size_t>(random.Range(0, static_cast<int>(text.size()))));
+        if (auto parsed = PreferenceStore::Parse(text)) {
+            ++accepted;  // a harmless change (white space, a digit): still a whole store
+            EXPECT_LE(parsed->size(), 3u);
+        }
+    }
+    EXPECT_LT(accepted, 5000);
 }
 
 }  // namespace
