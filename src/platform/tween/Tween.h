@@ -65,6 +65,7 @@ public:
     float Elapsed() const;
     int CompletedLoops() const;
 
+    // Internal: the engine and sequences reach the shared state through these.
     explicit Tween(const std::shared_ptr<detail::TweenCore>& core) : core_(core) {}
     std::shared_ptr<detail::TweenCore> core() const { return core_.lock(); }
 

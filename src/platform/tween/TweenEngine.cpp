@@ -8,7 +8,9 @@
 
 namespace engine {
 
-TweenEngine::TweenEngine(Scene& scene) : scene_(scene) {}
+TweenEngine::TweenEngine(Scene& scene) {
+    (void)scene;
+}
 
 TweenEngine::~TweenEngine() {
     // Silent: callbacks may reach into a scene that is being torn down.

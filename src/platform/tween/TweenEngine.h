@@ -31,7 +31,6 @@ public:
     static TweenEngine& Current();
 
 private:
-    Scene& scene_;
     std::vector<std::shared_ptr<detail::TweenCore>> tweens_;
     std::vector<std::shared_ptr<detail::TweenCore>> snapshot_;  // reused each step
     bool stepping_ = false;
