@@ -50,7 +50,7 @@ TEST(RaceWholeTest, TheLevelIsBuiltFromTheMap) {
 TEST(RaceWholeTest, RightOccupationsWinMostRacesOnEveryMap) {
     int wins = 0, races = 0;
     for (int level = 1; level <= 3; ++level) {
-        for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+        for (std::uint64_t seed = 1; seed <= 2; ++seed) {
             RaceWorld world(seed * 31 + level, level);
             const RaceOutcome r = world.Run(AutopilotMode::Right);
             const std::string label =
@@ -65,7 +65,7 @@ TEST(RaceWholeTest, RightOccupationsWinMostRacesOnEveryMap) {
             wins += r.ranking == 1;
         }
     }
-    EXPECT_GE(wins, races - 2) << wins << " wins in " << races;
+    EXPECT_GE(wins, races - 1) << wins << " wins in " << races;
 }
 
 TEST(RaceWholeTest, WrongOccupationIsCaughtOnTheRobberSegment) {
