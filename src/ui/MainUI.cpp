@@ -153,6 +153,8 @@ void MainUI::Start() {
             bus->Emit(CTEventType::SHOW_WINDOW, EventArgs{std::string(Cfg::windows::setup)});
         }
     });
+    // The hint pulses over the role buttons while the level waits; the finale hides it.
+    ShowGuide();
 }
 
 void MainUI::Subscribe(const Ref<Transform>& button, std::function<void()> action) {
@@ -417,6 +419,7 @@ void MainUI::PlayGoldEffect(float gold) {
         auto& rect = coin.AddComponent<engine::RectTransform>();
         auto& image = coin.AddComponent<engine::Image>();
         image.sprite = coinSprite;
+        image.setRaycastTarget(false);  // flying coins never swallow a press
         rect.setAnchorMin({0.5f, 0.5f});
         rect.setAnchorMax({0.5f, 0.5f});
         rect.setAnchoredPosition({0.5f, 0.5f});

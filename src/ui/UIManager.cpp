@@ -46,6 +46,8 @@ void UIManager::Awake() {
                          [this](const EventArgs& d) { onRemoveAllWindow(d); }));
     }
     popupCanvas = gameObject().scene().Find("Canvas");
+    if (!popupCanvas)
+        engine::Log::Error("UIManager: no scene object \"Canvas\" for the windows");
 }
 
 void UIManager::OnDestroy() {

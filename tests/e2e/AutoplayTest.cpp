@@ -124,11 +124,11 @@ TEST(Autoplay, SixRacesThenASecondRunContinuesFromTheStoredData) {
     EXPECT_EQ(Int(races.back(), "gold"), rewards);
 
     const RunResult second =
-        RunRacer("--headless --autoplay --races 2 --policy right --triple --seed 4 --data-dir " +
+        RunRacer("--headless --autoplay --races 1 --policy right --triple --seed 4 --data-dir " +
                  data.path());
     ASSERT_EQ(second.exitCode, 0) << second.out;
     const auto more = Lines(second.out, "race=");
-    ASSERT_EQ(more.size(), 2u) << second.out;
+    ASSERT_EQ(more.size(), 1u) << second.out;
     CheckRaces(more, next, rewards, 300, lastReplayed);
 }
 

@@ -1,6 +1,7 @@
 // The race display: role buttons, countdown, progress bar, result panel and gold reward.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -144,6 +145,19 @@ TEST_F(MainUITest, CountdownShowsFourImagesThenStartsTheRace) {
     EXPECT_TRUE(child("Guide").activeSelf());
     world.StepSeconds(0.2f);
     EXPECT_FALSE(child("Guide").activeSelf());
+}
+
+TEST_F(MainUITest, GuideFingerPulsesWhileTheLevelWaits) {
+    engine::Transform& finger = child("FingerImage").transform();
+    float largest = 0;
+    for (int frame = 0; frame < 90; ++frame) {
+        world.Step();
+        largest = std::max(largest, finger.localScale().x);
+    }
+    EXPECT_GT(largest, 1.3f);
+    EXPECT_LE(largest, 1.4f + 1e-4f);
+    world.StepSeconds(0.6f);
+    EXPECT_LT(finger.localScale().x, 1.4f);
 }
 
 TEST_F(MainUITest, RaceWaitsUntilTheLastImageHasFadedIn) {

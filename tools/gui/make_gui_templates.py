@@ -82,7 +82,7 @@ def main_ui():
         ], active=False),
         obj("bgPanel", [stretch(), img(None, (0, 0, 0, 0.55))]),
         obj("Settle", [stretch(), group(0)], [
-            obj("Flag", [rt((0.5, 0.5), (0, 420), (400, 160)), img("ui_complete", raycast=False)], active=False),
+            obj("Flag", [rt((0.5, 0.5), (0, 330), (400, 160)), img("ui_complete", raycast=False)], active=False),
             obj("ThreeButton", [rt((0.5, 0.5), (0, -60), (560, 180)), img("ui_btn_orange"), button()], [
                 obj("Label", [rt((0, 0.5), (150, 0), (240, 100)), text("x3", 64)]),
                 obj("Coin", [rt((0.5, 0.5), (40, 0), (80, 80)), img("ui_coin", raycast=False)]),
