@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "../assets/FieldVisitor.h"
 #include "../engine/Application.h"
@@ -22,8 +23,9 @@ constexpr float kGravity = 9.81f;
 constexpr float kPrewarmStep = 1.0f / 30.0f;
 // Reserve up front (no allocations per step) but not absurd amounts for careless settings.
 constexpr int kReserveCap = 4096;
-// Trigger candidates per system and step: the broadphase box query's fixed buffer.
-constexpr std::size_t kMaxTriggerCandidates = 32;
+// The broadphase buffer of the trigger test: colliders (solid ones included: the query cannot tell)
+// overlapping the particles' box per step; a road of ground segments stays well below this.
+constexpr std::size_t kMaxOverlaps = 256;
 constexpr float kInsideSlack = 1e-4f;
 // A huge step over a short looping cycle: later cycles of the same step are skipped.
 constexpr int kMaxCyclesPerStep = 1000;
@@ -448,13 +450,21 @@ void ParticleSystem::UpdateTriggers(const StepFrame& frame) {
             lo = glm::min(lo, w);
             hi = glm::max(hi, w);
         }
-        Ref<Collider> found[kMaxTriggerCandidates];
+        overlaps_.resize(kMaxOverlaps);
         const int n =
-            Physics::OverlapBox((lo + hi) * 0.5f, (hi - lo) * 0.5f + Vector3(kInsideSlack), found,
-                                trigger.layers, QueryTriggerInteraction::Collide);
-        for (int i = 0; i < n; ++i) {
-            if (found[i] && found[i]->isTrigger())
-                triggerCandidates_.push_back(found[i]);
+            Physics::OverlapBox((lo + hi) * 0.5f, (hi - lo) * 0.5f + Vector3(kInsideSlack),
+                                overlaps_, trigger.layers, QueryTriggerInteraction::Collide);
+        if (static_cast<std::size_t>(n) >= kMaxOverlaps && !overlapsWarned_) {
+            overlapsWarned_ = true;
+            Log::Warning(
+                "ParticleSystem on \"" + gameObject().name() + "\": more than " +
+                std::to_string(kMaxOverlaps) +
+                " colliders around its particles; narrow trigger.layers so no trigger is missed");
+        }
+        for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+            const Ref<Collider>& found = overlaps_[i];
+            if (found && found->isTrigger())
+                triggerCandidates_.push_back(found);
         }
     }
     const bool wantInside = trigger.inside != ParticleSystemOverlapAction::Ignore;

@@ -45,7 +45,8 @@ public:
     void Pause(bool withChildren = true);
     /// Removes every particle at once.
     void Clear(bool withChildren = true);
-    /// Spawns `count` particles now (outside the emission module).
+    /// Spawns `count` particles now (outside the emission module); they are simulated even
+    /// when the system is not playing (no stop action follows them).
     void Emit(int count);
 
     /// From Play until emission has ended and the last particle is gone.
@@ -114,6 +115,8 @@ private:
     std::vector<CollisionEvent> collisionEvents_;
     std::vector<std::uint32_t> triggerIndices_[4];
     std::vector<Ref<Collider>> triggerCandidates_;
+    std::vector<Ref<Collider>> overlaps_;  // the broadphase query's buffer
+    bool overlapsWarned_ = false;
     std::vector<Ref<Component>> receivers_;
     bool callbacksOn_ = true;  // off while prewarming
 };

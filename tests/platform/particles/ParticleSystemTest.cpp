@@ -123,6 +123,24 @@ TEST(ParticleSystem, TriggerVolumesArePassedAndTheirEntersAndLeavesReported) {
         EXPECT_GT(e.system->WorldPosition(p).z, 6.0f);
 }
 
+TEST(ParticleSystem, TriggersAreFoundAmongAWholeRoadOfGroundColliders) {
+    ParticleWorld world;
+    // A stream over a road of many ground segments: the box around its particles overlaps
+    // dozens of solid colliders besides the fire.
+    for (int i = 0; i < 100; ++i)
+        world.Box("ground", Vector3(0, -0.45f, static_cast<float>(i) * 0.1f), Vector3(1, 1, 0.1f),
+                  false);
+    world.Box("flame", Vector3(0, 0, 5), Vector3(2), true);
+    Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
+        Jet(ps);
+        ps.emission.rateOverTime = 50;
+        ps.trigger.enabled = true;
+    });
+    world.Step(35);  // the stream reaches z 7
+    EXPECT_GT(e.probe->entered, 0);
+    EXPECT_GT(e.probe->exited, 0);
+}
+
 TEST(ParticleSystem, TriggerParticlesWrittenBackChangeTheSimulation) {
     ParticleWorld world;
     world.Box("smoke", Vector3(0, 0, 5), Vector3(2), true);
