@@ -323,7 +323,7 @@ CollisionFlags PhysicsCore::MoveController(CharacterController& cc, const Vector
     cc.flags_ = motion.flags;
     cc.velocity_ = dt > 0 ? (t.position() - startPivot) / dt : Vector3(0, 0, 0);
     // The cache follows the move, so the next sync does not count it as a script move.
-    RecordChain(*slot, t);
+    RecordChain(slot->chain, t);
     slot->pivot = t.position();
     slot->rotation = t.rotation();
     slot->shapePose.setOrigin(ToBt(slot->pivot + offset));

@@ -223,7 +223,7 @@ void PhysicsCore::AddCollider(Collider& collider) {
 
     ColliderSlot& s = *slots[index];
     const Transform& t = collider.transform();
-    RecordChain(s, t);
+    RecordChain(s.chain, t);
     s.pivot = t.position();
     s.rotation = t.rotation();
     s.key = KeyOf(collider, s.kind);
@@ -607,14 +607,14 @@ void PhysicsCore::EraseBody(BodySlot& body) {
 
 // ---------------------------------------------------------------- placement cache
 
-bool PhysicsCore::ChainMatches(const ColliderSlot& slot, const Transform& transform) const {
-    if (slot.chainDepth < 0)
+bool PhysicsCore::ChainMatches(const ChainCache& cache, const Transform& transform) {
+    if (cache.depth < 0)
         return false;
     const Transform* t = &transform;
-    for (int d = 0; d < slot.chainDepth; ++d) {
+    for (int d = 0; d < cache.depth; ++d) {
         if (t == nullptr)
             return false;
-        const PoseLink& link = slot.chain[d];
+        const PoseLink& link = cache.links[std::size_t(d)];
         if (t->handleIndex() != link.index || t->handleGeneration() != link.generation ||
             t->localPosition() != link.position || t->localRotation() != link.rotation ||
             t->localScale() != link.scale) {
@@ -625,21 +625,21 @@ bool PhysicsCore::ChainMatches(const ColliderSlot& slot, const Transform& transf
     return t == nullptr;
 }
 
-void PhysicsCore::RecordChain(ColliderSlot& slot, const Transform& transform) {
+void PhysicsCore::RecordChain(ChainCache& cache, const Transform& transform) {
     int depth = 0;
     for (const Transform* t = &transform; t != nullptr; t = t->parent()) {
-        if (depth == ColliderSlot::kChain) {
-            slot.chainDepth = -1;  // too deep to cache: recomputed at every sync
+        if (depth == ChainCache::kLinks) {
+            cache.depth = -1;  // too deep to cache: compared as changed at every check
             return;
         }
-        PoseLink& link = slot.chain[depth++];
+        PoseLink& link = cache.links[std::size_t(depth++)];
         link.index = t->handleIndex();
         link.generation = t->handleGeneration();
         link.position = t->localPosition();
         link.rotation = t->localRotation();
         link.scale = t->localScale();
     }
-    slot.chainDepth = depth;
+    cache.depth = depth;
 }
 
 void PhysicsCore::Sync(bool everything) {
@@ -653,18 +653,10 @@ void PhysicsCore::Sync(bool everything) {
     } else {
         if (groupsDirty)
             RebuildGroups();
-        for (const ColliderGroup& group : groups) {
-            const Transform* root = group.root.get();
-            // A root that is gone or no longer a root: check its colliders and regroup later.
-            const bool regroup = root == nullptr || root->parent() != nullptr;
-            if (regroup)
-                groupsDirty = true;
-            else if (root->subtreeChangeEpoch() < since)
-                continue;  // nothing in this tree moved
-            for (int i : group.slots) {
-                if (i < int(slots.size()) && slots[i])
-                    SyncSlot(i);
-            }
+        // An epoch that did not advance: no transform anywhere changed since the last sync.
+        if (syncEpoch != since) {
+            for (ColliderGroup& group : groups)
+                SyncGroup(group, since);
         }
         for (int i : freshSlots) {
             if (i < int(slots.size()) && slots[i])
@@ -687,19 +679,47 @@ void PhysicsCore::RebuildGroups() {
         Collider* collider = slot ? slot->collider.get() : nullptr;
         if (!collider)
             continue;
-        Transform& root = collider->transform().root();
-        slot->root = Ref<Transform>(root);
+        slot->parent = Ref<Transform>(collider->transform().parent());
         if (slot->kind == ColliderKind::CharacterController || slot->body >= 0)
             movers.push_back(i);
         auto it = std::find_if(groups.begin(), groups.end(),
-                               [&](const ColliderGroup& g) { return g.root == slot->root; });
+                               [&](const ColliderGroup& g) { return g.parent == slot->parent; });
         if (it == groups.end()) {
-            groups.push_back(ColliderGroup{slot->root, {}});
+            // A new group has no chain yet: its first sync checks all its colliders.
+            ColliderGroup group;
+            group.parent = slot->parent;
+            groups.push_back(std::move(group));
             it = groups.end() - 1;
         }
         it->slots.push_back(i);
     }
     std::erase_if(groups, [](const ColliderGroup& g) { return g.slots.empty(); });
+}
+
+void PhysicsCore::SyncGroup(ColliderGroup& group, std::uint64_t since) {
+    Transform* parent = group.parent.get();
+    bool all = false;
+    if (group.parent.rawGeneration() != 0) {
+        if (parent == nullptr) {
+            groupsDirty = true;  // the parent is gone (its children with it, or moved away)
+            all = true;
+        } else if (!ChainMatches(group.chain, *parent)) {
+            RecordChain(group.chain, *parent);  // the parent or one above it moved
+            all = true;
+        } else if (parent->subtreeChangeEpoch() < since) {
+            return;  // nothing at or below the parent changed
+        }
+    }
+    for (int i : group.slots) {
+        if (i >= int(slots.size()) || !slots[i])
+            continue;
+        if (!all) {
+            const Collider* collider = slots[i]->collider.get();
+            if (collider && collider->transform().subtreeChangeEpoch() < since)
+                continue;
+        }
+        SyncSlot(i);
+    }
 }
 
 void PhysicsCore::SyncSlot(int index, bool placement) {
@@ -742,16 +762,13 @@ void PhysicsCore::SyncSlot(int index, bool placement) {
         }
     }
     const Transform& t = collider->transform();
-    bool moved = placement && !ChainMatches(slot, t);
+    bool moved = placement && !ChainMatches(slot.chain, t);
     ShapeKey key = KeyOf(*collider, slot.kind);
     if (moved) {
-        RecordChain(slot, t);
-        // Moved to another tree: the groups are rebuilt at the next sync.
-        const PoseLink& top = slot.chain[std::max(0, slot.chainDepth - 1)];
-        if (slot.chainDepth < 0 || top.index != slot.root.rawIndex() ||
-            top.generation != slot.root.rawGeneration()) {
+        RecordChain(slot.chain, t);
+        // Moved under another parent: the groups are rebuilt at the next sync.
+        if (!(slot.parent == Ref<Transform>(t.parent())))
             groupsDirty = true;
-        }
         slot.pivot = t.position();
         slot.rotation = t.rotation();
         key.scale = t.lossyScale();
@@ -945,7 +962,7 @@ void PhysicsCore::Step(float dt) {
             body.writtenRotation = t.rotation();
             body.written = true;
             if (shapeSlot) {
-                RecordChain(*shapeSlot, t);
+                RecordChain(shapeSlot->chain, t);
                 shapeSlot->pivot = body.writtenPivot;
                 shapeSlot->rotation = body.writtenRotation;
                 shapeSlot->shapePose = pose;

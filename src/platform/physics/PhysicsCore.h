@@ -58,6 +58,14 @@ struct PoseLink {
     Vector3 scale{1, 1, 1};
 };
 
+/// The local placements along a transform's ancestor chain (itself first) as last seen:
+/// comparing them tells whether its world placement may have changed, without computing it.
+struct ChainCache {
+    static constexpr int kLinks = 8;
+    std::array<PoseLink, kLinks> links{};
+    int depth = -1;  // -1: never recorded, or deeper than kLinks (then always "changed")
+};
+
 /// The settings a shape was built from; compared at every sync to notice edits of the fields.
 struct ShapeKey {
     Vector3 center{0, 0, 0};
@@ -80,10 +88,7 @@ struct ColliderSlot {
     ShapeKey key;
     bool hasShape = false;  // false: nothing to collide with (empty heightfield)
 
-    // Ancestor chain of the last sync: up to kChain links; deeper chains are always recomputed.
-    static constexpr int kChain = 8;
-    std::array<PoseLink, kChain> chain{};
-    int chainDepth = -1;  // -1: never synced
+    ChainCache chain;  // of its object's transform, at the last sync
 
     // World placement of the object's pivot (rotation, scale) and of the shape's origin.
     Vector3 pivot{0, 0, 0};
@@ -102,12 +107,15 @@ struct ColliderSlot {
     std::unique_ptr<btCollisionObject> object;
     int body = -1;  // index of the BodySlot it is the shape of
     bool inWorld = false;
-    Ref<Transform> root;  // root of its object's tree when the groups were last built
+    Ref<Transform> parent;  // its object's parent when the groups were last built
 };
 
-/// The colliders of one tree of the scene: skipped by a sync while the tree stood still.
+/// The colliders whose objects share one parent (or, for an empty parent, are roots). A sync
+/// skips them while the parent's ancestors kept their placement and nothing below the parent
+/// changed, which the transforms' subtree change stamps tell.
 struct ColliderGroup {
-    Ref<Transform> root;
+    Ref<Transform> parent;
+    ChainCache chain;  // of the parent
     std::vector<int> slots;
 };
 
@@ -223,8 +231,9 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     void InsertBody(BodySlot& body);
     void EraseBody(BodySlot& body);
     void SyncBody(BodySlot& body, int index);
-    bool ChainMatches(const ColliderSlot& slot, const Transform& transform) const;
-    void RecordChain(ColliderSlot& slot, const Transform& transform);
+    static bool ChainMatches(const ChainCache& cache, const Transform& transform);
+    static void RecordChain(ChainCache& cache, const Transform& transform);
+    void SyncGroup(ColliderGroup& group, std::uint64_t since);
     void DeliverEvents();
     void DetectTriggers();
     void ScanManifolds();
