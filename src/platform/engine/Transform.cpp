@@ -20,18 +20,25 @@ void Transform::Fields(FieldVisitor& visitor) {
 
 namespace {
 std::uint64_t gChangeEpoch = 1;
+bool gEpochStamped = false;  // some transform was stamped in the current epoch
 }  // namespace
 
 std::uint64_t Transform::AdvanceChangeEpoch() {
-    return ++gChangeEpoch;
+    if (gEpochStamped) {
+        ++gChangeEpoch;
+        gEpochStamped = false;
+    }
+    return gChangeEpoch;
 }
 
 // An ancestor already stamped in this epoch has all its ancestors stamped too (SetParent keeps
 // that true by stamping the new parent's chain), so the walk stops there: a run of changes in
 // one tree costs one walk to the root per epoch, not one per change.
 void Transform::MarkChanged() {
-    for (Transform* t = this; t != nullptr && t->changeEpoch_ != gChangeEpoch; t = t->parent_)
+    for (Transform* t = this; t != nullptr && t->changeEpoch_ != gChangeEpoch; t = t->parent_) {
         t->changeEpoch_ = gChangeEpoch;
+        gEpochStamped = true;
+    }
 }
 
 void Transform::setLocalPosition(const Vector3& p) {

@@ -73,6 +73,8 @@ public:
     /// last changed its placement or parent. Lets the physics sync skip trees that stood still.
     std::uint64_t subtreeChangeEpoch() const { return changeEpoch_; }
     /// Starts a new change epoch and returns it: later changes are stamped with it or later.
+    /// When nothing was stamped in the current epoch it stays current and is returned again,
+    /// so an unchanged value means no transform changed since the previous call.
     static std::uint64_t AdvanceChangeEpoch();
 
 private:
