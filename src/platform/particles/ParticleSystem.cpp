@@ -21,7 +21,7 @@ namespace {
 
 constexpr float kGravity = 9.81f;
 constexpr float kPrewarmStep = 1.0f / 30.0f;
-// Reserve up front (no allocations per step) but not absurd amounts for careless settings.
+// Reserved up front (no allocations per step), but never more than this for careless settings.
 constexpr int kReserveCap = 4096;
 // The broadphase buffer of the trigger test: colliders (solid ones included: the query cannot tell)
 // overlapping the particles' box per step; a road of ground segments stays well below this.
@@ -70,7 +70,19 @@ void ParticleSystem::Fields(FieldVisitor& v) {
 // --- Lifecycle ----------------------------------------------------------------------------
 
 void ParticleSystem::Awake() {
-    particles_.reserve(static_cast<std::size_t>(std::clamp(main.maxParticles, 0, kReserveCap)));
+    Reserve();
+}
+
+void ParticleSystem::Reserve() {
+    // What the settings can keep alive at once (rate x longest life, plus every burst of a
+    // cycle), within maxParticles: hundreds of small flames must not each hold the maximum.
+    const float life =
+        std::max({main.startLifetime, main.startLifetimeRange.x, main.startLifetimeRange.y, 0.0f});
+    double estimate = std::ceil(std::max(0.0f, emission.rateOverTime) * life) + 1;
+    for (const ParticleBurst& b : emission.bursts)
+        estimate += static_cast<double>(std::max(0, b.count)) * std::max(1, b.cycles);
+    const double cap = std::clamp(main.maxParticles, 0, kReserveCap);
+    particles_.reserve(static_cast<std::size_t>(std::min(estimate, cap)));
 }
 
 void ParticleSystem::OnEnable() {
@@ -125,6 +137,7 @@ void ParticleSystem::PlaySelf() {
     if (playing_ && emitting_)
         return;
     Seed();
+    Reserve();
     Restart();
     if (main.looping && main.prewarm && main.duration > 0) {
         callbacksOn_ = false;

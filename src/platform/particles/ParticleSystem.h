@@ -84,6 +84,7 @@ private:
     void Restart();
     struct StepFrame;  // the transforms of one step
     void Seed();
+    void Reserve();
     void StepOnce(float dt, bool callbacks);
     void Emission(float dt, const StepFrame& frame);
     void EmitOne(float age, const StepFrame& frame);
