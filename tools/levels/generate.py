@@ -740,6 +740,27 @@ def level(n):
 
 # ---------------------------------------------------------------------------------------------
 
+def node_paths(n, prefix=""):
+    out = {prefix}
+    for c in n.get("children") or []:
+        out |= node_paths(c, (prefix + "/" if prefix else "") + c["name"])
+    return out
+
+
+def check_clip_paths():
+    """Every curve of every clip must name a part of each model that plays it."""
+    users = {"Racer": ([firefighter_model(), doctor_model(), police_model()], racer_clips()),
+             "Patient": ([patient_model(0)], patient_clips()),
+             "Robber": ([robber_model()], robber_clips())}
+    for folder, (models, clips) in users.items():
+        for model in models:
+            parts = node_paths(model)
+            for name, cl in clips.items():
+                for c in cl["curves"]:
+                    if c["path"] not in parts:
+                        raise SystemExit(f"{folder}/{name}: no part {c['path']!r} in model {model['name']}")
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser()
@@ -747,6 +768,7 @@ def main():
     args = ap.parse_args()
     c = args.content
     index = {}
+    check_clip_paths()
 
     for folder, clips, states, default in (("Racer", racer_clips(), RACER_STATES, "idle"),
                                            ("Patient", patient_clips(), PATIENT_STATES, "sway"),
