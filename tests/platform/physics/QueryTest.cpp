@@ -1,5 +1,6 @@
 // Ray, line, sphere and overlap queries: layer masks, triggers, hit data, what is invisible.
 #include <array>
+#include <functional>
 
 #include "PhysicsFixture.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -134,6 +135,59 @@ TEST_F(QueryTest, QueriesSeeObjectsMovedSinceTheLastStep) {
     // So does a change of scale.
     child.transform().setLocalScale(Vector3(4, 1, 1));
     ASSERT_TRUE(Physics::Raycast(Vector3(-11.9f, 5, 0), Vector3(0, -1, 0), hit));
+}
+
+TEST_F(QueryTest, EveryKindOfHierarchyMoveIsSeenByTheNextQuery) {
+    // level / road / segments / seg (collider), with a busy sibling tree under road.
+    engine::GameObject& level = Create("level");
+    engine::GameObject& road = Create("road", &level);
+    engine::GameObject& segments = Create("segments", &road);
+    engine::GameObject& other = Create("other", &road);
+    engine::GameObject& npc = Create("npc", &road);
+    engine::GameObject& bone = Create("bone", &npc);
+    auto& seg = Box("seg", Vector3(0, 0, 0), Vector3(1, 1, 1));
+    seg.transform().SetParent(&segments.transform());
+    auto& sibling = Box("sibling", Vector3(0, 0, 3), Vector3(1, 1, 1));
+    sibling.transform().SetParent(&segments.transform());
+    engine::Vector3 expected(0, 0, 0);
+    auto seen = [&](const char* what) {
+        engine::RaycastHit hit;
+        const bool got = Physics::Raycast(expected + Vector3(0, 5, 0), Vector3(0, -1, 0), hit, 10);
+        EXPECT_TRUE(got && hit.gameObject->name() == "seg") << what;
+        EXPECT_FALSE(Physics::Raycast(Vector3(50, 5, 50), Vector3(0, -1, 0), 10)) << what;
+    };
+    seen("start");
+    Step(1);
+    struct Move {
+        const char* what;
+        std::function<void()> apply;
+        Vector3 at;
+    };
+    const Move moves[] = {
+        {"grandparent moved", [&] { road.transform().setPosition(Vector3(5, 0, 0)); }, {5, 0, 0}},
+        {"root moved", [&] { level.transform().setPosition(Vector3(0, 0, 7)); }, {5, 0, 7}},
+        {"turned about the root",
+         [&] { level.transform().setEulerAngles(Vector3(0, 90, 0)); },
+         {0, 0, 2}},
+        {"reparented", [&] { seg.transform().SetParent(&other.transform(), false); }, {0, 0, 2}},
+        {"parent moved after reparenting",
+         [&] { other.transform().setLocalPosition(Vector3(0, 0, 1)); },
+         {1, 0, 2}},
+        {"back to the root", [&] { seg.transform().SetParent(nullptr); }, {1, 0, 2}},
+        {"root collider moved",
+         [&] { seg.transform().setPosition(Vector3(-4, 0, -4)); },
+         {-4, 0, -4}},
+    };
+    for (const Move& m : moves) {
+        // A sibling tree keeps changing all along, stamping the shared ancestors.
+        bone.transform().setLocalEulerAngles(Vector3(0, 10.0f * float(&m - moves), 0));
+        m.apply();
+        expected = m.at;
+        seen(m.what);
+        seen(m.what);  // a second query with nothing changed in between
+        Step(1);
+        seen(m.what);
+    }
 }
 
 TEST_F(QueryTest, FieldsWrittenDirectlyApplyAtTheNextStepOrSync) {
