@@ -30,7 +30,9 @@ public:
     ~Collider() override;
 
     /// Offset of the shape's centre from the object's pivot, in local units (scaled and rotated
-    /// with the object). Changes are picked up before the next query or step.
+    /// with the object). Fields written directly (this, size, radius, height, direction, and the
+    /// object's layer) apply at the next physics step, at once for a collider enabled in this
+    /// frame, or after Physics::SyncTransforms(); placement changes apply at the next query.
     Vector3 center{0, 0, 0};
 
     /// A trigger is passed through by controllers and bodies and reports OnTriggerEnter; a solid

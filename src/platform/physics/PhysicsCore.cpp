@@ -1004,7 +1004,12 @@ struct TriggerScan final : btCollisionWorld::ContactResultCallback {
             return false;
         }
         // A solid mover meets triggers; a trigger mover meets everything.
-        return o->isTrigger || core_.slots[self_]->isTrigger;
+        if (!o->isTrigger && !core_.slots[self_]->isTrigger)
+            return false;
+        // Never its own object's other colliders.
+        const Collider* mine = core_.slots[self_]->collider.get();
+        const Collider* theirs = o->collider.get();
+        return mine && theirs && &mine->gameObject() != &theirs->gameObject();
     }
 
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,

@@ -7,7 +7,9 @@
 //
 // Colliders join in the order they are enabled; queries and steps are deterministic for the same
 // sequence of scene changes. Objects moved by script between steps are picked up before the next
-// query or step (only moved colliders are updated).
+// query or step; transforms' subtree change stamps tell which colliders can have moved, so a
+// query after nothing moved costs no sync at all. A world without rigid bodies skips Bullet's
+// solver step (queries and trigger tests do not need it).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
