@@ -55,6 +55,17 @@ TEST_F(DelayTest, CallsOnceAfterTheGameTime) {
     EXPECT_EQ(calls, 1);
 }
 
+TEST_F(DelayTest, FiresInTheFirstFrameThatReachesItsTime) {
+    engine::Component& owner = Owner();
+    long long calledAt = -1;
+    const long long start = world.app().frameCount;
+    DelayExtensions::Delay(owner, 1.5f, [&] { calledAt = world.app().frameCount; });
+    world.Step(89);
+    EXPECT_EQ(calledAt, -1);
+    world.Step();
+    EXPECT_EQ(calledAt, start + 90);  // 90 frames of 1/60 s
+}
+
 TEST_F(DelayTest, DestroyingOrDeactivatingTheOwnerCancelsTheCall) {
     engine::Component& destroyed = Owner();
     engine::Component& deactivated = Owner();
