@@ -35,8 +35,14 @@ constexpr float kCountInterval = 0.5f;
 constexpr int kCoins = 20;
 const char* const kAtlas = "ui";
 
+/// The named descendant; a template without it is a content error, logged with both names.
 Ref<Transform> Find(Transform& root, std::string_view name) {
-    return Ref<Transform>(TransformExtensions::GetChildByName(root, name));
+    Transform* found = TransformExtensions::GetChildByName(root, name);
+    if (found == nullptr) {
+        engine::Log::Error("MainUI: no child \"" + std::string(name) + "\" under \"" +
+                           root.gameObject().name() + "\"");
+    }
+    return Ref<Transform>(found);
 }
 
 void SetActive(const Ref<Transform>& t, bool active) {
@@ -164,6 +170,10 @@ void MainUI::Subscribe(const Ref<Transform>& button, std::function<void()> actio
 
 void MainUI::initRoleBtn() {
     const int n = std::min<int>(DataManager::MaxRoles, static_cast<int>(roleList.size()));
+    if (n < DataManager::MaxRoles) {
+        engine::Log::Error("MainUI: \"roles\" holds " + std::to_string(n) + " role buttons, " +
+                           std::to_string(DataManager::MaxRoles) + " needed");
+    }
     for (int a = 0; a < n; ++a)
         SetActive(roleList[a], true);
     for (int a = 0; a < n; ++a) {

@@ -5,6 +5,7 @@
 #include "core/DataManager.h"
 #include "core/SaveManager.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 #include "platform/ui/Slider.h"
 #include "support/TransformExtensions.h"
 
@@ -13,6 +14,14 @@ namespace {
 
 engine::Slider* SliderOn(const engine::Ref<engine::Transform>& t) {
     return t ? t->gameObject().GetComponent<engine::Slider>() : nullptr;
+}
+
+engine::Ref<engine::Transform> Find(engine::Transform& root, std::string_view name) {
+    engine::Transform* found = TransformExtensions::GetChildByName(root, name);
+    if (found == nullptr) {
+        engine::Log::Error("setup: no child \"" + std::string(name) + "\" in the settings window");
+    }
+    return engine::Ref<engine::Transform>(found);
 }
 
 /// The switch's next position: exactly 0 (on) becomes 1 (off), anything else 0.
@@ -24,10 +33,10 @@ float Flipped(float value) {
 
 void setup::Awake() {
     engine::Transform& root = transform();
-    musicButton = TransformExtensions::GetChildByName(root, "MusicButton");
-    vibrateButton = TransformExtensions::GetChildByName(root, "VibrateButton");
-    musicSlider = TransformExtensions::GetChildByName(root, "MusicSlider");
-    vibrateSlider = TransformExtensions::GetChildByName(root, "VibrateSlider");
+    musicButton = Find(root, "MusicButton");
+    vibrateButton = Find(root, "VibrateButton");
+    musicSlider = Find(root, "MusicSlider");
+    vibrateSlider = Find(root, "VibrateSlider");
     SaveManager* save = SaveManager::Instance();
     if (save == nullptr)
         return;

@@ -10,6 +10,7 @@
 #include "core/DataManager.h"
 #include "core/EventManager.h"
 #include "core/GameStatus.h"
+#include "platform/assets/ResourceStore.h"
 #include "platform/services/AnalyticsSdk.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/ui/Button.h"
@@ -50,6 +51,28 @@ TEST(MainUICountSprites, CountsMapToTheirImages) {
     EXPECT_EQ(MainUI::getSpriteName(0), "ui_go");
     EXPECT_EQ(MainUI::getSpriteName(4), "one");
     EXPECT_EQ(MainUI::getSpriteName(-1), "one");
+}
+
+TEST(MainUIContent, MissingChildrenAreLoggedByNameAndTheRaceStillStarts) {
+    RaceUiWorld world;
+    world.AddPlayer();
+    auto* templ = world.app().resources().Load<engine::GameObject>("GUI/main_ui");
+    ASSERT_NE(templ, nullptr);
+    engine::GameObject& ui = world.scene().Instantiate(*templ);
+    ui.transform().SetParent(&world.canvas().transform(), false);
+    for (const char* name : {"Guide", "bgPanel", "LvlProgress"}) {
+        world.scene().DestroyImmediate(*RaceUiWorld::Find(ui, name));
+    }
+    ui.AddComponent<MainUI>();
+    world.game().main_ui = ui;
+    world.Step(2);
+    for (const char* name : {"\"Guide\"", "\"bgPanel\"", "\"LvlProgress\""}) {
+        EXPECT_GE(world.logs().Count(engine::LogLevel::Error, name), 1) << name;
+    }
+    ASSERT_TRUE(world.Click("StartButton"));
+    world.StepSeconds(2.2f);
+    EXPECT_EQ(world.game().gameStatus, GameStatus::GAMING);
+    world.StepSeconds(2.2f);
 }
 
 class MainUITest : public ::testing::Test {
