@@ -43,8 +43,9 @@ TEST(RaceWholeTest, TheLevelIsBuiltFromTheMap) {
         EXPECT_FALSE(racer->roadFires().empty());
         EXPECT_EQ(racer->charactorStatus, CharactorStatus::IDLE) << "held at the start";
     }
-    if (world.logs() != nullptr)
+    if (world.logs() != nullptr) {
         EXPECT_EQ(world.logs()->Count(engine::LogLevel::Error), 0);
+    }
 }
 
 TEST(RaceWholeTest, RightOccupationsWinMostRacesOnEveryMap) {

@@ -103,10 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
     AllKinds, GroundRule,
     ::testing::Combine(::testing::Values("general", "fire", "patient", "robber", "Untagged"),
                        ::testing::Values(-1, 0, 1, 2), ::testing::Values(-1, 0, 1)),
-    [](const auto& info) {
-        const int occ = std::get<1>(info.param);
-        const int meet = std::get<2>(info.param);
-        return std::get<0>(info.param) + "_occ" + (occ < 0 ? "None" : std::to_string(occ)) +
+    [](const auto& testCase) {
+        const int occ = std::get<1>(testCase.param);
+        const int meet = std::get<2>(testCase.param);
+        return std::get<0>(testCase.param) + "_occ" + (occ < 0 ? "None" : std::to_string(occ)) +
                "_meet" + (meet < 0 ? "None" : std::to_string(meet));
     });
 
