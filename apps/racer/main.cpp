@@ -1,6 +1,5 @@
 // The game: registers every module's components, reads the options, loads "Scenes/Game" and
-// runs it. Headless runs step at a fixed 1/300 s; a windowed runner (the renderer's) plugs in
-// where a window is asked for.
+// runs it: in a window (WindowedRunner), or headless at a fixed 1/300 s with --headless.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -8,31 +7,41 @@
 #include "HeadlessRunner.h"
 #include "RacerOptions.h"
 #include "Registration.h"
+#include "WindowedRunner.h"
 #include "platform/engine/Application.h"
+#include "platform/render/DisplayOptions.h"
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
+    // The window's options (--screenshot, --frames, --size) first; the rest are the game's.
+    const std::optional<engine::DisplayOptions> display =
+        engine::ExtractDisplayOptions(args, error);
+    if (!display) {
+        std::cerr << "racer: " << error << "\n" << racer::RacerUsage() << engine::DisplayUsage();
+        return 2;
+    }
     std::optional<racer::RacerOptions> options = racer::ParseRacerOptions(args, error);
     if (!options) {
         std::cerr << "racer: " << error << "\n" << racer::RacerUsage();
         return 2;
     }
     if (options->help) {
-        std::cout << racer::RacerUsage();
+        std::cout << racer::RacerUsage() << engine::DisplayUsage();
         return 0;
-    }
-    if (!options->headless) {
-        // The windowed runner takes over here once this build has a renderer.
-        std::cerr << "racer: this build cannot open a window; playing 3 races headless instead "
-                     "(--headless --autoplay --races 3)\n";
-        options->headless = true;
-        options->autoplay = true;
-        options->raceOnly = false;
-        options->races = 3;
     }
     racer::RegisterAllComponents();
     engine::Application app(engine::ParseApplicationOptions(argc, argv));
     racer::RegisterLoaders(app);
+    // A window unless asked for a headless run (--race-only is one by nature).
+    if (!options->headless && !options->raceOnly) {
+        const int code = racer::RunWindowed(app, *options, *display, std::cout);
+        if (code >= 0)
+            return code;
+        std::cerr << "racer: playing 3 races headless instead (--headless --autoplay --races 3)\n";
+        options->headless = true;
+        options->autoplay = true;
+        options->races = 3;
+    }
     return racer::RunHeadless(app, *options, std::cout);
 }
