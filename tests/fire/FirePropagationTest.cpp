@@ -280,3 +280,65 @@ TEST_F(FirePropagationTest, ABurningGridRepeatsBitForBit) {
     EXPECT_GT(burnt, 50) << "the fire must have spread for the hash to mean something";
     EXPECT_EQ(hash, 16049054841988122376ull) << "golden hash of the grid after 240 frames";
 }
+
+TEST_F(FirePropagationTest, TheGridRunsItsCellsStallCounts) {
+    // One row of five cells around the centre (16, 16). Cells on "slow" ground (no speed, little
+    // fuel, many hit points) get a negative fire temperature: heating raises their ignition
+    // temperature and they never ignite. East of the centre (17) is slow and is heated by the
+    // centre in odd frames; west (15) is normal ground, catches fire and heats the slow cell 14
+    // in even frames, so the index holds a stalled cell in every frame and the grid stays.
+    terrain_ = &MakeTerrain();
+    Paint(*terrain_, 17, 16, 1);  // the lookup reads weight cell [x, z]
+    Paint(*terrain_, 14, 16, 1);
+    const std::string textures = R"([
+        {"m_textureID": 0, "m_fuelLowerValue": 1.5, "m_fuelHigherValue": 1.5, "m_HPLowerValue": 1.5,
+         "m_HPHigherValue": 1.5, "m_firePropagationSpeed": 20},
+        {"m_textureID": 1, "m_fuelLowerValue": 0.1, "m_fuelHigherValue": 0.1, "m_HPLowerValue": 10,
+         "m_HPHigherValue": 10, "m_firePropagationSpeed": 0}])";
+    MakeManager(terrain_, R"("m_staggeredGridConstruction": false, "m_propagationBias": 1)",
+                textures);
+    fire::FireGrid& grid = MakeGrid({16, 0, 16}, 5, 1);
+    const engine::Ref<engine::GameObject> gridObject(&grid.gameObject());
+    Step(1);
+    const engine::Ref<fire::FireCell> east(grid.cell(3, 0));
+    ASSERT_LT(east->fireTemperature(), 0.0f);
+    ASSERT_GT(grid.cell(1, 0)->fireTemperature(), 0.0f);
+
+    int frame = 1, lastHeated = 1;
+    float ignition = east->ignitionTemperature();
+    while (frame < 200) {
+        Step(1);
+        ++frame;
+        if (east->ignitionTemperature() != ignition)
+            lastHeated = frame;
+        ignition = east->ignitionTemperature();
+        EXPECT_EQ(east->extinguish(), false) << frame;
+    }
+    EXPECT_FALSE(grid.centerCell()->isAlight());
+    EXPECT_GT(lastHeated, 20) << "heated while the centre burnt";
+    EXPECT_LT(lastHeated, 60);
+    EXPECT_EQ(east->iginitionCounter(), frame - lastHeated);
+    EXPECT_FALSE(east->isAlight());
+
+    while (frame < lastHeated + 300) {
+        Step(1);
+        ++frame;
+    }
+    EXPECT_FALSE(east->extinguish());
+    Step(1);  // the 301st frame without heating
+    ++frame;
+    EXPECT_TRUE(east->extinguish());
+    EXPECT_FALSE(east->extingushed()) << "switched off at its next grid step";
+    const int nextIndexed = frame % 2 == 0 ? frame + 2 : frame + 1;  // indexed in even frames
+    while (frame < nextIndexed - 1) {
+        Step(1);
+        ++frame;
+    }
+    EXPECT_FALSE(east->extingushed());
+    Step(1);
+    EXPECT_TRUE(east->extingushed());
+    EXPECT_FALSE(east->gameObject().activeSelf());
+    EXPECT_EQ(scene().FindObjectOfType<fire::FireManager>()->terrainMap()(16, 17), 0)
+        << "its grass is gone";
+    EXPECT_TRUE(gridObject);
+}
