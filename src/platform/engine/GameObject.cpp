@@ -38,11 +38,30 @@ bool GameObject::ParentActive() const {
 }
 
 void GameObject::RefreshActiveInHierarchy(bool parentActive) {
+    // Two passes, so that every object of a subtree already reads as active in the hierarchy
+    // when the first Awake/OnEnable of that subtree runs (an Awake may look for its children).
+    std::vector<Ref<GameObject>> changed;
+    CollectActiveChanges(parentActive, changed);
+    for (const Ref<GameObject>& o : changed) {
+        if (GameObject* object = o.get())
+            object->RefreshComponents();
+    }
+}
+
+void GameObject::CollectActiveChanges(bool parentActive, std::vector<Ref<GameObject>>& changed) {
     const bool now = activeSelf_ && parentActive && !asset_ && !building_ && !destroying_;
     if (now == activeInHierarchy_)
         return;  // children depend only on this object's state
     activeInHierarchy_ = now;
-    // Callbacks may add or destroy components and children: walk snapshots through handles.
+    changed.emplace_back(this);
+    for (Transform* child : transform_->children_) {
+        if (child != nullptr && child->parent_ == transform_)
+            child->gameObject().CollectActiveChanges(now, changed);
+    }
+}
+
+void GameObject::RefreshComponents() {
+    // Callbacks may add or destroy components and children: walk a snapshot through handles.
     std::vector<Ref<Component>> components;
     components.reserve(components_.size());
     for (const auto& c : components_)
@@ -50,14 +69,6 @@ void GameObject::RefreshActiveInHierarchy(bool parentActive) {
     for (const Ref<Component>& c : components) {
         if (Component* component = c.get())
             RefreshComponent(*component);
-    }
-    std::vector<Ref<Transform>> children(transform_->children_.begin(),
-                                         transform_->children_.end());
-    for (const Ref<Transform>& c : children) {
-        Transform* child = c.get();
-        if (child != nullptr && child->parent_ == transform_) {
-            child->gameObject().RefreshActiveInHierarchy(activeInHierarchy_);
-        }
     }
 }
 

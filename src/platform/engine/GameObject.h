@@ -119,6 +119,8 @@ private:
     /// Recomputes activeInHierarchy from the parent's state down the subtree, running the
     /// lifecycle calls of every object whose state changed.
     void RefreshActiveInHierarchy(bool parentActive);
+    void CollectActiveChanges(bool parentActive, std::vector<Ref<GameObject>>& changed);
+    void RefreshComponents();
     bool ParentActive() const;
     /// Runs the Awake / OnEnable / OnDisable a component is due after a state change.
     void RefreshComponent(Component& component);

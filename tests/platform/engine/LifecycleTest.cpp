@@ -76,6 +76,23 @@ TEST_F(LifecycleTest, ActivatingAParentWakesItsSubtreeParentFirstButNotAnInactiv
                                        "g.OnEnable"));
 }
 
+TEST_F(LifecycleTest, AnAwakeOfAnActivatedSubtreeAlreadySeesItsChildrenActive) {
+    engine::GameObject& parent = Create("parent");
+    parent.SetActive(false);
+    engine::GameObject& child = Create("child", &parent);
+    Add(child, "c");
+    bool childActive = false;
+    Recorder* found = nullptr;
+    Hook& hook = parent.AddComponent<Hook>();
+    hook.onAwake = [&](Hook& h) {
+        childActive = child.activeInHierarchy();
+        found = h.gameObject().GetComponentInChildren<Recorder>();
+    };
+    parent.SetActive(true);
+    EXPECT_TRUE(childActive);
+    EXPECT_EQ(found, child.GetComponent<Recorder>());
+}
+
 TEST_F(LifecycleTest, DeactivatingDisablesAndReactivatingEnablesWithoutSecondAwakeOrStart) {
     engine::GameObject& object = Create("a");
     object.AddComponent<Recorder>();
