@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
 #include "platform/particles/ParticleComponents.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/terrain/Terrain.h"
 #include "platform/terrain/TerrainComponents.h"
@@ -182,6 +184,27 @@ void BM_FlatBaseline(benchmark::State& state) {
     Results()[n].flatMs = totalMs / frames;
 }
 
+// What one burning cell's box test costs: the overlap query against the terrain's heightfield
+// (the box always touches the ground it stands on).
+double g_overlapUs = 0;
+void BM_CellBoxQuery(benchmark::State& state) {
+    BurningScene world(128);
+    world.app->Step(kDt);
+    std::array<engine::Ref<engine::Collider>, 10> found{};
+    const engine::Vector3 at = world.grid->cell(40, 70)->position();
+    double totalUs = 0;
+    int queries = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(engine::Physics::OverlapBox(at, {0.5f, 0.5f, 0.5f}, found));
+        const auto end = std::chrono::steady_clock::now();
+        totalUs += std::chrono::duration<double, std::micro>(end - start).count();
+        ++queries;
+    }
+    g_overlapUs = totalUs / queries;
+}
+BENCHMARK(BM_CellBoxQuery)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
 void Sizes(benchmark::internal::Benchmark* b) {
     for (int n : {45, 128, 256, 512})
         b->Arg(n);
@@ -215,6 +238,7 @@ int main(int argc, char** argv) {
     }
     if (Results().count(512) != 0)
         std::printf("fire_step_ms_512x512=%.3f\n", Results()[512].gridMs);
+    std::printf("fire_cell_box_query_us=%.2f\n", g_overlapUs);
     std::printf("fire_bytes_per_cell=%.0f\n", g_bytesPerCell);
     return 0;
 }
