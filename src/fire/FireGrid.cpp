@@ -261,7 +261,8 @@ void FireGrid::PlaceCell(int column, int row, float halfW, float halfH) {
     data.propagationSpeed = speed;
     cellComponent->SetupCell(false, m_firePrefab, data, m_terrianName, m_spawnPositions);
 
-    // Distance falloff: far cells heat more slowly, and beyond a point never ignite.
+    // Distance falloff: far cells heat more slowly, and beyond a point never ignite. Cells do
+    // not move once placed, so the slope tests read the position kept here.
     const engine::Vector3 position = cellComponent->position();
     m_cellPositions[static_cast<std::size_t>(key)] = position;
     cellComponent->setFireTemperature(cellComponent->fireTemperature() -
@@ -553,6 +554,9 @@ void FireGrid::RunStallCounts() {
             c->StallStep();
     }
     m_idleChanged.clear();
+    // A build queues every cell once; give that memory back when it is done.
+    if (m_idleChanged.capacity() > 4096)
+        std::vector<int>().swap(m_idleChanged);
     const std::size_t n = m_cellProcess.size();
     const std::uint8_t* flags = m_cellProcess.data();
     for (std::size_t k = 0; k < n; ++k) {

@@ -1,5 +1,7 @@
 #include "Terrain.h"
 
+#include <vector>
+
 #include "../assets/FieldVisitor.h"
 #include "../engine/Application.h"
 #include "../engine/GameObject.h"
@@ -8,6 +10,16 @@
 #include "../physics/HeightfieldCollider.h"
 
 namespace engine {
+
+namespace {
+
+/// Enabled terrains of every live application, in enable order (dead handles read empty).
+std::vector<Ref<Terrain>>& EnabledTerrains() {
+    static std::vector<Ref<Terrain>> terrains;
+    return terrains;
+}
+
+}  // namespace
 
 Terrain::Terrain() = default;
 Terrain::~Terrain() = default;
@@ -19,6 +31,15 @@ void Terrain::Fields(FieldVisitor& v) {
 void Terrain::Awake() {
     terrainData();
     AttachCollider();
+}
+
+void Terrain::OnEnable() {
+    EnabledTerrains().emplace_back(this);
+}
+
+void Terrain::OnDisable() {
+    std::erase_if(EnabledTerrains(),
+                  [this](const Ref<Terrain>& t) { return !t || t.get() == this; });
 }
 
 TerrainData& Terrain::terrainData() {

@@ -24,6 +24,8 @@ public:
     void Fields(FieldVisitor& visitor) override;
     /// Builds the maps if none were set and attaches the heightfield collider.
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
     /// The maps, generated from `generator` on first use.
     TerrainData& terrainData();
@@ -39,7 +41,8 @@ public:
     /// positions beyond the edges take the edge's height.
     float SampleHeight(const Vector3& worldPosition) const;
 
-    /// The first active terrain of the current application's scene, or nullptr.
+    /// The first enabled terrain (in enable order) of the current application's scene, or
+    /// nullptr. Cheap: enabled terrains are kept in a list, not searched for.
     static Terrain* activeTerrain();
 
 private:
