@@ -175,8 +175,7 @@ void FireGrid::Start() {
     }
 }
 
-void FireGrid::StartBuild(bool staged) {
-    (void)staged;
+void FireGrid::StartBuild() {
     m_alightCellIndex = AlightCellIndex(static_cast<std::size_t>(std::max(m_allocatedListSize, 0)));
     m_halfW = HalfExtent(m_width, m_cellSize);
     m_halfH = HalfExtent(m_height, m_cellSize);
@@ -210,7 +209,7 @@ void FireGrid::FinishBuild() {
 }
 
 void FireGrid::BuildGrid() {
-    StartBuild(false);
+    StartBuild();
     for (int c = 0; c < m_width; ++c) {
         for (int r = 0; r < m_height; ++r)
             PlaceCell(c, r, m_halfW, m_halfH);
@@ -219,7 +218,7 @@ void FireGrid::BuildGrid() {
 }
 
 engine::Routine FireGrid::BuildGridStaged() {
-    StartBuild(true);
+    StartBuild();
     co_await engine::NextFrame{};
     for (int c = 0; c < m_width; ++c) {
         for (int r = 0; r < m_height; ++r)

@@ -121,7 +121,7 @@ private:
     template <class Rule>
     void PropagationStep(bool removerOncePerStep, Rule&& rule);
     void PlaceCell(int column, int row, float halfW, float halfH);
-    void StartBuild(bool staged);
+    void StartBuild();
     void FinishBuild();
     void ScheduleDestruction();
     engine::Routine DestroyAfter(float seconds);
