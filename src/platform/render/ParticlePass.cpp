@@ -14,7 +14,7 @@ const char* kVertex = R"(#version 300 es
 layout(location = 0) in vec2 a_corner;
 layout(location = 1) in vec4 i_positionSize;
 layout(location = 2) in vec4 i_color;
-layout(location = 3) in vec4 i_extra;  // seed, style
+layout(location = 3) in vec4 i_extra;  // seed, style, age (0 birth .. 1 death)
 uniform mat4 u_viewProjection;
 uniform vec3 u_right;
 uniform vec3 u_up;
@@ -24,6 +24,7 @@ out vec2 v_uv;
 out vec4 v_color;
 flat out float v_style;
 out float v_flicker;
+out float v_age;
 void main() {
     float seed = i_extra.x;
     float style = i_extra.y;
@@ -47,6 +48,7 @@ void main() {
     v_color = i_color;
     v_style = style;
     v_flicker = flicker;
+    v_age = i_extra.z;
     gl_Position = u_viewProjection * vec4(world, 1.0);
 }
 )";
@@ -57,6 +59,7 @@ in vec2 v_uv;
 in vec4 v_color;
 flat in float v_style;
 in float v_flicker;
+in float v_age;
 out vec4 o_color;
 void main() {
     float r2 = dot(v_uv, v_uv);
@@ -73,8 +76,13 @@ void main() {
         float body = smoothstep(1.0, 0.15, f2);
         float core = exp(-f2 * 4.0);
         alpha = body;
-        rgb = mix(rgb, vec3(1.0, 0.92, 0.6), core * 0.7) * (0.9 + 0.25 * v_flicker);
-        additive = 0.5;
+        // Young flames burn yellow, older ones deepen to red before they fade.
+        vec3 hot = mix(vec3(1.0, 0.82, 0.35), rgb, 0.45);
+        vec3 deep = rgb * vec3(0.95, 0.42, 0.22);
+        rgb = mix(hot, deep, clamp(v_age * 1.2, 0.0, 1.0));
+        rgb = mix(rgb, vec3(1.0, 0.93, 0.7), core * 0.45 * (1.0 - v_age));
+        rgb *= 0.9 + 0.2 * v_flicker;
+        additive = 0.3;
     } else {
         if (r2 > 1.0) discard;
         alpha = smoothstep(1.0, 0.0, r2);
@@ -157,7 +165,7 @@ int ParticlePass::Draw(std::span<const ParticleDraw> systems, std::span<const Sh
                 continue;
             // Just above the ground under the pivot; soft puff style in a dark tone.
             sprites_.push_back({shadow.feet + Vector3(0, 0.03f, 0), shadow.radius * 2.0f,
-                                Color(0.05f, 0.06f, 0.08f, 0.35f), 0, 0, 0});
+                                Color(0.05f, 0.06f, 0.08f, 0.35f), 0, 0, 0, 0});
         }
         if (!sprites_.empty())
             DrawSprites(sprites_, true);
@@ -177,7 +185,7 @@ int ParticlePass::Draw(std::span<const ParticleDraw> systems, std::span<const Sh
             if (!view.frustum.Intersects(world, p.size))
                 continue;
             const float seed = float(p.randomSeed % 10007u) / 10007.0f;
-            sprites_.push_back({world, p.size, p.color, seed, style,
+            sprites_.push_back({world, p.size, p.color, seed, style, p.normalizedAge(),
                                 glm::dot(world - view.cameraPosition, view.cameraForward)});
         }
     }
@@ -206,7 +214,7 @@ void ParticlePass::DrawSprites(std::span<const Sprite> sprites, bool flat) {
         *out++ = s.color.a;
         *out++ = s.seed;
         *out++ = s.style;
-        *out++ = 0;
+        *out++ = s.age;
         *out++ = 0;
     }
     const std::size_t bytes = staging_.size() * sizeof(float);

@@ -33,6 +33,7 @@ private:
         Color color;
         float seed;
         float style;
+        float age;
         float depth;
     };
     void DrawSprites(std::span<const Sprite> sprites, bool flat);

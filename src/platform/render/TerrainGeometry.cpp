@@ -132,6 +132,9 @@ void TerrainGeometry::BuildGrass(const TerrainData& data, std::vector<GrassVerte
                     const Color base = layer < int(prototypes.size())
                                            ? prototypes[std::size_t(layer)].color
                                            : Color(0.3f, 0.6f, 0.2f, 1);
+                    // Dark details (burnt stubble) stand low.
+                    const float luminance = 0.3f * base.r + 0.59f * base.g + 0.11f * base.b;
+                    const float stature = luminance < 0.2f ? 0.4f : 1.0f;
                     const int rowEnd = std::min(chunkRow + chunkCells, std::min(res, map->rows()));
                     const int columnEnd =
                         std::min(chunkColumn + chunkCells, std::min(res, map->columns()));
@@ -147,7 +150,8 @@ void TerrainGeometry::BuildGrass(const TerrainData& data, std::vector<GrassVerte
                             const float x = (float(column) + key(1)) * cellX;
                             const float z = (float(row) + key(2)) * cellZ;
                             const float y = data.GetInterpolatedHeight(x / size.x, z / size.z);
-                            const float height = (0.28f + 0.035f * float(std::min(density, 10))) *
+                            const float height = stature *
+                                                 (0.28f + 0.035f * float(std::min(density, 10))) *
                                                  (0.7f + 0.6f * key(3));
                             const float width = 0.07f + 0.05f * key(4);
                             const float angle = key(5) * 6.2831853f;
