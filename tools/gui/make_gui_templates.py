@@ -105,14 +105,23 @@ def main_ui():
 
 
 def switch_row(name, label, icon, y):
-    slider = obj(name.replace("Button", "Slider"), [
+    """A switch: the row is the button; the slider beside it shows 0 (on) or 1 (off). The knob
+    covers the label of the state it is not in: on, it sits left over "OFF" and "ON" shows on a
+    green track; off, the dark fill covers the track and the knob hides "ON"."""
+    slider_name = name.replace("Button", "Slider")
+    base = "BackGround/%s/%s/" % (name, slider_name)
+    slider = obj(slider_name, [
         rt((1, 0.5), (-130, 0), (200, 76)),
         {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0, "wholeNumbers": True,
-         "interactable": False, "handleRect": {"ref": "BackGround/%s/%s/Handle Area/Handle" % (name, name.replace("Button", "Slider"))}},
+         "interactable": False, "fillRect": {"ref": base + "Fill Area/Fill"},
+         "handleRect": {"ref": base + "Handle Area/Handle"}},
     ], [
-        obj("Track", [stretch(), img("ui_bar_bg", raycast=False)]),
-        obj("On", [rt((0, 0.5), (50, 0), (90, 60)), text("ON", 34, WHITE)]),
-        obj("Off", [rt((1, 0.5), (-50, 0), (90, 60)), text("OFF", 34, WHITE)]),
+        obj("Track", [stretch(), img("ui_bar_fill", raycast=False)]),
+        obj("Fill Area", [stretch()], [
+            obj("Fill", [rt((0, 0), (0, 0), (0, 0), (0.5, 0.5), (0, 1)), img("ui_bar_bg", raycast=False)]),
+        ]),
+        obj("Off", [rt((0, 0.5), (38, 0), (76, 60)), text("OFF", 28, WHITE)]),
+        obj("On", [rt((1, 0.5), (-38, 0), (76, 60)), text("ON", 28, WHITE)]),
         obj("Handle Area", [rt((0, 0), (0, 0), (-76, 0), (0.5, 0.5), (1, 1))], [
             obj("Handle", [rt((0, 0.5), (0, 0), (76, 76), (0.5, 0.5), (0, 0.5)), img("ui_knob", raycast=False)]),
         ]),
@@ -122,6 +131,7 @@ def switch_row(name, label, icon, y):
         obj("Label", [rt((0, 0.5), (250, 0), (240, 100)), text(label, 56)]),
         slider,
     ])
+
 
 def setup_ui():
     return obj("setup_ui", [
