@@ -156,6 +156,7 @@ GLuint UiPass::TextureFor(const Ref<Sprite>& ref) {
     }
     GLuint texture = 0;
     glGenTextures(1, &texture);
+    glActiveTexture(GL_TEXTURE0);  // unit 1 holds the font atlas for the batch being built
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprite->width(), sprite->height(), 0, GL_RGBA,
@@ -173,6 +174,8 @@ GLuint UiPass::TextureFor(const Ref<Sprite>& ref) {
 void UiPass::Flush(GLuint texture) {
     if (batch_.empty())
         return;
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     const std::size_t bytes = batch_.size() * sizeof(Vertex);
@@ -202,8 +205,6 @@ void UiPass::Draw(std::span<const UiQuad> quads, Font* font, Vector2 screenSize)
     glUniform2f(screen_, screenSize.x, screenSize.y);
     glUniform1i(image_, 0);
     glUniform1i(fontSampler_, 1);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, atlas_);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);

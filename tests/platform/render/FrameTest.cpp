@@ -273,6 +273,10 @@ TEST_F(FrameTest, ImagesKeepTheirSpriteTheRightWayUp) {
 TEST_F(FrameTest, TextIsDrawnInsideItsRectangle) {
     AddCamera({0, 0, -5}, {0, 0, 0}, {0, 0, 0, 1});
     engine::GameObject& canvas = PixelCanvas(*this, scene());
+    // A sprite drawn first in the same (first) frame must not take the glyphs' texture.
+    engine::Sprite sprite("dot", 1, 1, {40, 40, 40, 255});
+    Element(scene(), canvas, {80, 20}, {20, 10}).gameObject().AddComponent<engine::Image>().sprite =
+        &sprite;
     auto& text =
         Element(scene(), canvas, {80, 80}, {140, 40}).gameObject().AddComponent<engine::Text>();
     text.setText("GOLD 42");
