@@ -261,6 +261,7 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
 
     Vector3 gravity{0, -9.81f, 0};
     bool queriesHitTriggers = true;
+    bool heightfieldBoxFastPath = true;  // see PhysicsWorld::setHeightfieldBoxFastPath
 
     // Enter detection: the pairs found in this step and in the previous one (sorted).
     std::vector<ContactRecord> triggerPairs, previousTriggerPairs;

@@ -138,6 +138,27 @@ struct CandidateWalk final : btBroadphaseAabbCallback {
     std::vector<const btCollisionObject*>& out_;
 };
 
+/// The heightfield slot's grid in world space, for the exact box test: only when its pose is
+/// unrotated and its spacing positive (anything else goes through Bullet's general test).
+bool UnrotatedGrid(const ColliderSlot& slot, const btTransform& pose, HeightGrid& grid) {
+    const ShapeKey& key = slot.key;
+    if (!(pose.getBasis() == btMatrix3x3::getIdentity()) || !(key.size.x > 0) ||
+        !(key.size.z > 0) || key.rows < 2 || key.cols < 2 || key.heights == nullptr) {
+        return false;
+    }
+    grid.heights = {key.heights, std::size_t(key.rows) * std::size_t(key.cols)};
+    grid.rows = key.rows;
+    grid.cols = key.cols;
+    grid.spacing = key.size;
+    grid.minHeight = key.minHeight;
+    grid.maxHeight = key.maxHeight;
+    // The shape's origin is the centre of its bounds (see PhysicsCore::PlaceObject).
+    grid.corner = FromBt(pose.getOrigin()) - Vector3(float(key.cols - 1) * key.size.x * 0.5f,
+                                                     (key.minHeight + key.maxHeight) * 0.5f,
+                                                     float(key.rows - 1) * key.size.z * 0.5f);
+    return true;
+}
+
 /// Whether Bullet finds a penetrating point between the probe and one object.
 struct PenetrationFound final : btCollisionWorld::ContactResultCallback {
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
@@ -228,6 +249,7 @@ int PhysicsCore::Overlap(const OverlapProbe& probe, std::span<Ref<Collider>> res
             continue;
         const btTransform& pose = object->getWorldTransform();
         bool overlaps;
+        HeightGrid grid;
         if (slot->kind == ColliderKind::Box && !sphere) {
             overlaps = BoxesOverlap(FromBt(pose.getOrigin()), FromBt(pose.getRotation()),
                                     slot->halfExtents, probe.center, probe.halfExtents);
@@ -239,8 +261,12 @@ int PhysicsCore::Overlap(const OverlapProbe& probe, std::span<Ref<Collider>> res
                     ? ClosestOnBox(local, slot->halfExtents)
                     : ClosestOnCapsule(local, slot->axis, slot->halfHeight, slot->radius);
             overlaps = glm::length(nearest - local) < probe.radius;
+        } else if (slot->kind == ColliderKind::Heightfield && !sphere && heightfieldBoxFastPath &&
+                   UnrotatedGrid(*slot, pose, grid)) {
+            overlaps = BoxOverlapsHeightGrid(grid, probe.center, probe.halfExtents);
         } else {
-            // Capsules against a box, and heightfields: Bullet's narrowphase for this pair.
+            // Capsules against a box, spheres and turned grids against heightfields: Bullet's
+            // narrowphase for this pair.
             PenetrationFound found;
             world->contactPairTest(probeObject.get(), const_cast<btCollisionObject*>(object),
                                    found);

@@ -79,6 +79,14 @@ void PhysicsWorld::setQueriesHitTriggers(bool hit) {
     core_->queriesHitTriggers = hit;
 }
 
+bool PhysicsWorld::heightfieldBoxFastPath() const {
+    return core_->heightfieldBoxFastPath;
+}
+
+void PhysicsWorld::setHeightfieldBoxFastPath(bool on) {
+    core_->heightfieldBoxFastPath = on;
+}
+
 void PhysicsWorld::SyncTransforms() {
     core_->Sync(true);
 }

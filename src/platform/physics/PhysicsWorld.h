@@ -56,6 +56,10 @@ public:
     void setGravity(const Vector3& g);
     bool queriesHitTriggers() const;
     void setQueriesHitTriggers(bool hit);
+    /// On (the default), box overlaps against unrotated heightfields use the exact grid test;
+    /// off, they go through Bullet's general convex-against-triangles test (for comparing them).
+    bool heightfieldBoxFastPath() const;
+    void setHeightfieldBoxFastPath(bool on);
     void SyncTransforms();
 
     /// Colliders and bodies currently in the world (tests and statistics).

@@ -156,4 +156,90 @@ bool BoxesOverlap(const Vector3& center, const Quaternion& rotation, const Vecto
     return true;
 }
 
+namespace {
+
+/// The surface's raw height at grid point (u, v) (columns, rows) within the grid, on the
+/// triangle that holds it; on a shared edge both triangles give the same height.
+float SurfaceAt(const HeightGrid& grid, float u, float v) {
+    const int c = std::min(int(u), grid.cols - 2);
+    const int r = std::min(int(v), grid.rows - 2);
+    const float fx = u - float(c);
+    const float fz = v - float(r);
+    const float* row0 = grid.heights.data() + std::size_t(r) * std::size_t(grid.cols) + c;
+    const float* row1 = row0 + grid.cols;
+    const float h00 = row0[0], h10 = row0[1], h01 = row1[0], h11 = row1[1];
+    return fx >= fz ? h00 + fx * (h10 - h00) + fz * (h11 - h10)
+                    : h00 + fz * (h01 - h00) + fx * (h11 - h01);
+}
+
+}  // namespace
+
+std::pair<float, float> HeightRange(const HeightGrid& grid, float u0, float u1, float v0,
+                                    float v1) {
+    // The surface is linear on each piece the grid lines and diagonals cut the rectangle into,
+    // so its extremes lie on the pieces' corners: the rectangle's corners, the samples inside
+    // it, and where grid lines and diagonals cross its border.
+    float lo = INFINITY;
+    float hi = -INFINITY;
+    auto take = [&lo, &hi](float h) {
+        lo = std::min(lo, h);
+        hi = std::max(hi, h);
+    };
+    take(SurfaceAt(grid, u0, v0));
+    take(SurfaceAt(grid, u1, v0));
+    take(SurfaceAt(grid, u0, v1));
+    take(SurfaceAt(grid, u1, v1));
+    // Columns and rows strictly inside the rectangle.
+    const int c0 = int(std::floor(u0)) + 1, c1 = int(std::ceil(u1)) - 1;
+    const int r0 = int(std::floor(v0)) + 1, r1 = int(std::ceil(v1)) - 1;
+    for (int r = r0; r <= r1; ++r) {
+        take(SurfaceAt(grid, u0, float(r)));
+        take(SurfaceAt(grid, u1, float(r)));
+        const float* row = grid.heights.data() + std::size_t(r) * std::size_t(grid.cols);
+        for (int c = c0; c <= c1; ++c)
+            take(row[c]);
+    }
+    for (int c = c0; c <= c1; ++c) {
+        take(SurfaceAt(grid, float(c), v0));
+        take(SurfaceAt(grid, float(c), v1));
+    }
+    // Diagonals are the lines u - v = d for whole d; each crosses an edge at most once.
+    for (const float v : {v0, v1}) {
+        const int d0 = int(std::floor(u0 - v)) + 1, d1 = int(std::ceil(u1 - v)) - 1;
+        for (int d = d0; d <= d1; ++d)
+            take(SurfaceAt(grid, std::clamp(v + float(d), u0, u1), v));
+    }
+    for (const float u : {u0, u1}) {
+        const int d0 = int(std::floor(u - v1)) + 1, d1 = int(std::ceil(u - v0)) - 1;
+        for (int d = d0; d <= d1; ++d)
+            take(SurfaceAt(grid, u, std::clamp(u - float(d), v0, v1)));
+    }
+    return {lo, hi};
+}
+
+bool BoxOverlapsHeightGrid(const HeightGrid& grid, const Vector3& center, const Vector3& half) {
+    // Heights relative to the grid's raw zero.
+    const float yLo = center.y - half.y - grid.corner.y;
+    const float yHi = center.y + half.y - grid.corner.y;
+    if (!(grid.maxHeight > yLo && grid.minHeight < yHi))
+        return false;
+    // The footprint in grid units, cut to the grid: there is no surface beyond it.
+    const float u0 = std::max((center.x - half.x - grid.corner.x) / grid.spacing.x, 0.0f);
+    const float u1 =
+        std::min((center.x + half.x - grid.corner.x) / grid.spacing.x, float(grid.cols - 1));
+    const float v0 = std::max((center.z - half.z - grid.corner.z) / grid.spacing.z, 0.0f);
+    const float v1 =
+        std::min((center.z + half.z - grid.corner.z) / grid.spacing.z, float(grid.rows - 1));
+    if (!(u0 < u1 && v0 < v1))
+        return false;
+    // The surface is continuous over the footprint: it passes through the box exactly when the
+    // span of its heights there meets the box's open height span.
+    if (grid.minHeight > yLo && grid.maxHeight < yHi)
+        return true;
+    const auto [rawLo, rawHi] = HeightRange(grid, u0, u1, v0, v1);
+    const float a = rawLo * grid.spacing.y;
+    const float b = rawHi * grid.spacing.y;
+    return std::min(a, b) < yHi && std::max(a, b) > yLo;
+}
+
 }  // namespace engine::detail

@@ -1,6 +1,10 @@
 #pragma once
 // Exact tests against boxes and capsules in their local frame (private to this folder): rays
-// (a ray whose origin lies inside the shape does not hit it), nearest points, and overlaps.
+// (a ray whose origin lies inside the shape does not hit it), nearest points, and overlaps; and
+// axis-aligned boxes against an unrotated heightfield's triangles.
+#include <span>
+#include <utility>
+
 #include "../engine/Math.h"
 
 namespace engine::detail {
@@ -19,5 +23,24 @@ Vector3 ClosestOnCapsule(const Vector3& p, int axis, float halfHeight, float rad
 /// (`aabbCenter`, `aabbHalf`) overlap with some depth (merely touching is no overlap).
 bool BoxesOverlap(const Vector3& center, const Quaternion& rotation, const Vector3& half,
                   const Vector3& aabbCenter, const Vector3& aabbHalf);
+
+/// A heightfield as HeightfieldCollider lays it out (raw samples row-major, rows along +z, each
+/// cell split from sample (c, r) to (c + 1, r + 1)), unrotated: `corner` is where sample (0, 0)
+/// of raw height 0 lies; `spacing` x and z must be positive, y may have either sign.
+struct HeightGrid {
+    std::span<const float> heights;
+    int rows = 0;
+    int cols = 0;
+    Vector3 spacing{1, 1, 1};
+    Vector3 corner{0, 0, 0};
+    float minHeight = 0;  // lowest and highest sample times spacing.y
+    float maxHeight = 0;
+};
+/// Lowest and highest raw height of the surface over columns [u0, u1] x rows [v0, v1] (grid
+/// units, within the grid, u0 <= u1, v0 <= v1).
+std::pair<float, float> HeightRange(const HeightGrid& grid, float u0, float u1, float v0, float v1);
+/// Whether the axis-aligned box meets the surface with some depth (merely touching it, or
+/// meeting only the grid's outer edge, is no overlap).
+bool BoxOverlapsHeightGrid(const HeightGrid& grid, const Vector3& center, const Vector3& half);
 
 }  // namespace engine::detail
