@@ -21,7 +21,12 @@ void Transform::Fields(FieldVisitor& visitor) {
 namespace {
 std::uint64_t gChangeEpoch = 1;
 bool gEpochStamped = false;  // some transform was stamped in the current epoch
+std::uint64_t gParentingRevision = 0;
 }  // namespace
+
+std::uint64_t Transform::parentingRevision() {
+    return gParentingRevision;
+}
 
 std::uint64_t Transform::AdvanceChangeEpoch() {
     if (gEpochStamped) {
@@ -170,6 +175,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Quaternion worldRotation = rotation();
     const Vector3 worldScale = lossyScale();
     MarkChanged();  // the old ancestors' subtree loses this one
+    ++gParentingRevision;
     DetachFromParent();
     parent_ = parent;
     Siblings().push_back(this);

@@ -76,6 +76,9 @@ public:
     /// When nothing was stamped in the current epoch it stays current and is returned again,
     /// so an unchanged value means no transform changed since the previous call.
     static std::uint64_t AdvanceChangeEpoch();
+    /// Counts SetParent calls (any transform, any scene): an unchanged value means no subtree
+    /// moved to another parent, so what a pass learnt about the hierarchy's shape still holds.
+    static std::uint64_t parentingRevision();
 
 private:
     friend class GameObject;

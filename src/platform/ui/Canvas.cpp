@@ -7,9 +7,19 @@
 #include "../engine/GameObject.h"
 #include "../engine/Scene.h"
 #include "../engine/Transform.h"
+#include "RectTransform.h"
 #include "UiEventSystem.h"
 
 namespace engine {
+
+// A canvas made or removed changes which rectangle its subtree is laid out in.
+Canvas::Canvas() {
+    RectTransform::AdvanceLayoutRevision();
+}
+
+Canvas::~Canvas() {
+    RectTransform::AdvanceLayoutRevision();
+}
 
 void Canvas::Fields(FieldVisitor& visitor) {
     Component::Fields(visitor);

@@ -17,6 +17,8 @@ enum class CanvasScaleMode {
 class Canvas final : public ComponentOf<Canvas> {
 public:
     static constexpr std::string_view kTypeName = "Canvas";
+    Canvas();
+    ~Canvas() override;
     void Fields(FieldVisitor& visitor) override;
 
     CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;

@@ -14,6 +14,8 @@ bool HasRootCanvas(const GameObject& object) {
     return canvas != nullptr && canvas->isRootCanvas();
 }
 
+std::uint64_t gLayoutRevision = 0;
+
 // A root canvas's rectangle in its own space: centred on its pivot.
 Rect CenteredCanvasRect(const GameObject& object) {
     const Vector2 size = object.GetComponent<Canvas>()->size();
@@ -22,7 +24,24 @@ Rect CenteredCanvasRect(const GameObject& object) {
 
 }  // namespace
 
+std::uint64_t RectTransform::layoutRevision() {
+    return gLayoutRevision;
+}
+
+void RectTransform::AdvanceLayoutRevision() {
+    ++gLayoutRevision;
+}
+
+RectTransform::RectTransform() {
+    AdvanceLayoutRevision();
+}
+
+RectTransform::~RectTransform() {
+    AdvanceLayoutRevision();
+}
+
 void RectTransform::Fields(FieldVisitor& visitor) {
+    AdvanceLayoutRevision();  // the visitor may write any setting
     // A copy must see where the element is now, including moves made through the Transform.
     Absorb();
     Component::Fields(visitor);
@@ -124,24 +143,28 @@ void RectTransform::SyncTransformIn(const Rect& parentRectangle) {
 }
 
 void RectTransform::setAnchorMin(Vector2 v) {
+    AdvanceLayoutRevision();
     Absorb();
     anchorMin_ = v;
     SyncTransform();
 }
 
 void RectTransform::setAnchorMax(Vector2 v) {
+    AdvanceLayoutRevision();
     Absorb();
     anchorMax_ = v;
     SyncTransform();
 }
 
 void RectTransform::setPivot(Vector2 v) {
+    AdvanceLayoutRevision();
     Absorb();
     pivot_ = v;
     SyncTransform();
 }
 
 void RectTransform::setSizeDelta(Vector2 v) {
+    AdvanceLayoutRevision();
     Absorb();
     sizeDelta_ = v;
     SyncTransform();
@@ -162,6 +185,7 @@ Vector2 RectTransform::offsetMax() const {
 }
 
 void RectTransform::setOffsetMin(Vector2 v) {
+    AdvanceLayoutRevision();
     Absorb();
     const Vector2 shift = v - offsetMin();
     sizeDelta_ -= shift;
@@ -170,6 +194,7 @@ void RectTransform::setOffsetMin(Vector2 v) {
 }
 
 void RectTransform::setOffsetMax(Vector2 v) {
+    AdvanceLayoutRevision();
     Absorb();
     const Vector2 shift = v - offsetMax();
     sizeDelta_ += shift;
@@ -178,6 +203,7 @@ void RectTransform::setOffsetMax(Vector2 v) {
 }
 
 void RectTransform::SetInsetAndSizeFromParentEdge(RectEdge edge, float inset, float size) {
+    AdvanceLayoutRevision();
     Absorb();
     const int axis = (edge == RectEdge::Top || edge == RectEdge::Bottom) ? 1 : 0;
     const bool fromEnd = edge == RectEdge::Top || edge == RectEdge::Right;
@@ -191,6 +217,7 @@ void RectTransform::SetInsetAndSizeFromParentEdge(RectEdge edge, float inset, fl
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(RectAxis axis, float size) {
+    AdvanceLayoutRevision();
     Absorb();
     const int i = axis == RectAxis::Horizontal ? 0 : 1;
     const float span = parentRect().size()[i] * (anchorMax_[i] - anchorMin_[i]);

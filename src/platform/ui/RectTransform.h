@@ -11,6 +11,7 @@
 // In templates the anchored position places the element: the Transform's x, y are rewritten
 // from it when the element wakes (or at the next frame's layout pass for one never active),
 // so moves through the Transform count from then on.
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -26,6 +27,8 @@ enum class RectAxis { Horizontal = 0, Vertical = 1 };
 class RectTransform final : public ComponentOf<RectTransform> {
 public:
     static constexpr std::string_view kTypeName = "RectTransform";
+    RectTransform();
+    ~RectTransform() override;
     void Fields(FieldVisitor& visitor) override;
     void Awake() override;
 
@@ -72,6 +75,12 @@ public:
     /// The rectangle of `parentRect` that this element occupies, relative to the parent's
     /// pivot, before this element's own scale: where layouts find an element.
     Rect RectInParent(const Rect& parentRectangle) const;
+
+    /// Internal: advances (in any scene) when an element's size, anchors or pivot may have
+    /// changed, or an element or canvas was made or destroyed. While it stands still, rectangles
+    /// only change with the screen, so the layout pass need only revisit elements that moved.
+    static std::uint64_t layoutRevision();
+    static void AdvanceLayoutRevision();
 
 private:
     /// The pivot's position in the parent's space for a given parent rectangle.

@@ -40,29 +40,93 @@ bool IsHitTarget(const GameObject& object) {
     return false;
 }
 
-// Top-down, so each element's parent rectangle is known when it is synced.
-void SyncSubtree(GameObject& object, const Rect& parentRect) {
-    Rect own{};
-    if (const Canvas* canvas = object.GetComponent<Canvas>();
-        canvas != nullptr && canvas->isRootCanvas()) {
+// One object's placement for a layout pass: syncs its Transform and returns the rectangle its
+// children are laid out in (its own, relative to its pivot; zero size without one).
+// `rootCanvas` and `element` tell what the object holds.
+Rect SyncElement(GameObject& object, const Rect& parentRect, Canvas*& rootCanvas, bool& element) {
+    rootCanvas = nullptr;
+    Canvas* canvas = object.GetComponent<Canvas>();
+    element = canvas != nullptr;
+    if (canvas != nullptr && canvas->isRootCanvas()) {
+        rootCanvas = canvas;
         const Vector2 size = canvas->size();
-        own = {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
-    } else if (RectTransform* rt = RectTransformOf(object)) {
+        return {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
+    }
+    if (RectTransform* rt = RectTransformOf(object)) {
+        element = true;
         rt->SyncTransformIn(parentRect);
         const Rect placed = rt->RectInParent(parentRect);
-        own = {-rt->pivot().x * placed.width, -rt->pivot().y * placed.height, placed.width,
-               placed.height};
+        return {-rt->pivot().x * placed.width, -rt->pivot().y * placed.height, placed.width,
+                placed.height};
     }
-    const Transform& t = object.transform();
-    for (int i = 0; i < t.childCount(); ++i)
-        SyncSubtree(t.GetChild(i).gameObject(), own);
+    return {};
 }
 
 }  // namespace
 
+// Top-down, so each element's parent rectangle is known when it is synced. Returns whether the
+// subtree holds any interface element.
+bool UiEventSystem::SyncAll(GameObject& object, const Rect& parentRect) {
+    Canvas* rootCanvas = nullptr;
+    bool holdsUi = false;
+    const Rect own = SyncElement(object, parentRect, rootCanvas, holdsUi);
+    if (rootCanvas != nullptr)
+        canvases_.push_back({Ref<Canvas>(rootCanvas), rootCanvas->size()});
+    const Transform& t = object.transform();
+    for (int i = 0; i < t.childCount(); ++i)
+        holdsUi = SyncAll(t.GetChild(i).gameObject(), own) || holdsUi;
+    return holdsUi;
+}
+
+// The same for the parts of a tree that moved since the previous pass: only there can an
+// element's Transform have left the place its rectangle gives it.
+void UiEventSystem::SyncMoved(GameObject& object, const Rect& parentRect, std::uint64_t since) {
+    Canvas* rootCanvas = nullptr;
+    bool element = false;
+    const Rect own = SyncElement(object, parentRect, rootCanvas, element);
+    const Transform& t = object.transform();
+    for (int i = 0; i < t.childCount(); ++i) {
+        Transform& child = t.GetChild(i);
+        if (child.subtreeChangeEpoch() >= since)
+            SyncMoved(child.gameObject(), own, since);
+    }
+}
+
+// A rectangle depends on the screen, the canvases and the elements' size settings only, so
+// while none of these changed (and no subtree changed parents) the pass before this one
+// placed every element that did not move since; those that did are synced as ever.
+bool UiEventSystem::LayoutUnchanged() const {
+    if (!laidOut_ || layoutRevision_ != RectTransform::layoutRevision() ||
+        parentingRevision_ != Transform::parentingRevision()) {
+        return false;
+    }
+    for (const CanvasSize& c : canvases_) {
+        const Canvas* canvas = c.canvas.get();
+        if (canvas == nullptr || canvas->size() != c.size)
+            return false;
+    }
+    return true;
+}
+
 void UiEventSystem::Step(Scene& scene, float) {
-    for (GameObject* root : scene.roots())
-        SyncSubtree(*root, {});
+    const std::uint64_t since = syncEpoch_;
+    syncEpoch_ = Transform::AdvanceChangeEpoch();
+    if (LayoutUnchanged()) {
+        for (const Ref<Transform>& root : uiRoots_) {
+            if (Transform* t = root.get(); t != nullptr && t->subtreeChangeEpoch() >= since)
+                SyncMoved(t->gameObject(), {}, since);
+        }
+        return;
+    }
+    uiRoots_.clear();
+    canvases_.clear();
+    for (GameObject* root : scene.roots()) {
+        if (SyncAll(*root, {}))
+            uiRoots_.emplace_back(&root->transform());
+    }
+    laidOut_ = true;
+    layoutRevision_ = RectTransform::layoutRevision();
+    parentingRevision_ = Transform::parentingRevision();
 }
 
 void UiEventSystem::SetScreenSize(Vector2 pixels) {

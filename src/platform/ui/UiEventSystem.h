@@ -9,13 +9,17 @@
 // - the press goes to the nearest Button or Slider on the hit object or its ancestors; a hit
 //   with none of them swallows the press (a window's backdrop shields what lies under it).
 // A click is a press and a release over the same button (PressAt does both at once).
+#include <cstdint>
 #include <map>
+#include <vector>
 
 #include "../engine/GameObject.h"
 #include "../engine/Math.h"
 #include "../engine/Ref.h"
 #include "../engine/SceneSystem.h"
 #include "Button.h"
+#include "Canvas.h"
+#include "Rect.h"
 #include "Slider.h"
 
 namespace engine {
@@ -26,7 +30,8 @@ class UiEventSystem final : public SceneSystem {
 public:
     static constexpr FramePhase kPhase = FramePhase::Input;
     explicit UiEventSystem(Scene& scene) : scene_(scene) {}
-    /// Brings every RectTransform's Transform in line with the layout (after a screen resize).
+    /// Brings every RectTransform's Transform in line with the layout (after a screen resize,
+    /// a size change, or a move of the Transform by other code).
     void Step(Scene& scene, float dt) override;
 
     /// The screen in pixels; 540 × 960 until the window (or a test) sets it.
@@ -56,10 +61,25 @@ private:
         Ref<Slider> slider;
     };
     Press Target(Vector2 screenPoint) const;
+    struct CanvasSize {
+        Ref<Canvas> canvas;
+        Vector2 size;
+    };
+    bool SyncAll(GameObject& object, const Rect& parentRect);
+    void SyncMoved(GameObject& object, const Rect& parentRect, std::uint64_t since);
+    bool LayoutUnchanged() const;
 
     Scene& scene_;
     Vector2 screenSize_{540, 960};
     std::map<int, Press> presses_;
+    // What the last whole layout pass saw (see Step): the roots holding interface elements,
+    // the root canvases with their sizes, the revisions it ran at and the transform epoch.
+    std::vector<Ref<Transform>> uiRoots_;
+    std::vector<CanvasSize> canvases_;
+    bool laidOut_ = false;
+    std::uint64_t layoutRevision_ = 0;
+    std::uint64_t parentingRevision_ = 0;
+    std::uint64_t syncEpoch_ = 0;
 };
 
 /// The current application's screen (static facade over its scene's UiEventSystem).
