@@ -79,6 +79,10 @@ struct ResourceStore::Impl {
     std::map<std::string, BytesLoader, std::less<>> bytesLoaders;
     std::map<std::string, std::pair<Ref<Object>, std::unique_ptr<Asset>>, std::less<>> added;
     std::set<std::string, std::less<>> loading;
+    // What Load found for a resource path: a cache hit costs no file-system lookups (resolving
+    // checks the candidates on disk and canonicalises the path), which per-frame callers such
+    // as animator state changes would otherwise pay every time.
+    std::map<std::string, Ref<Object>, std::less<>> found;
 
     explicit Impl(Scene& s) : scene(s) {}
 };
@@ -189,23 +193,34 @@ std::optional<std::string> ResourceStore::ResolveFile(std::string_view path) con
 Ref<Object> ResourceStore::Load(std::string_view path) {
     if (auto it = impl_->added.find(path); it != impl_->added.end())
         return it->second.first;
+    if (auto it = impl_->found.find(path); it != impl_->found.end()) {
+        if (Object* asset = it->second.get())
+            return Ref<Object>(asset);
+        impl_->found.erase(it);
+    }
     const std::optional<std::string> file = ResolveFile(path);
     if (!file)
         return {};
     if (auto it = impl_->byFile.find(*file); it != impl_->byFile.end()) {
-        Impl::Entry& entry = it->second;
-        if (Object* root = entry.templateRoot.get())
-            return Ref<Object>(root);
-        const std::string stem = fs::path(*file).stem().string();
-        for (const Ref<Object>& a : entry.assets) {
-            if (a && a->name() == stem)
-                return a;
-        }
-        for (const Ref<Object>& a : entry.assets) {
-            if (a)
-                return a;
-        }
-        return {};
+        // The file's template root, else its asset named like the file, else its first one.
+        const Ref<Object> asset = [&]() -> Ref<Object> {
+            const Impl::Entry& entry = it->second;
+            if (Object* root = entry.templateRoot.get())
+                return Ref<Object>(root);
+            const std::string stem = fs::path(*file).stem().string();
+            for (const Ref<Object>& a : entry.assets) {
+                if (a && a->name() == stem)
+                    return a;
+            }
+            for (const Ref<Object>& a : entry.assets) {
+                if (a)
+                    return a;
+            }
+            return {};
+        }();
+        if (asset)
+            impl_->found.emplace(std::string(path), asset);
+        return asset;
     }
     if (!IsRegularFile(*file)) {
         Log::Warning("ResourceStore: no resource at \"" + std::string(path) + "\"");
@@ -411,6 +426,7 @@ void ResourceStore::Clear() {
     }
     impl_->byFile.clear();
     impl_->added.clear();
+    impl_->found.clear();
 }
 
 }  // namespace engine

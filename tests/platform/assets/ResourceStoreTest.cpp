@@ -167,5 +167,22 @@ TEST_F(ResourceStoreTest, AddedAssetsAndClearing) {
     EXPECT_TRUE(resources().Load("Effects/Puff")) << "loads again after a clear";
 }
 
+TEST_F(ResourceStoreTest, RepeatedLoadsKeepAnsweringFromTheCacheUntilAddOrClearChangesIt) {
+    RegisterNotes();
+    Write("Texts/hello.note", "hi");
+    const engine::Ref<engine::Object> file = resources().Load("Texts/hello");
+    ASSERT_TRUE(file);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(resources().Load("Texts/hello") == file);
+    const engine::Ref<engine::Object> added =
+        resources().Add("Texts/hello", std::make_unique<Note>("hello", "made"));
+    EXPECT_TRUE(resources().Load("Texts/hello") == added) << "an added asset takes the path over";
+    resources().Clear();
+    const engine::Ref<engine::Object> again = resources().Load("Texts/hello");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(dynamic_cast<Note*>(again.get())->text, "hi");
+    EXPECT_EQ(reads, 2) << "read once before the clear and once after";
+}
+
 }  // namespace
 }  // namespace assettest
