@@ -22,6 +22,13 @@ vec3 Light(vec3 albedo, vec3 n, vec3 world) {
     return albedo * (ambient + u_lightColor * ndl) + vec3(rim + spec) * u_lightColor;
 }
 
+// Ground and grass: no highlights (cheaper, and soil does not shine).
+vec3 LightMatte(vec3 albedo, vec3 n) {
+    float ndl = max(dot(n, -u_lightDir), 0.0);
+    vec3 ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
+    return albedo * (ambient + u_lightColor * ndl);
+}
+
 vec3 Fog(vec3 color, vec3 world) {
     if (u_fog.y <= u_fog.x) return color;
     float d = distance(world, u_cameraPos);

@@ -158,8 +158,10 @@ int MeshPass::Draw(std::span<const MeshInstance> instances, const ViewParams& vi
     if (items_.empty())
         return 0;
     if (kind == Kind::Opaque) {
-        std::stable_sort(items_.begin(), items_.end(),
-                         [](const Item& a, const Item& b) { return a.range < b.range; });
+        // Front to back within each mesh: nearer ones hide what lies behind before it is shaded.
+        std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+            return a.range != b.range ? a.range < b.range : a.depth < b.depth;
+        });
     } else {
         std::stable_sort(items_.begin(), items_.end(),
                          [](const Item& a, const Item& b) { return a.depth > b.depth; });

@@ -20,6 +20,9 @@ uniform vec3 u_right;
 uniform vec3 u_up;
 uniform float u_time;
 uniform float u_flat;  // 1: lie on the ground (blob shadows)
+uniform vec3 u_eye;
+uniform vec3 u_forward;
+uniform float u_maxSize;  // largest size at unit distance: half the view's height
 out vec2 v_uv;
 out vec4 v_color;
 flat out float v_style;
@@ -41,6 +44,9 @@ void main() {
         flicker = 0.82 + 0.18 * sin(u_time * 23.0 + seed * 40.0) * sin(u_time * 13.0 + seed * 17.0);
         size *= 0.9 + 0.2 * flicker;
     }
+    // No particle covers more than half the view (as near the camera smoke would).
+    float depth = max(dot(i_positionSize.xyz - u_eye, u_forward), 0.01);
+    size = min(size, u_maxSize * depth);
     vec3 right = u_flat > 0.5 ? vec3(1.0, 0.0, 0.0) : u_right;
     vec3 up = u_flat > 0.5 ? vec3(0.0, 0.0, 1.0) : u_up;
     vec3 world = i_positionSize.xyz + (right * c.x + up * c.y) * size;
@@ -110,6 +116,9 @@ ParticlePass::ParticlePass() {
     up_ = program_.Uniform("u_up");
     time_ = program_.Uniform("u_time");
     flat_ = program_.Uniform("u_flat");
+    eye_ = program_.Uniform("u_eye");
+    forward_ = program_.Uniform("u_forward");
+    maxSize_ = program_.Uniform("u_maxSize");
 
     const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
     glGenVertexArrays(1, &vao_);
@@ -153,6 +162,12 @@ int ParticlePass::Draw(std::span<const ParticleDraw> systems, std::span<const Sh
     glUniform3f(right_, view.cameraRight.x, view.cameraRight.y, view.cameraRight.z);
     glUniform3f(up_, view.cameraUp.x, view.cameraUp.y, view.cameraUp.z);
     glUniform1f(time_, view.time);
+    glUniform3f(eye_, view.cameraPosition.x, view.cameraPosition.y, view.cameraPosition.z);
+    glUniform3f(forward_, view.cameraForward.x, view.cameraForward.y, view.cameraForward.z);
+    // The projection's y scale is 1 / tan(fov / 2): half the view height at unit distance is
+    // tan(fov / 2).
+    const float tanHalf = view.projection[1][1] != 0 ? 1.0f / view.projection[1][1] : 1.0f;
+    glUniform1f(maxSize_, tanHalf);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);

@@ -40,6 +40,7 @@ private:
 
     ShaderProgram program_;
     GLint viewProjection_ = -1, right_ = -1, up_ = -1, time_ = -1, flat_ = -1;
+    GLint eye_ = -1, forward_ = -1, maxSize_ = -1;
     GLuint vao_ = 0, corners_ = 0, instances_ = 0;
     std::size_t capacity_ = 0;
     std::vector<Sprite> sprites_;

@@ -172,8 +172,11 @@ void Renderer::Draw(Scene& scene) {
             view.time = float(clock_);
             view.viewportHeight = float(vh);
 
+            p.terrain.DrawSurfaces(p.draws.terrains, view, settings_);
+            stats_.meshes += p.meshes.Draw(p.draws.meshes, view, settings_, MeshPass::Kind::Opaque);
             if (settings_.groundPlane) {
-                // Follows the camera so its edge always lies in the fog beyond the horizon.
+                // After the terrain and the meshes, so what they cover of it is never shaded.
+                // It follows the camera: its edge always lies in the fog beyond the horizon.
                 MeshInstance ground;
                 const float extent = std::max(camera->farClipPlane, settings_.fogEnd) * 2.0f;
                 ground.shape = PrimitiveShape::Plane;
@@ -190,8 +193,6 @@ void Renderer::Draw(Scene& scene) {
                 p.meshes.Draw(std::span(&ground, 1), view, settings_, MeshPass::Kind::Opaque);
                 view.cullingMask = camera->cullingMask;
             }
-            p.terrain.DrawSurfaces(p.draws.terrains, view, settings_);
-            stats_.meshes += p.meshes.Draw(p.draws.meshes, view, settings_, MeshPass::Kind::Opaque);
             stats_.grassBlades += p.terrain.DrawGrass(p.draws.terrains, view, settings_);
             stats_.meshes +=
                 p.meshes.Draw(p.draws.meshes, view, settings_, MeshPass::Kind::Transparent);

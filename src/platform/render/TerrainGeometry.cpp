@@ -27,12 +27,15 @@ std::uint8_t Channel(float v) {
 }  // namespace
 
 void TerrainGeometry::BuildSurface(const TerrainData& data, std::vector<TerrainVertex>& vertices,
-                                   std::vector<std::uint32_t>& indices) {
+                                   std::vector<std::uint32_t>& indices,
+                                   std::vector<TerrainChunk>& chunks, int chunkQuads) {
     vertices.clear();
     indices.clear();
+    chunks.clear();
     const int res = data.heightmapResolution();
     if (res < 2)
         return;
+    chunkQuads = std::max(chunkQuads, 1);
     const Vector3 size = data.size();
     const float dx = size.x / float(res - 1);
     const float dz = size.z / float(res - 1);
@@ -52,14 +55,76 @@ void TerrainGeometry::BuildSurface(const TerrainData& data, std::vector<TerrainV
             vertices.push_back(v);
         }
     }
-    indices.reserve(std::size_t(res - 1) * std::size_t(res - 1) * 6);
-    for (int z = 0; z + 1 < res; ++z) {
-        for (int x = 0; x + 1 < res; ++x) {
-            const std::uint32_t a = std::uint32_t(z * res + x);  // (x, z)
-            const std::uint32_t b = a + 1;                       // (x + 1, z)
-            const std::uint32_t d = a + std::uint32_t(res);      // (x, z + 1)
-            const std::uint32_t c = d + 1;                       // (x + 1, z + 1)
-            indices.insert(indices.end(), {a, d, c, a, c, b});
+    // Lowered copies of the vertices on chunk edges, made on first use.
+    const float skirt = std::max(0.5f, 0.05f * size.y);
+    std::vector<std::int32_t> lowered(vertices.size(), -1);
+    const auto sample = [&](int x, int z) { return std::uint32_t(z * res + x); };
+    const auto below = [&](std::uint32_t top) {
+        if (lowered[top] < 0) {
+            TerrainVertex v = vertices[top];
+            v.position.y -= skirt;
+            lowered[top] = std::int32_t(vertices.size());
+            vertices.push_back(v);
+        }
+        return std::uint32_t(lowered[top]);
+    };
+    /// Sample coordinates from `from` to `to` every `step`, `to` always included.
+    const auto steps = [](int from, int to, int step) {
+        std::vector<int> at;
+        for (int v = from; v < to; v += step)
+            at.push_back(v);
+        at.push_back(to);
+        return at;
+    };
+
+    const int quads = res - 1;
+    for (int z0 = 0; z0 < quads; z0 += chunkQuads) {
+        for (int x0 = 0; x0 < quads; x0 += chunkQuads) {
+            const int x1 = std::min(x0 + chunkQuads, quads);
+            const int z1 = std::min(z0 + chunkQuads, quads);
+            TerrainChunk chunk;
+            float low = 1e30f, high = -1e30f;
+            for (int z = z0; z <= z1; ++z) {
+                for (int x = x0; x <= x1; ++x) {
+                    low = std::min(low, vertices[sample(x, z)].position.y);
+                    high = std::max(high, vertices[sample(x, z)].position.y);
+                }
+            }
+            for (int level = 0; level < TerrainChunk::kLevels; ++level) {
+                const int step = 1 << level;
+                const std::vector<int> xs = steps(x0, x1, step);
+                const std::vector<int> zs = steps(z0, z1, step);
+                TerrainChunk::Range& range = chunk.levels[level];
+                range.first = int(indices.size());
+                for (std::size_t j = 0; j + 1 < zs.size(); ++j) {
+                    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+                        const std::uint32_t a = sample(xs[i], zs[j]);          // (x, z)
+                        const std::uint32_t b = sample(xs[i + 1], zs[j]);      // (x + 1, z)
+                        const std::uint32_t d = sample(xs[i], zs[j + 1]);      // (x, z + 1)
+                        const std::uint32_t c = sample(xs[i + 1], zs[j + 1]);  // (x + 1, z + 1)
+                        indices.insert(indices.end(), {a, d, c, a, c, b});
+                    }
+                }
+                // The skirt: each edge segment and its lowered copy (drawn from both sides).
+                const auto hang = [&](std::uint32_t p, std::uint32_t q) {
+                    const std::uint32_t pl = below(p), ql = below(q);
+                    indices.insert(indices.end(), {p, pl, ql, p, ql, q});
+                };
+                for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+                    hang(sample(xs[i], z0), sample(xs[i + 1], z0));
+                    hang(sample(xs[i + 1], z1), sample(xs[i], z1));
+                }
+                for (std::size_t j = 0; j + 1 < zs.size(); ++j) {
+                    hang(sample(x1, zs[j]), sample(x1, zs[j + 1]));
+                    hang(sample(x0, zs[j + 1]), sample(x0, zs[j]));
+                }
+                range.count = int(indices.size()) - range.first;
+            }
+            const Vector3 lo(float(x0) * dx, low - skirt, float(z0) * dz);
+            const Vector3 hi(float(x1) * dx, high, float(z1) * dz);
+            chunk.centre = (lo + hi) * 0.5f;
+            chunk.radius = glm::length(hi - lo) * 0.5f;
+            chunks.push_back(chunk);
         }
     }
 }
@@ -177,8 +242,8 @@ void TerrainGeometry::BuildGrass(const TerrainData& data, std::vector<GrassVerte
                         }
                     }
                 }
-                if (rank == 0)
-                    chunk.coarseCount = int(vertices.size()) - chunk.first;
+                if (rank < 2)
+                    chunk.thinned[rank] = int(vertices.size()) - chunk.first;
             }
             chunk.count = int(vertices.size()) - chunk.first;
             if (chunk.count == 0)

@@ -24,22 +24,40 @@ struct GrassVertex {
     std::uint8_t rgba[4];
 };
 
+/// One square of the surface with its triangles at three detail levels (every sample, every
+/// second, every fourth), each a range of the index list, its skirt included: a strip hanging
+/// below its edges that hides the seams between neighbours drawn at different levels.
+struct TerrainChunk {
+    static constexpr int kLevels = 3;
+    struct Range {
+        int first = 0;  // index of the first index
+        int count = 0;
+    };
+    Range levels[kLevels];
+    Vector3 centre{0, 0, 0};
+    float radius = 0;
+};
+
 /// The blades of one square of detail cells: vertices [first, first + count); the first
-/// `coarseCount` of them are one blade per cell, enough for a distant look.
+/// thinned[0] of them hold one blade per cell and the first thinned[1] up to two, so a prefix
+/// thins the grass evenly for a distant look.
 struct GrassChunk {
     int first = 0;
     int count = 0;
-    int coarseCount = 0;
+    int thinned[2] = {0, 0};
     Vector3 centre{0, 0, 0};
     float radius = 0;
 };
 
 class TerrainGeometry {
 public:
-    /// One vertex per height sample; two triangles per sample quad, split from (x, z) to
-    /// (x + 1, z + 1), counter-clockwise seen from above.
+    /// One vertex per height sample (then the skirts' lowered copies of the chunk edges); two
+    /// triangles per quad, split from (x, z) to (x + 1, z + 1), counter-clockwise seen from
+    /// above. Chunks are chunkQuads x chunkQuads sample quads; level 0 of all chunks together is
+    /// the full-resolution surface.
     static void BuildSurface(const TerrainData& data, std::vector<TerrainVertex>& vertices,
-                             std::vector<std::uint32_t>& indices);
+                             std::vector<std::uint32_t>& indices, std::vector<TerrainChunk>& chunks,
+                             int chunkQuads = 16);
     /// alphamapResolution² RGBA texels, row 0 at z = 0: each layer's colour by its weight
     /// (weights are normalised; a cell without weight shows layer 0).
     static void BuildColorMap(const TerrainData& data, std::vector<std::uint8_t>& rgba);

@@ -8,10 +8,11 @@ namespace engine {
 
 namespace {
 
-/// Grass further than this from the camera is not drawn; beyond the near distance only one
-/// blade per cell is.
-constexpr float kGrassFar = 70.0f;
-constexpr float kGrassNear = 28.0f;
+/// Grass thins out with distance: every blade up close, then two per cell, then one, and none
+/// beyond the last distance (the ground's own colour carries the look there).
+constexpr float kGrassFull = 18.0f;
+constexpr float kGrassTwo = 36.0f;
+constexpr float kGrassFar = 60.0f;
 
 const char* kSurfaceVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
@@ -37,62 +38,65 @@ in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
 uniform sampler2D u_colors;
+uniform sampler2D u_grain;
 out vec4 o_color;
-float Noise(vec2 p) {
-    vec2 i = floor(p);
-    vec2 f = fract(p);
-    f = f * f * (3.0 - 2.0 * f);
-    float a = fract(sin(dot(i, vec2(127.1, 311.7))) * 43758.5453);
-    float b = fract(sin(dot(i + vec2(1.0, 0.0), vec2(127.1, 311.7))) * 43758.5453);
-    float c = fract(sin(dot(i + vec2(0.0, 1.0), vec2(127.1, 311.7))) * 43758.5453);
-    float d = fract(sin(dot(i + vec2(1.0, 1.0), vec2(127.1, 311.7))) * 43758.5453);
-    return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
-}
 )";
 
 const char* kSurfaceFragmentMain = R"(
 void main() {
     vec3 albedo = texture(u_colors, v_uv).rgb;
     // Ground grain so large flat areas do not read as plastic.
-    float grain = Noise(v_world.xz * 1.7) * 0.6 + Noise(v_world.xz * 6.3) * 0.4;
-    albedo *= 0.88 + 0.24 * grain;
+    // Fading with distance: far off it would only shimmer.
+    float near = 1.0 - smoothstep(15.0, 45.0, distance(v_world, u_cameraPos));
+    albedo *= 1.0 + (texture(u_grain, v_world.xz * 0.09).r - 0.5) * 0.28 * near;
     vec3 n = normalize(v_normal);
-    o_color = vec4(Fog(Light(albedo, n, v_world), v_world), 1.0);
+    o_color = vec4(Fog(LightMatte(albedo, n), v_world), 1.0);
 }
 )";
 
-const char* kGrassVertex = R"(#version 300 es
+// Blades are lit per vertex: they are thin, and near the camera they cover a lot of pixels.
+const char* kGrassVertexHead = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec4 a_color;  // alpha: sway weight
 uniform mat4 u_viewProjection;
 uniform mat4 u_model;
 uniform float u_time;
-out vec3 v_world;
 out vec3 v_color;
+)";
+
+const char* kGrassVertexMain = R"(
 void main() {
     vec4 world = u_model * vec4(a_position, 1.0);
     float sway = a_color.a;
     float phase = u_time * 1.9 + world.x * 0.35 + world.z * 0.27;
     world.xz += vec2(sin(phase), cos(phase * 0.8)) * 0.06 * sway;
-    v_world = world.xyz;
-    v_color = a_color.rgb;
+    // Blades take the light of the ground they stand on.
+    v_color = Fog(LightMatte(a_color.rgb, vec3(0.0, 1.0, 0.0)), world.xyz);
     gl_Position = u_viewProjection * world;
 }
 )";
 
-const char* kGrassFragmentHead = R"(#version 300 es
+const char* kGrassFragment = R"(#version 300 es
 precision mediump float;
-in vec3 v_world;
 in vec3 v_color;
 out vec4 o_color;
-)";
-
-const char* kGrassFragmentMain = R"(
 void main() {
-    // Blades take the light of the ground they stand on.
-    o_color = vec4(Fog(Light(v_color, vec3(0.0, 1.0, 0.0), v_world), v_world), 1.0);
+    o_color = vec4(v_color, 1.0);
 }
 )";
+
+/// A tiling field of random grey levels: filtered at two scales it gives the ground its grain.
+std::vector<std::uint8_t> GrainTexels(int size) {
+    std::vector<std::uint8_t> texels(std::size_t(size) * std::size_t(size));
+    std::uint32_t state = 0x9e3779b9u;
+    for (std::uint8_t& t : texels) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        t = std::uint8_t(state >> 24);
+    }
+    return texels;
+}
 
 }  // namespace
 
@@ -104,8 +108,21 @@ TerrainPass::TerrainPass() {
     surfaceViewProjection_ = surface_.Uniform("u_viewProjection");
     surfaceModel_ = surface_.Uniform("u_model");
     surfaceColors_ = surface_.Uniform("u_colors");
-    grass_ = ShaderProgram("grass", kGrassVertex,
-                           std::string(kGrassFragmentHead) + glsl::kLighting + kGrassFragmentMain);
+    surfaceGrain_ = surface_.Uniform("u_grain");
+    const int grainSize = 64;
+    const std::vector<std::uint8_t> grain = GrainTexels(grainSize);
+    glGenTextures(1, &grain_);
+    glBindTexture(GL_TEXTURE_2D, grain_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, grainSize, grainSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 grain.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    grass_ =
+        ShaderProgram("grass", std::string(kGrassVertexHead) + glsl::kLighting + kGrassVertexMain,
+                      kGrassFragment);
     grassLighting_ = LightingUniforms(grass_);
     grassViewProjection_ = grass_.Uniform("u_viewProjection");
     grassModel_ = grass_.Uniform("u_model");
@@ -125,11 +142,13 @@ void TerrainPass::Destroy(bool contextAlive) {
     if (contextAlive) {
         for (auto& [terrain, cached] : cache_)
             Free(cached);
+        glDeleteTextures(1, &grain_);
     } else {
         surface_.Abandon();
         grass_.Abandon();
     }
     cache_.clear();
+    grain_ = 0;
     surface_ = ShaderProgram();
     grass_ = ShaderProgram();
 }
@@ -183,7 +202,7 @@ TerrainPass::Cached& TerrainPass::Refresh(Terrain& terrain) {
 
     if (replaced || c.heightWrites != data.heightWriteCount()) {
         c.heightWrites = data.heightWriteCount();
-        TerrainGeometry::BuildSurface(data, vertexScratch_, indexScratch_);
+        TerrainGeometry::BuildSurface(data, vertexScratch_, indexScratch_, c.chunks);
         glBindVertexArray(0);
         glBindBuffer(GL_ARRAY_BUFFER, c.vertices);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexScratch_.size() * sizeof(TerrainVertex)),
@@ -221,7 +240,7 @@ TerrainPass::Cached& TerrainPass::Refresh(Terrain& terrain) {
 
     if (replaced || c.detailWrites != data.detailWriteCount()) {
         c.detailWrites = data.detailWriteCount();
-        TerrainGeometry::BuildGrass(data, grassScratch_, c.chunks);
+        TerrainGeometry::BuildGrass(data, grassScratch_, c.grassChunks);
         glBindBuffer(GL_ARRAY_BUFFER, c.grassVertices);
         const std::size_t count = grassScratch_.size();
         if (count > c.grassCapacity) {
@@ -255,8 +274,29 @@ void TerrainPass::DrawSurfaces(std::span<const TerrainDraw> terrains, const View
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, c.colors);
         glUniform1i(surfaceColors_, 0);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, grain_);
+        glUniform1i(surfaceGrain_, 1);
+        glActiveTexture(GL_TEXTURE0);
         glBindVertexArray(c.vao);
-        glDrawElements(GL_TRIANGLES, c.indexCount, GL_UNSIGNED_INT, nullptr);
+        glDisable(GL_CULL_FACE);  // the skirts hang both ways
+        // Chunks in view only, coarser with distance (each step halves the samples).
+        for (const TerrainChunk& chunk : c.chunks) {
+            const Vector3 centre = chunk.centre + corner;
+            if (!view.frustum.Intersects(centre, chunk.radius))
+                continue;
+            const float distance = glm::length(centre - view.cameraPosition);
+            const int level = distance < 3.5f * chunk.radius   ? 0
+                              : distance < 7.0f * chunk.radius ? 1
+                                                               : 2;
+            const TerrainChunk::Range& range = chunk.levels[level];
+            glDrawElements(
+                GL_TRIANGLES, range.count, GL_UNSIGNED_INT,
+                reinterpret_cast<const void*>(std::size_t(range.first) * sizeof(std::uint32_t)));
+            ++drawCalls_;
+            triangles_ += range.count / 3;
+        }
+        glEnable(GL_CULL_FACE);
         glBindVertexArray(0);
         ++drawCalls_;
     }
@@ -271,7 +311,7 @@ int TerrainPass::DrawGrass(std::span<const TerrainDraw> terrains, const ViewPara
         if (!view.Sees(draw.layer))
             continue;
         auto it = cache_.find(Ref<Terrain>(*draw.terrain));
-        if (it == cache_.end() || it->second.chunks.empty())
+        if (it == cache_.end() || it->second.grassChunks.empty())
             continue;
         const Cached& c = it->second;
         const Vector3 corner = draw.terrain->GetPosition();
@@ -283,37 +323,28 @@ int TerrainPass::DrawGrass(std::span<const TerrainDraw> terrains, const ViewPara
         grassLighting_.Set(view, settings);
         glBindVertexArray(c.grassVao);
         glDisable(GL_CULL_FACE);  // blades are seen from both sides
-        // Neighbouring visible chunks are merged into one draw.
-        int runFirst = -1;
-        int runCount = 0;
-        auto flush = [&] {
-            if (runCount > 0) {
-                glDrawArrays(GL_TRIANGLES, runFirst, runCount);
-                ++drawCalls_;
-                blades += runCount / 3;
-            }
-            runFirst = -1;
-            runCount = 0;
-        };
-        for (const GrassChunk& chunk : c.chunks) {
+        // Near chunks first: their blades hide the ones behind before those are shaded.
+        visible_.clear();
+        for (const GrassChunk& chunk : c.grassChunks) {
             const Vector3 centre = chunk.centre + corner;
             const float distance = glm::length(centre - view.cameraPosition) - chunk.radius;
-            if (distance > kGrassFar || !view.frustum.Intersects(centre, chunk.radius)) {
-                flush();
+            if (distance > kGrassFar || !view.frustum.Intersects(centre, chunk.radius))
                 continue;
-            }
-            const int count = distance > kGrassNear ? chunk.coarseCount : chunk.count;
-            if (runCount > 0 && runFirst + runCount == chunk.first && count == chunk.count) {
-                runCount += count;
-            } else {
-                flush();
-                runFirst = chunk.first;
-                runCount = count;
-                if (count != chunk.count)
-                    flush();
-            }
+            visible_.push_back({&chunk, distance});
         }
-        flush();
+        std::sort(
+            visible_.begin(), visible_.end(),
+            [](const VisibleChunk& a, const VisibleChunk& b) { return a.distance < b.distance; });
+        for (const VisibleChunk& v : visible_) {
+            const int count = v.distance < kGrassFull  ? v.chunk->count
+                              : v.distance < kGrassTwo ? v.chunk->thinned[1]
+                                                       : v.chunk->thinned[0];
+            if (count <= 0)
+                continue;
+            glDrawArrays(GL_TRIANGLES, v.chunk->first, count);
+            ++drawCalls_;
+            blades += count / 3;
+        }
         glEnable(GL_CULL_FACE);
         glBindVertexArray(0);
     }

@@ -33,9 +33,14 @@ public:
     /// Forgets terrains that are gone.
     void Prune();
     int drawCalls() const { return drawCalls_; }
+    /// Surface triangles drawn since the counters were reset.
+    int triangles() const { return triangles_; }
     /// Colour-map uploads so far (tests check the refresh on write-back).
     int colorUploads() const { return colorUploads_; }
-    void ResetCounters() { drawCalls_ = 0; }
+    void ResetCounters() {
+        drawCalls_ = 0;
+        triangles_ = 0;
+    }
 
 private:
     struct Cached {
@@ -44,7 +49,8 @@ private:
         int colorResolution = 0;
         GLuint grassVao = 0, grassVertices = 0;
         std::size_t grassCapacity = 0;  // vertices the grass buffer holds
-        std::vector<GrassChunk> chunks;
+        std::vector<GrassChunk> grassChunks;
+        std::vector<TerrainChunk> chunks;
         std::uint64_t heightWrites = ~0ull, alphaWrites = ~0ull, detailWrites = ~0ull;
         const TerrainData* data = nullptr;
     };
@@ -53,7 +59,8 @@ private:
 
     ShaderProgram surface_;
     LightingUniforms surfaceLighting_;
-    GLint surfaceViewProjection_ = -1, surfaceModel_ = -1, surfaceColors_ = -1;
+    GLint surfaceViewProjection_ = -1, surfaceModel_ = -1, surfaceColors_ = -1, surfaceGrain_ = -1;
+    GLuint grain_ = 0;  // the ground's grain, tiled
     ShaderProgram grass_;
     LightingUniforms grassLighting_;
     GLint grassViewProjection_ = -1, grassModel_ = -1, grassTime_ = -1;
@@ -62,7 +69,13 @@ private:
     std::vector<std::uint32_t> indexScratch_;
     std::vector<std::uint8_t> colorScratch_;
     std::vector<GrassVertex> grassScratch_;
+    struct VisibleChunk {
+        const GrassChunk* chunk;
+        float distance;
+    };
+    std::vector<VisibleChunk> visible_;
     int drawCalls_ = 0;
+    int triangles_ = 0;
     int colorUploads_ = 0;
 };
 

@@ -82,6 +82,10 @@ void Window::Swap() {
     SDL_GL_SwapWindow(window_);
 }
 
+void Window::Finish() {
+    glFinish();
+}
+
 void Window::MakeCurrent() {
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(glContext_));
 }

@@ -38,6 +38,8 @@ public:
     Vector2 windowSize() const;
     /// Presents the frame drawn since the last swap.
     void Swap();
+    /// Waits until everything drawn so far is in the framebuffer (benchmarks time frames).
+    void Finish();
     /// Makes the window's context current on this thread.
     void MakeCurrent();
     /// The driver SDL picked ("x11", "wayland", "offscreen", ...).

@@ -155,17 +155,24 @@ engine::TerrainData SlopedTerrain() {
     return data;
 }
 
-/// Height of the mesh under (x, z) by walking its triangles.
+/// Height of the mesh under (x, z) by walking the triangles of `ranges` that lie on the surface
+/// (not the skirts, whose vertices come after the samples').
 float MeshHeight(const std::vector<engine::TerrainVertex>& v, const std::vector<std::uint32_t>& ix,
+                 const std::vector<engine::TerrainChunk::Range>& ranges, std::uint32_t samples,
                  float x, float z) {
-    for (std::size_t i = 0; i < ix.size(); i += 3) {
-        const Vector3 a = v[ix[i]].position, b = v[ix[i + 1]].position, c = v[ix[i + 2]].position;
-        const float d = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
-        const float wa = ((b.z - c.z) * (x - c.x) + (c.x - b.x) * (z - c.z)) / d;
-        const float wb = ((c.z - a.z) * (x - c.x) + (a.x - c.x) * (z - c.z)) / d;
-        const float wc = 1 - wa - wb;
-        if (wa >= -1e-5f && wb >= -1e-5f && wc >= -1e-5f)
-            return wa * a.y + wb * b.y + wc * c.y;
+    for (const engine::TerrainChunk::Range& range : ranges) {
+        for (int i = range.first; i < range.first + range.count; i += 3) {
+            if (ix[i] >= samples || ix[i + 1] >= samples || ix[i + 2] >= samples)
+                continue;
+            const Vector3 a = v[ix[i]].position, b = v[ix[i + 1]].position,
+                          c = v[ix[i + 2]].position;
+            const float d = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
+            const float wa = ((b.z - c.z) * (x - c.x) + (c.x - b.x) * (z - c.z)) / d;
+            const float wb = ((c.z - a.z) * (x - c.x) + (a.x - c.x) * (z - c.z)) / d;
+            const float wc = 1 - wa - wb;
+            if (wa >= -1e-5f && wb >= -1e-5f && wc >= -1e-5f)
+                return wa * a.y + wb * b.y + wc * c.y;
+        }
     }
     return std::nanf("");
 }
@@ -174,22 +181,70 @@ TEST(TerrainGeometryTest, SurfaceIsTheColliderHeightField) {
     const engine::TerrainData data = SlopedTerrain();
     std::vector<engine::TerrainVertex> vertices;
     std::vector<std::uint32_t> indices;
-    engine::TerrainGeometry::BuildSurface(data, vertices, indices);
-    ASSERT_EQ(vertices.size(), 25u);
-    ASSERT_EQ(indices.size(), 4u * 4u * 6u);
-    for (std::size_t i = 0; i < indices.size(); i += 3) {
-        const Vector3 a = vertices[indices[i]].position;
-        const Vector3 n = glm::cross(vertices[indices[i + 1]].position - a,
-                                     vertices[indices[i + 2]].position - a);
-        EXPECT_GT(n.y, 0.0f) << "triangle " << i / 3 << " faces down";
+    std::vector<engine::TerrainChunk> chunks;
+    engine::TerrainGeometry::BuildSurface(data, vertices, indices, chunks, 2);
+    ASSERT_EQ(chunks.size(), 4u);  // 4 x 4 quads in chunks of 2 x 2
+    std::vector<engine::TerrainChunk::Range> finest;
+    int surfaceTriangles = 0;
+    for (const engine::TerrainChunk& chunk : chunks) {
+        finest.push_back(chunk.levels[0]);
+        for (int i = chunk.levels[0].first; i < chunk.levels[0].first + chunk.levels[0].count;
+             i += 3) {
+            if (indices[i] >= 25 || indices[i + 1] >= 25 || indices[i + 2] >= 25)
+                continue;  // skirt
+            ++surfaceTriangles;
+            const Vector3 a = vertices[indices[i]].position;
+            const Vector3 n = glm::cross(vertices[indices[i + 1]].position - a,
+                                         vertices[indices[i + 2]].position - a);
+            EXPECT_GT(n.y, 0.0f) << "triangle " << i / 3 << " faces down";
+        }
     }
-    // Inside every quad the mesh's height is the sampled height: same diagonal split.
+    EXPECT_EQ(surfaceTriangles, 4 * 4 * 2);
+    // Inside every quad the finest level's height is the sampled height: same diagonal split.
     for (float x = 0.3f; x < 8; x += 0.7f) {
         for (float z = 0.2f; z < 8; z += 0.9f) {
-            EXPECT_NEAR(MeshHeight(vertices, indices, x, z),
+            EXPECT_NEAR(MeshHeight(vertices, indices, finest, 25, x, z),
                         data.GetInterpolatedHeight(x / 8, z / 8), 1e-4f)
                 << x << "," << z;
         }
+    }
+}
+
+TEST(TerrainGeometryTest, CoarseLevelsCoverTheSameGroundAndSkirtsHangBelow) {
+    const engine::TerrainData data = SlopedTerrain();
+    std::vector<engine::TerrainVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    std::vector<engine::TerrainChunk> chunks;
+    engine::TerrainGeometry::BuildSurface(data, vertices, indices, chunks, 4);
+    ASSERT_EQ(chunks.size(), 1u);
+    const engine::TerrainChunk& chunk = chunks[0];
+    for (int level = 0; level < engine::TerrainChunk::kLevels; ++level) {
+        SCOPED_TRACE(level);
+        // Every point of the square lies on the level's surface, and the level's own samples
+        // keep their heights.
+        const std::vector<engine::TerrainChunk::Range> ranges{chunk.levels[level]};
+        for (float x = 0.1f; x < 8; x += 1.3f)
+            for (float z = 0.1f; z < 8; z += 1.1f)
+                EXPECT_FALSE(std::isnan(MeshHeight(vertices, indices, ranges, 25, x, z)));
+        const float step = 2.0f * float(1 << level);
+        for (float x = 0; x <= 8; x += step)
+            for (float z = 0; z <= 8; z += step)
+                EXPECT_NEAR(
+                    MeshHeight(vertices, indices, ranges, 25, std::min(x, 7.999f),
+                               std::min(z, 7.999f)),
+                    data.GetInterpolatedHeight(std::min(x, 7.999f) / 8, std::min(z, 7.999f) / 8),
+                    level == 0 ? 1e-4f : 10.0f);
+        // Coarser levels draw fewer triangles.
+        if (level > 0)
+            EXPECT_LT(chunk.levels[level].count, chunk.levels[level - 1].count);
+    }
+    // The skirts' vertices hang under the edge samples they copy.
+    ASSERT_GT(vertices.size(), 25u);
+    for (std::size_t i = 25; i < vertices.size(); ++i) {
+        const Vector3 p = vertices[i].position;
+        EXPECT_TRUE(p.x == 0 || p.x == 8 || p.z == 0 || p.z == 8);
+        EXPECT_LT(p.y,
+                  data.GetInterpolatedHeight(std::min(p.x, 7.999f) / 8, std::min(p.z, 7.999f) / 8));
     }
 }
 
@@ -248,16 +303,21 @@ TEST(TerrainGeometryTest, GrassStandsInItsCellsOnTheGround) {
         EXPECT_EQ(vertices[i].rgba[3], 0);              // roots stay, tips sway
         EXPECT_EQ(vertices[i + 2].rgba[3], 255);
     }
-    // Chunks of 4 x 4 cells: only the two holding grass; each starts with one blade per cell.
+    // Chunks of 4 x 4 cells: only the two holding grass; each starts with one blade per cell,
+    // then up to two, then the rest.
     ASSERT_EQ(chunks.size(), 2u);
     int total = 0;
     for (const engine::GrassChunk& chunk : chunks) {
         total += chunk.count;
-        EXPECT_LE(chunk.coarseCount, chunk.count);
+        EXPECT_LE(chunk.thinned[0], chunk.thinned[1]);
+        EXPECT_LE(chunk.thinned[1], chunk.count);
     }
     EXPECT_EQ(total, int(vertices.size()));
-    EXPECT_EQ(chunks[0].coarseCount / 3, 2 * 3);  // columns 1..3 with grass, two rows
-    EXPECT_EQ(chunks[1].coarseCount / 3, 2 * 1);  // column 4
+    // Columns 1..3 (densities 1, 3, 6: 1, 2 and 3 blades) in two rows, then column 4 (3 blades).
+    EXPECT_EQ(chunks[0].thinned[0] / 3, 2 * 3);
+    EXPECT_EQ(chunks[0].thinned[1] / 3, 2 * (1 + 2 + 2));
+    EXPECT_EQ(chunks[0].count / 3, 2 * (1 + 2 + 3));
+    EXPECT_EQ(chunks[1].thinned[0] / 3, 2 * 1);
 }
 
 }  // namespace
