@@ -22,6 +22,7 @@ namespace {
 std::uint64_t gChangeEpoch = 1;
 bool gEpochStamped = false;  // some transform was stamped in the current epoch
 std::uint64_t gParentingRevision = 0;
+std::uint64_t gTransformVersion = 1;  // see Transform::version_; changes count from 2
 }  // namespace
 
 std::uint64_t Transform::parentingRevision() {
@@ -40,6 +41,7 @@ std::uint64_t Transform::AdvanceChangeEpoch() {
 // that true by stamping the new parent's chain), so the walk stops there: a run of changes in
 // one tree costs one walk to the root per epoch, not one per change.
 void Transform::MarkChanged() {
+    version_ = ++gTransformVersion;
     for (Transform* t = this; t != nullptr && t->changeEpoch_ != gChangeEpoch; t = t->parent_) {
         t->changeEpoch_ = gChangeEpoch;
         gEpochStamped = true;
@@ -107,10 +109,24 @@ Vector3 Transform::right() const {
     return rotation() * Vector3(1, 0, 0);
 }
 
+bool Transform::WorldMatrixCurrent() const {
+    if (worldMatrixAt_ == 0)
+        return false;
+    for (const Transform* t = this; t != nullptr; t = t->parent_) {
+        if (t->version_ > worldMatrixAt_)
+            return false;
+    }
+    return true;
+}
+
 Matrix4 Transform::localToWorldMatrix() const {
+    if (WorldMatrixCurrent())
+        return worldMatrix_;
     Matrix4 local = glm::translate(Matrix4(1), localPosition_) * glm::mat4_cast(localRotation_) *
                     glm::scale(Matrix4(1), localScale_);
-    return parent_ == nullptr ? local : parent_->localToWorldMatrix() * local;
+    worldMatrix_ = parent_ == nullptr ? local : parent_->localToWorldMatrix() * local;
+    worldMatrixAt_ = gTransformVersion;
+    return worldMatrix_;
 }
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {

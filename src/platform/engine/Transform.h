@@ -89,6 +89,9 @@ private:
     std::vector<Transform*>& Siblings() const;
     /// Stamps this transform and its ancestors with the current change epoch.
     void MarkChanged();
+    /// Whether worldMatrix_ still holds the placement: nothing on the chain up to the root
+    /// changed since it was worked out.
+    bool WorldMatrixCurrent() const;
 
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{1, 0, 0, 0};
@@ -96,6 +99,12 @@ private:
     Transform* parent_ = nullptr;       // maintained by SetParent and destruction
     std::uint64_t changeEpoch_ = 0;     // see subtreeChangeEpoch()
     std::vector<Transform*> children_;  // in child order; each child's owner is the Scene
+    // A process-wide change count: `version_` is the count at this transform's last change of
+    // its local placement or parent, `worldMatrixAt_` the count when worldMatrix_ was worked
+    // out (0: never). Reading the cache gives the very matrix the product would.
+    std::uint64_t version_ = 0;
+    mutable std::uint64_t worldMatrixAt_ = 0;
+    mutable Matrix4 worldMatrix_{1.0f};
 };
 
 }  // namespace engine

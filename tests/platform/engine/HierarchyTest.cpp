@@ -1,5 +1,6 @@
 // Transforms, parenting, sibling order, lookups, hide flags, Ref handles and scene loads.
 #include <fstream>
+#include <functional>
 
 #include <gmock/gmock.h>
 
@@ -48,6 +49,67 @@ TEST_F(HierarchyTest, WorldPlacementComposesParentTranslationRotationAndScale) {
     EXPECT_THAT(child.localPosition(), Near(Vector3(0, 2, 0)));
     EXPECT_THAT(parent.InverseTransformPoint(parent.TransformPoint({1, 2, 3})),
                 Near(Vector3(1, 2, 3)));
+}
+
+// World placements are remembered between reads: each read must still see a change made
+// anywhere up the chain since the previous one, and equal what a fresh product gives.
+TEST_F(HierarchyTest, WorldPlacementFollowsEveryChangeUpTheChainBetweenReads) {
+    engine::Transform& root = Create("root").transform();
+    engine::Transform& mid = Create("mid", &root.gameObject()).transform();
+    engine::Transform& leaf = Create("leaf", &mid.gameObject()).transform();
+    engine::Transform& other = Create("other").transform();
+    other.setPosition({0, 0, 100});
+    leaf.setLocalPosition({1, 0, 0});
+    EXPECT_THAT(leaf.position(), Near(Vector3(1, 0, 0)));
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Vector3 leafAt;
+    };
+    const Step steps[] = {
+        {"root moves",
+         [&] {
+             root.setLocalPosition({0, 5, 0});
+         },
+         {1, 5, 0}},
+        {"mid turns",
+         [&] {
+             mid.setLocalEulerAngles({0, 90, 0});
+         },
+         {0, 5, -1}},
+        {"root scales",
+         [&] {
+             root.setLocalScale({2, 2, 2});
+         },
+         {0, 5, -2}},
+        {"leaf moves",
+         [&] {
+             leaf.setLocalPosition({2, 0, 0});
+         },
+         {0, 5, -4}},
+        {"mid rotates in place",
+         [&] {
+             mid.Rotate({0, -90, 0});
+         },
+         {4, 5, 0}},
+        {"mid moves to another parent", [&] { mid.SetParent(&other, false); }, {2, 0, 100}},
+        {"the old parent moves",
+         [&] {
+             root.setLocalPosition({50, 50, 50});
+         },
+         {2, 0, 100}},
+        {"the new parent moves",
+         [&] {
+             other.setPosition({0, 1, 100});
+         },
+         {2, 1, 100}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_THAT(leaf.position(), Near(step.leafAt)) << step.what;
+        EXPECT_THAT(leaf.TransformPoint({0, 0, 0}), Near(step.leafAt)) << step.what;
+        EXPECT_THAT(Vector3(leaf.localToWorldMatrix()[3]), Near(step.leafAt)) << step.what;
+    }
 }
 
 TEST_F(HierarchyTest, SetParentKeepsWorldPlacementOrLocalOneAsAsked) {
