@@ -4,7 +4,35 @@
 
 #include "Gl.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#endif
+
 namespace engine {
+
+#if defined(__SANITIZE_ADDRESS__)
+namespace {
+
+/// Keeps the GL driver's libraries loaded until exit: the driver keeps caches for the life of
+/// the process, and once unloaded the leak checker can neither name nor filter them.
+void PinDriverLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name != nullptr && (std::strstr(name, "_dri.so") || std::strstr(name, "libLLVM") ||
+                                    std::strstr(name, "libgallium") || std::strstr(name, "mesa"))) {
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
+
+}  // namespace
+#endif
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
     // Fingers only: touches must not also arrive as mouse clicks, and the desktop mouse drives
@@ -50,6 +78,9 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     }
     SDL_GL_MakeCurrent(window->window_, static_cast<SDL_GLContext>(window->glContext_));
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+#if defined(__SANITIZE_ADDRESS__)
+    PinDriverLibraries();
+#endif
     window->token_ = std::make_shared<GlContextToken>();
     return window;
 }
