@@ -180,7 +180,7 @@ int ParticlePass::Draw(std::span<const ParticleDraw> systems, std::span<const Sh
                 continue;
             // Just above the ground under the pivot; soft puff style in a dark tone.
             sprites_.push_back({shadow.feet + Vector3(0, 0.03f, 0), shadow.radius * 2.0f,
-                                Color(0.05f, 0.06f, 0.08f, 0.35f), 0, 0, 0, 0});
+                                Color(0.04f, 0.05f, 0.07f, 0.5f), 0, 0, 0, 0});
         }
         if (!sprites_.empty())
             DrawSprites(sprites_, true);
