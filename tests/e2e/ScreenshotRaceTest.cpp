@@ -5,11 +5,15 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
+#include "KeyShortcuts.h"
 #include "Registration.h"
 #include "ScreenshotWorld.h"
 #include "core/Game.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Scene.h"
+#include "platform/render/WindowedLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Sprite.h"
@@ -214,6 +218,68 @@ TEST_F(RaceScreenshotTest, DrawingEveryFrameChangesNothingInTheRace) {
     for (std::size_t i = 0; i < drawn.size(); ++i)
         ASSERT_EQ(drawn[i], headless[i]) << "diverged at sample " << i;
     EXPECT_GT(drawn.back().z, drawn.front().z + 5);  // the race did run
+}
+
+/// Presses and releases a key in the window.
+void PushKey(SDL_Keycode key) {
+    for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = key;
+        SDL_PushEvent(&e);
+    }
+}
+
+/// The settings windows open on the canvas.
+int OpenSettings(engine::Scene& scene) {
+    engine::GameObject* canvas = scene.Find("Canvas");
+    int open = 0;
+    for (int i = 0; canvas != nullptr && i < canvas->transform().childCount(); ++i) {
+        const engine::GameObject& child = canvas->transform().GetChild(i).gameObject();
+        open += child.name() == "setup_ui" && child.activeInHierarchy() ? 1 : 0;
+    }
+    return open;
+}
+
+TEST_F(RaceScreenshotTest, KeysPickRolesAndToggleTheSettings) {
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    ASSERT_TRUE(Child("StartButton").GetComponent<engine::Button>()->Click());
+    racer::Game& game = *racer::Game::Instance();
+    for (int i = 0; i < 300 && game.gameStatus != racer::GameStatus::GAMING; ++i)
+        Step(1, kDt);
+    ASSERT_EQ(game.gameStatus, racer::GameStatus::GAMING);
+    Step(40, kDt);  // the role buttons have faded in
+    auto* player = game.players.front()->GetComponent<racer::Charactor>();
+    ASSERT_NE(player, nullptr);
+
+    engine::LoopOptions options;
+    options.simulationStep = 1.0f / 300.0f;
+    options.frames = 2;
+    const auto run = [&] {
+        engine::WindowedLoop loop(app(), window(), renderer(), options);
+        loop.afterStep = [] {
+            racer::KeyShortcuts::AfterStep();
+            return true;
+        };
+        loop.Run();
+    };
+    for (const auto& [key, role] :
+         {std::pair{SDLK_3, 2}, std::pair{SDLK_1, 0}, std::pair{SDLK_2, 1}}) {
+        PushKey(key);
+        run();
+        EXPECT_EQ(player->occupationId, role) << "key for role " << role;
+    }
+
+    // Escape opens the settings window (the entry is hidden during the race) and closes it.
+    EXPECT_EQ(OpenSettings(scene()), 0);
+    PushKey(SDLK_ESCAPE);
+    run();
+    EXPECT_EQ(OpenSettings(scene()), 1);
+    Step(60, kDt);  // its pop-in effect
+    PushKey(SDLK_ESCAPE);
+    run();
+    Step(60, kDt);
+    EXPECT_EQ(OpenSettings(scene()), 0);
 }
 
 }  // namespace

@@ -95,10 +95,13 @@ TEST_F(FrameTest, PrimitivesAppearWhereTheCameraProjectsThem) {
         const Color seen = At(frame, Project(camera, c.position));
         ASSERT_TRUE(Differs(seen, kSky));
         // Lit, but still the primitive's colour: strong channels stay stronger than weak ones.
-        for (int a = 0; a < 3; ++a)
-            for (int b = 0; b < 3; ++b)
-                if (c.color[a] > c.color[b] + 0.5f)
+        for (int a = 0; a < 3; ++a) {
+            for (int b = 0; b < 3; ++b) {
+                if (c.color[a] > c.color[b] + 0.5f) {
                     EXPECT_GT(seen[a], seen[b] + 0.2f) << "channels " << a << ", " << b;
+                }
+            }
+        }
     }
     // Between the shapes only the sky shows.
     EXPECT_FALSE(Differs(At(frame, Project(camera, {-1.5f, 1.5f, 0})), kSky));

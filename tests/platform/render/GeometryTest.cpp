@@ -226,17 +226,21 @@ TEST(TerrainGeometryTest, CoarseLevelsCoverTheSameGroundAndSkirtsHangBelow) {
         for (float x = 0.1f; x < 8; x += 1.3f)
             for (float z = 0.1f; z < 8; z += 1.1f)
                 EXPECT_FALSE(std::isnan(MeshHeight(vertices, indices, ranges, 25, x, z)));
+        // The level's own samples (every 2^level-th, two units apart at level 0) keep their
+        // heights: nothing is flattened.
         const float step = 2.0f * float(1 << level);
-        for (float x = 0; x <= 8; x += step)
-            for (float z = 0; z <= 8; z += step)
-                EXPECT_NEAR(
-                    MeshHeight(vertices, indices, ranges, 25, std::min(x, 7.999f),
-                               std::min(z, 7.999f)),
-                    data.GetInterpolatedHeight(std::min(x, 7.999f) / 8, std::min(z, 7.999f) / 8),
-                    level == 0 ? 1e-4f : 10.0f);
+        for (float x = 0; x <= 8; x += step) {
+            for (float z = 0; z <= 8; z += step) {
+                const float px = std::min(x, 7.999f), pz = std::min(z, 7.999f);
+                EXPECT_NEAR(MeshHeight(vertices, indices, ranges, 25, px, pz),
+                            data.GetInterpolatedHeight(px / 8, pz / 8), 0.01f)
+                    << px << "," << pz;
+            }
+        }
         // Coarser levels draw fewer triangles.
-        if (level > 0)
+        if (level > 0) {
             EXPECT_LT(chunk.levels[level].count, chunk.levels[level - 1].count);
+        }
     }
     // The skirts' vertices hang under the edge samples they copy.
     ASSERT_GT(vertices.size(), 25u);
