@@ -490,6 +490,17 @@ SceneSystem& Scene::AddSystemImpl(FramePhase phase, std::type_index type,
     return s;
 }
 
+std::size_t detail::NextSystemSlot() {
+    static std::size_t next = 0;
+    return next++;
+}
+
+void Scene::RememberSystem(std::size_t slot, SceneSystem* system) const {
+    if (slot >= systemsBySlot_.size())
+        systemsBySlot_.resize(slot + 1, nullptr);
+    systemsBySlot_[slot] = system;
+}
+
 void Scene::AttachSystem(FramePhase phase, std::type_index type,
                          std::unique_ptr<SceneSystem> system) {
     if (systemsByType_.count(type) != 0) {

@@ -18,6 +18,17 @@ namespace engine {
 class Application;
 class ResourceStore;
 
+namespace detail {
+/// A small number per scene-system type (in order of first use), indexing each scene's direct
+/// table of its systems: queries reach their system without a map lookup.
+std::size_t NextSystemSlot();
+template <class S>
+std::size_t SystemSlot() {
+    static const std::size_t slot = NextSystemSlot();
+    return slot;
+}
+}  // namespace detail
+
 class Scene {
 public:
     explicit Scene(Application& app);
@@ -104,6 +115,8 @@ private:
     Application& app_;
     std::unique_ptr<Impl> impl_;
     std::map<std::type_index, SceneSystem*> systemsByType_;
+    mutable std::vector<SceneSystem*> systemsBySlot_;  // by detail::SystemSlot, filled on lookup
+    void RememberSystem(std::size_t slot, SceneSystem* system) const;
     SceneSystem& AddSystemImpl(FramePhase phase, std::type_index type,
                                std::unique_ptr<SceneSystem> system);
     std::vector<GameObject*> AllObjects(bool includeInactive) const;
@@ -139,17 +152,28 @@ std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
 
 template <class S>
 S& Scene::System() {
+    const std::size_t slot = detail::SystemSlot<S>();
+    if (slot < systemsBySlot_.size() && systemsBySlot_[slot] != nullptr)
+        return static_cast<S&>(*systemsBySlot_[slot]);
     auto it = systemsByType_.find(std::type_index(typeid(S)));
-    if (it != systemsByType_.end())
-        return static_cast<S&>(*it->second);
-    return static_cast<S&>(
-        AddSystemImpl(S::kPhase, std::type_index(typeid(S)), std::make_unique<S>(*this)));
+    SceneSystem& system =
+        it != systemsByType_.end()
+            ? *it->second
+            : AddSystemImpl(S::kPhase, std::type_index(typeid(S)), std::make_unique<S>(*this));
+    RememberSystem(slot, &system);
+    return static_cast<S&>(system);
 }
 
 template <class S>
 S* Scene::FindSystem() const {
+    const std::size_t slot = detail::SystemSlot<S>();
+    if (slot < systemsBySlot_.size() && systemsBySlot_[slot] != nullptr)
+        return static_cast<S*>(systemsBySlot_[slot]);
     auto it = systemsByType_.find(std::type_index(typeid(S)));
-    return it == systemsByType_.end() ? nullptr : static_cast<S*>(it->second);
+    if (it == systemsByType_.end())
+        return nullptr;
+    RememberSystem(slot, it->second);
+    return static_cast<S*>(it->second);
 }
 
 }  // namespace engine
