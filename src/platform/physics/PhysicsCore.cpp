@@ -130,6 +130,7 @@ void PhysicsCore::CreateWorld() {
     // Bounds are refreshed for moving objects only: static colliders sleep and are re-bounded
     // by PlaceObject when a script moves them.
     world->setForceUpdateAllAabbs(false);
+    rayIndexDirty = true;
 }
 
 void PhysicsCore::DestroyWorld() {
@@ -144,6 +145,7 @@ void PhysicsCore::DestroyWorld() {
             EraseBody(*body);
     }
     world.reset();
+    rayIndexDirty = true;
     solver.reset();
     broadphase.reset();
     dispatcher.reset();
@@ -504,12 +506,14 @@ void PhysicsCore::InsertObject(ColliderSlot& slot, int index) {
         slot.object->setActivationState(ISLAND_SLEEPING);
     world->addCollisionObject(slot.object.get(), group, mask);
     slot.inWorld = true;
+    rayIndexDirty = true;
 }
 
 void PhysicsCore::EraseObject(ColliderSlot& slot) {
     if (slot.object && slot.inWorld && world)
         world->removeCollisionObject(slot.object.get());
     slot.inWorld = false;
+    rayIndexDirty = true;
 }
 
 void PhysicsCore::BuildBody(BodySlot& body, int index) {
@@ -594,6 +598,7 @@ void PhysicsCore::InsertBody(BodySlot& body) {
     const int group = solid ? kGroupBody : 0;
     const int mask = solid ? (kGroupStatic | kGroupController | kGroupBody) : 0;
     world->addRigidBody(body.rigid.get(), group, mask);
+    rayIndexDirty = true;
     if (!body.useGravity)
         body.rigid->setGravity(btVector3(0, 0, 0));
     body.inWorld = true;
@@ -603,6 +608,7 @@ void PhysicsCore::EraseBody(BodySlot& body) {
     if (body.rigid && body.inWorld && world)
         world->removeRigidBody(body.rigid.get());
     body.inWorld = false;
+    rayIndexDirty = true;
 }
 
 // ---------------------------------------------------------------- placement cache
@@ -742,6 +748,7 @@ void PhysicsCore::SyncSlot(int index, bool placement) {
         const bool triggerChanged = collider->isTrigger() != slot.isTrigger;
         slot.isTrigger = collider->isTrigger();
         slot.layer = layer;
+        rayIndexDirty = true;
         if (triggerChanged) {
             if (slot.object) {
                 EraseObject(slot);

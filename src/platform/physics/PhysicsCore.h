@@ -268,6 +268,19 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     std::vector<ContactRecord> contactPairs, previousContactPairs;
     std::vector<ContactRecord> triggerEnters, contactEnters;
 
+    // Ray queries: every object in the Bullet world by its collider's layer, so that a ray
+    // tests only the layers of its mask and, within them, the bounds its segment reaches. The
+    // answer is Bullet's broadphase walk's whenever one nearest hit stands out; ties (decided by
+    // the walk's order) and heightfields go through the walk itself. Rebuilt after any change to
+    // the world's objects or their layers; the bounds are read from the broadphase live.
+    enum class RayAnswer { Hit, Miss, Undecided };
+    RayAnswer IndexedRay(const Vector3& origin, const Vector3& dir, float length,
+                         std::uint32_t mask, bool hitTriggers, int ignoreSlot, QueryHit& hit);
+    void BuildRayIndex();
+    std::array<std::vector<const btBroadphaseProxy*>, 32> rayLayers;
+    std::uint32_t rayLayersUsed = 0;
+    bool rayIndexDirty = true;
+
     // Reused by queries so that they allocate nothing.
     std::unique_ptr<btSphereShape> sphereProbe;
     std::unique_ptr<btBoxShape> boxProbe;

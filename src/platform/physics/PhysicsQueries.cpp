@@ -1,5 +1,6 @@
 // Ray, sphere-cast and overlap queries of PhysicsCore.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "../engine/GameObject.h"
@@ -33,6 +34,28 @@ const ColliderSlot* Eligible(const PhysicsCore& core, const btCollisionObject* o
     return slot;
 }
 
+/// The exact ray test against a box or capsule collider (unit `dir`): the distance to where the
+/// ray enters it, within `maxDistance`, and the surface normal there.
+bool RayMeetsShape(const ColliderSlot& slot, const btCollisionObject& object, const Vector3& origin,
+                   const Vector3& dir, float maxDistance, float& distance, Vector3& normal) {
+    const btTransform& pose = slot.body >= 0 ? object.getWorldTransform() : slot.shapePose;
+    // Into the shape's frame; the ray's unit length is kept by the pure rotation.
+    const btVector3 localOrigin = pose.invXform(ToBt(origin));
+    const btVector3 localDir = pose.getBasis().transpose() * ToBt(dir);
+    const Vector3 o = FromBt(localOrigin);
+    const Vector3 d = FromBt(localDir);
+    Vector3 n;
+    bool hit;
+    if (slot.kind == ColliderKind::Box) {
+        hit = RayBox(o, d, slot.halfExtents, maxDistance, distance, n);
+    } else {
+        hit = RayCapsule(o, d, slot.axis, slot.halfHeight, slot.radius, maxDistance, distance, n);
+    }
+    if (hit)
+        normal = FromBt(pose.getBasis() * ToBt(n));
+    return hit;
+}
+
 /// Walks the broadphase leaves the ray crosses and tests each shape exactly.
 struct RayWalk final : btBroadphaseRayCallback {
     RayWalk(PhysicsCore& core, const Vector3& origin, const Vector3& dir, float length,
@@ -57,11 +80,12 @@ struct RayWalk final : btBroadphaseRayCallback {
         const ColliderSlot* slot = Eligible(core_, object, mask_, hitTriggers_, ignore_);
         if (!slot)
             return true;
-        const btTransform& pose = slot->body >= 0 ? object->getWorldTransform() : slot->shapePose;
         float distance = 0;
         Vector3 normal(0, 0, 0);
         bool hit = false;
         if (slot->kind == ColliderKind::Heightfield) {
+            const btTransform& pose =
+                slot->body >= 0 ? object->getWorldTransform() : slot->shapePose;
             const btVector3 from = ToBt(origin_);
             const btVector3 to = ToBt(origin_ + dir_ * best.distance);
             btCollisionWorld::ClosestRayResultCallback result(from, to);
@@ -76,20 +100,7 @@ struct RayWalk final : btBroadphaseRayCallback {
                     normal = -normal;  // seen from below
             }
         } else {
-            // Into the shape's frame; the ray's unit length is kept by the pure rotation.
-            const btVector3 localOrigin = pose.invXform(ToBt(origin_));
-            const btVector3 localDir = pose.getBasis().transpose() * ToBt(dir_);
-            const Vector3 o = FromBt(localOrigin);
-            const Vector3 d = FromBt(localDir);
-            Vector3 n;
-            if (slot->kind == ColliderKind::Box) {
-                hit = RayBox(o, d, slot->halfExtents, best.distance, distance, n);
-            } else {
-                hit = RayCapsule(o, d, slot->axis, slot->halfHeight, slot->radius, best.distance,
-                                 distance, n);
-            }
-            if (hit)
-                normal = FromBt(pose.getBasis() * ToBt(n));
+            hit = RayMeetsShape(*slot, *object, origin_, dir_, best.distance, distance, normal);
         }
         if (hit && (best.slot < 0 || distance < best.distance)) {
             best.slot = object->getUserIndex();
@@ -182,12 +193,91 @@ bool PhysicsCore::Raycast(const Vector3& origin, const Vector3& direction, float
         Sync();
     const Vector3 dir = direction / len;
     const float length = std::min(maxDistance, kLongestRay);
+    switch (IndexedRay(origin, dir, length, mask, HitsTriggers(triggers), ignoreSlot, hit)) {
+        case RayAnswer::Hit:
+            return true;
+        case RayAnswer::Miss:
+            return false;
+        case RayAnswer::Undecided:
+            break;
+    }
     RayWalk walk(*this, origin, dir, length, mask, HitsTriggers(triggers), ignoreSlot);
     broadphase->rayTest(ToBt(origin), ToBt(origin + dir * length), walk);
     if (walk.best.slot < 0)
         return false;
     hit = walk.best;
     return true;
+}
+
+void PhysicsCore::BuildRayIndex() {
+    for (auto& layer : rayLayers)
+        layer.clear();
+    rayLayersUsed = 0;
+    rayIndexDirty = false;
+    if (!world)
+        return;
+    const btCollisionObjectArray& objects = world->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        const btCollisionObject* object = objects[i];
+        const int index = object->getUserIndex();
+        if (index < 0 || index >= int(slots.size()) || !slots[index] ||
+            object->getBroadphaseHandle() == nullptr) {
+            continue;  // no collider behind it: Eligible refuses it anyway
+        }
+        const int layer = slots[index]->layer & 31;
+        rayLayers[std::size_t(layer)].push_back(object->getBroadphaseHandle());
+        rayLayersUsed |= 1u << layer;
+    }
+}
+
+PhysicsCore::RayAnswer PhysicsCore::IndexedRay(const Vector3& origin, const Vector3& dir,
+                                               float length, std::uint32_t mask, bool hitTriggers,
+                                               int ignoreSlot, QueryHit& hit) {
+    if (rayIndexDirty)
+        BuildRayIndex();
+    // The segment's bounds, widened so that rounding never drops a shape the ray touches.
+    const Vector3 end = origin + dir * length;
+    const Vector3 slack = Vector3(1e-3f) + glm::max(glm::abs(origin), glm::abs(end)) * 1e-5f;
+    const Vector3 lo = glm::min(origin, end) - slack;
+    const Vector3 hi = glm::max(origin, end) + slack;
+    QueryHit best;
+    bool tie = false;
+    for (std::uint32_t layers = mask & rayLayersUsed; layers != 0; layers &= layers - 1) {
+        for (const btBroadphaseProxy* proxy : rayLayers[std::size_t(std::countr_zero(layers))]) {
+            if (proxy->m_aabbMin.x() > hi.x || proxy->m_aabbMax.x() < lo.x ||
+                proxy->m_aabbMin.y() > hi.y || proxy->m_aabbMax.y() < lo.y ||
+                proxy->m_aabbMin.z() > hi.z || proxy->m_aabbMax.z() < lo.z) {
+                continue;
+            }
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const ColliderSlot* slot = Eligible(*this, object, mask, hitTriggers, ignoreSlot);
+            if (!slot)
+                continue;
+            if (slot->kind == ColliderKind::Heightfield)
+                return RayAnswer::Undecided;
+            float distance = 0;
+            Vector3 normal(0, 0, 0);
+            if (!RayMeetsShape(*slot, *object, origin, dir, length, distance, normal))
+                continue;
+            if (std::isnan(distance))
+                return RayAnswer::Undecided;
+            if (best.slot < 0 || distance < best.distance) {
+                best.slot = object->getUserIndex();
+                best.distance = distance;
+                best.point = origin + dir * distance;
+                best.normal = normal;
+                tie = false;
+            } else if (distance == best.distance) {
+                tie = true;
+            }
+        }
+    }
+    if (tie)
+        return RayAnswer::Undecided;
+    if (best.slot < 0)
+        return RayAnswer::Miss;
+    hit = best;
+    return RayAnswer::Hit;
 }
 
 bool PhysicsCore::SphereCast(const Vector3& origin, float radius, const Vector3& direction,
