@@ -34,12 +34,12 @@ void main() {
     float size = i_positionSize.w;
     vec2 c = a_corner;
     float flicker = 1.0;
-    if (style > 1.5) {
+    if (style > 1.5 && style < 2.5) {
         // Paper chip: a tumbling rectangle.
         float angle = u_time * (3.0 + 4.0 * fract(seed * 7.13)) + seed * 6.2831;
         float squash = 0.35 + 0.65 * abs(sin(u_time * 5.0 + seed * 11.0));
         c = mat2(cos(angle), sin(angle), -sin(angle), cos(angle)) * vec2(c.x, c.y * squash);
-    } else if (style > 0.5) {
+    } else if (style > 0.5 && style < 1.5) {
         // Flame: flickers in size and brightness.
         flicker = 0.82 + 0.18 * sin(u_time * 23.0 + seed * 40.0) * sin(u_time * 13.0 + seed * 17.0);
         size *= 0.9 + 0.2 * flicker;
@@ -72,7 +72,13 @@ void main() {
     float alpha;
     vec3 rgb = v_color.rgb;
     float additive = 0.0;
-    if (v_style > 1.5) {
+    if (v_style > 2.5) {
+        // Spark: a bright point with a halo, mostly added light.
+        if (r2 > 1.0) discard;
+        alpha = exp(-r2 * 4.0);
+        rgb = mix(rgb, vec3(1.0), alpha * 0.5);
+        additive = 0.7;
+    } else if (v_style > 1.5) {
         alpha = 1.0;
     } else if (v_style > 0.5) {
         // A tongue of flame: narrower towards the top, a hot core low down.
@@ -101,12 +107,15 @@ void main() {
 
 }  // namespace
 
-int ParticlePass::StyleFor(const Color& c, float startSize) {
-    if (c.r > 0.75f && c.g < 0.8f && c.b < 0.45f && c.r > c.b + 0.35f)
-        return 1;
-    if (c.a > 0.99f && startSize < 0.25f)
-        return 2;
-    return 0;
+int ParticlePass::StyleFor(const Color& c, float startSize, float gravityModifier) {
+    const bool small = startSize < 0.25f;
+    if (c.a > 0.99f && small && gravityModifier > 0.3f)
+        return kChip;  // opaque bits that fall: confetti
+    if (gravityModifier <= 0.2f && c.r > 0.75f && c.g < 0.8f && c.b < 0.45f && c.r > c.b + 0.35f)
+        return kFlame;  // warm and rising or floating
+    if (small && gravityModifier < 0.0f && glm::max(c.r, glm::max(c.g, c.b)) > 0.8f)
+        return kSpark;  // bright motes that drift up: magic
+    return kPuff;
 }
 
 ParticlePass::ParticlePass() {
@@ -192,7 +201,8 @@ int ParticlePass::Draw(std::span<const ParticleDraw> systems, std::span<const Sh
             continue;
         const ParticleSystem& system = *draw.system;
         const Matrix4 toWorld = system.simulationToWorld();
-        const float style = float(StyleFor(system.main.startColor, system.main.startSize));
+        const float style = float(
+            StyleFor(system.main.startColor, system.main.startSize, system.main.gravityModifier));
         for (const Particle& p : system.particles()) {
             if (p.color.a <= 0.004f || p.size <= 0.0f)
                 continue;

@@ -1,8 +1,9 @@
 #pragma once
 // ParticlePass: every live particle as a camera-facing billboard, sorted back to front and
-// drawn in one instanced call (private to the renderer). The look follows the system's colour:
-// warm bright particles glow (flames), small opaque ones tumble as paper chips (confetti), the
-// rest are soft puffs (smoke, water).
+// drawn in one instanced call (private to the renderer). The look follows the system's settings:
+// warm particles that rise or float burn as flames, small opaque ones that fall tumble as paper
+// chips (confetti), small bright ones that drift up sparkle, the rest are soft puffs (smoke,
+// water).
 #include <span>
 #include <vector>
 
@@ -23,8 +24,9 @@ public:
     int drawCalls() const { return drawCalls_; }
     void ResetCounters() { drawCalls_ = 0; }
 
-    /// 0 soft puff, 1 glow, 2 paper chip: how particles of this start colour and size look.
-    static int StyleFor(const Color& startColor, float startSize);
+    enum Style { kPuff = 0, kFlame = 1, kChip = 2, kSpark = 3 };
+    /// How particles of this start colour, size and gravity look.
+    static int StyleFor(const Color& startColor, float startSize, float gravityModifier);
 
 private:
     struct Sprite {

@@ -10,6 +10,7 @@
 #include "platform/engine/MeshRenderer.h"
 #include "platform/render/DrawCollector.h"
 #include "platform/render/Frustum.h"
+#include "platform/render/ParticlePass.h"
 #include "platform/render/PrimitiveMesh.h"
 #include "platform/render/TerrainGeometry.h"
 #include "platform/terrain/TerrainData.h"
@@ -322,6 +323,28 @@ TEST(TerrainGeometryTest, GrassStandsInItsCellsOnTheGround) {
     EXPECT_EQ(chunks[0].thinned[1] / 3, 2 * (1 + 2 + 2));
     EXPECT_EQ(chunks[0].count / 3, 2 * (1 + 2 + 3));
     EXPECT_EQ(chunks[1].thinned[0] / 3, 2 * 1);
+}
+
+TEST(ParticleStyleTest, TheLookFollowsTheSystemsSettings) {
+    using engine::ParticlePass;
+    struct Case {
+        const char* what;
+        engine::Color color;
+        float size;
+        float gravity;
+        int style;
+    } cases[] = {
+        {"road flames", {1.0f, 0.55f, 0.1f, 1}, 0.5f, -0.1f, ParticlePass::kFlame},
+        {"a cell heating up", {0.95f, 0.45f, 0.15f, 0.6f}, 0.25f, -0.05f, ParticlePass::kFlame},
+        {"red confetti", {1.0f, 0.25f, 0.3f, 1}, 0.12f, 0.9f, ParticlePass::kChip},
+        {"blue confetti", {0.25f, 0.55f, 1.0f, 1}, 0.12f, 0.9f, ParticlePass::kChip},
+        {"magic buff", {0.35f, 0.65f, 1.0f, 1}, 0.16f, -0.25f, ParticlePass::kSpark},
+        {"water spray", {0.55f, 0.8f, 1.0f, 0.9f}, 0.16f, 0.15f, ParticlePass::kPuff},
+        {"smoke", {0.75f, 0.75f, 0.78f, 0.85f}, 0.5f, -0.15f, ParticlePass::kPuff},
+        {"dying fire", {0.35f, 0.33f, 0.32f, 0.7f}, 0.6f, -0.05f, ParticlePass::kPuff},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParticlePass::StyleFor(c.color, c.size, c.gravity), c.style) << c.what;
 }
 
 }  // namespace
