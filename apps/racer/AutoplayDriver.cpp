@@ -8,11 +8,13 @@
 #include "core/Game.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "racers/Charactor.h"
+#include "support/ParticleAutoDestroyed.h"
 #include "support/TransformExtensions.h"
 #include "ui/MainUI.h"
 
@@ -21,6 +23,9 @@ namespace {
 
 /// A race that has not ended after this much game time is stuck.
 constexpr double kRaceTimeLimit = 600;
+/// Waiting this much game time for something to press (a started display's "StartButton", a
+/// result button once the race is settled) means the display is broken: the run stops.
+constexpr double kWaitLimit = 60;
 
 /// The named button of the display when a player could press it: shown, not faded out, and
 /// interactable.
@@ -48,7 +53,33 @@ int StoredGold(engine::Application& app) {
     return app.preferences().GetInt("GOLD", 0);
 }
 
+std::size_t SubtreeSize(const engine::Transform& t) {
+    std::size_t n = 1;
+    for (int i = 0; i < t.childCount(); ++i)
+        n += SubtreeSize(t.GetChild(i));
+    return n;
+}
+
+bool UnderOneShotEffect(const engine::Transform& t) {
+    for (const engine::Transform* p = t.parent(); p != nullptr; p = p->parent()) {
+        if (p->gameObject().GetComponent<ParticleAutoDestroyed>() != nullptr)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+LevelObjectCount CountLevelObjects(engine::Scene& scene) {
+    LevelObjectCount count{scene.visibleObjectCount(), 0};
+    for (ParticleAutoDestroyed* effect : scene.FindObjectsOfType<ParticleAutoDestroyed>(true)) {
+        if (UnderOneShotEffect(effect->transform()))
+            continue;
+        ++count.oneShotEffects;
+        count.objects -= SubtreeSize(effect->transform());
+    }
+    return count;
+}
 
 int CurrentMapNumber() {
     Game* game = Game::Instance();
@@ -84,6 +115,16 @@ AutoplayDriver::AutoplayDriver(engine::Application& app, AutopilotMode mode, std
 bool AutoplayDriver::AfterFrame() {
     if (failed_ || raced_ >= races_)
         return false;
+    if (engine::Time::time() - waitingSince_ > kWaitLimit) {
+        engine::Log::Error("autoplay: race " + std::to_string(raced_ + 1) +
+                           ": nothing to press for " + std::to_string(int(kWaitLimit)) +
+                           " s of game time (" +
+                           (phase_ == Phase::Racing ? "no result button"
+                                                    : "no race display with a \"StartButton\"") +
+                           ")");
+        failed_ = true;
+        return false;
+    }
     Game* game = Game::Instance();
     if (game == nullptr || !game->main_ui)
         return true;
@@ -108,9 +149,14 @@ bool AutoplayDriver::AfterFrame() {
             }
             if (game->gameStatus == GameStatus::GAMING)
                 SteerRoles(display);
-            if (game->gameStatus == GameStatus::SETTLE && TakeResult(display)) {
+            if (game->gameStatus != GameStatus::SETTLE) {
+                waitingSince_ = engine::Time::time();  // the race runs: nothing to wait for
+                return true;
+            }
+            if (TakeResult(display)) {
                 ++raced_;
                 phase_ = Phase::WaitNext;
+                waitingSince_ = engine::Time::time();
                 return raced_ < races_;
             }
             return true;
@@ -131,6 +177,7 @@ void AutoplayDriver::PressStart(engine::GameObject& display) {
     levelBefore_ = data ? data->LevelId() : 0;
     map_ = CurrentMapNumber();
     raceStart_ = engine::Time::time();
+    objectsAtStart_ = CountLevelObjects(app_.scene());
     phase_ = Phase::Racing;
 }
 
@@ -161,7 +208,12 @@ bool AutoplayDriver::TakeResult(engine::GameObject& display) {
     out_ << "race=" << raced_ + 1 << " level=" << levelBefore_ << " map=" << map_
          << " place=" << player->ranking << " finished=" << (player->isReachEnd ? 1 : 0)
          << " result=" << (won ? "win" : "lose") << " reward=" << goldAfter - goldBefore
-         << " gold=" << goldAfter << std::endl;
+         << " gold=" << goldAfter;
+    if (reportObjects_) {
+        out_ << " objects=" << objectsAtStart_.objects
+             << " effects=" << objectsAtStart_.oneShotEffects;
+    }
+    out_ << std::endl;
     return true;
 }
 

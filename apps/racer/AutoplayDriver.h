@@ -2,6 +2,7 @@
 // AutoplayDriver: plays whole levels through the real race display, pressing its buttons by
 // name as a player would: "StartButton", the role buttons the autopilot policy asks for, then
 // "OneButton" (or "ThreeButton") after a win and "AgainButton" after a loss.
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 
@@ -11,9 +12,18 @@
 
 namespace engine {
 class Application;
-}
+class Scene;
+}  // namespace engine
 
 namespace racer {
+
+/// The live scene objects of a level (hidden templates not counted) apart from one-shot
+/// effects, which outlive the level that spawned them until their particles end by design.
+struct LevelObjectCount {
+    std::size_t objects = 0;
+    std::size_t oneShotEffects = 0;  // still playing out, not in `objects`
+};
+LevelObjectCount CountLevelObjects(engine::Scene& scene);
 
 class AutoplayDriver {
 public:
@@ -23,7 +33,11 @@ public:
     /// Looks at the display after a frame and presses what a player would; false once the
     /// last race's result button has been pressed (or the run failed).
     bool AfterFrame();
-    /// Whether a race got stuck (no result within the time limit).
+    /// With --stats: each race line also gives CountLevelObjects when its start was pressed,
+    /// so a run shows whether levels leave objects behind.
+    void ReportObjects(bool on) { reportObjects_ = on; }
+    /// Whether the run got stuck: a race without a result within its time limit, or a minute of
+    /// game time with nothing to press (no display, start or result button).
     bool failed() const { return failed_; }
     int racesPlayed() const { return raced_; }
 
@@ -47,6 +61,9 @@ private:
     double raceStart_ = 0;
     int raced_ = 0;
     bool failed_ = false;
+    double waitingSince_ = 0;  // game time since which nothing could be pressed
+    bool reportObjects_ = false;
+    LevelObjectCount objectsAtStart_;
 };
 
 /// The map number of the level being played: the digits that end the level object's name,

@@ -52,8 +52,14 @@ int RaceOnly(Loop& loop, const RacerOptions& options, std::ostream& out) {
     while (!loop.app.quitRequested()) {
         loop.Step();
         Game* game = Game::Instance();
-        if (game == nullptr || !game->main_ui)
+        if (game == nullptr || !game->main_ui) {
+            if (engine::Time::time() > kRaceTimeLimit) {
+                engine::Log::Error("race-only: no race display after " +
+                                   std::to_string(int(kRaceTimeLimit)) + " s of game time");
+                return 1;
+            }
             continue;
+        }
         if (!enteredAt) {
             enteredAt = engine::Time::time();
             DataManager* data = DataManager::Instance();
@@ -63,6 +69,11 @@ int RaceOnly(Loop& loop, const RacerOptions& options, std::ostream& out) {
         const double sinceEntry = engine::Time::time() - *enteredAt;
         if (game->gameStatus == GameStatus::WAITIING && sinceEntry >= kStartDelay) {
             game->SetGameStatus(GameStatus::GAMING);
+        }
+        if (sinceEntry > kRaceTimeLimit) {
+            engine::Log::Error("race-only: no result after " + std::to_string(int(kRaceTimeLimit)) +
+                               " s of game time");
+            return 1;
         }
         Charactor* player = Player(*game);
         if (player == nullptr)
@@ -76,11 +87,6 @@ int RaceOnly(Loop& loop, const RacerOptions& options, std::ostream& out) {
                 << " time=" << engine::Time::time() << std::endl;
             return 0;
         }
-        if (sinceEntry > kRaceTimeLimit) {
-            engine::Log::Error("race-only: no result after " + std::to_string(int(kRaceTimeLimit)) +
-                               " s of game time");
-            return 1;
-        }
     }
     return 1;
 }
@@ -88,6 +94,7 @@ int RaceOnly(Loop& loop, const RacerOptions& options, std::ostream& out) {
 int Autoplay(Loop& loop, const RacerOptions& options, std::ostream& out) {
     AutoplayDriver driver(loop.app, *ParseAutopilotMode(options.policy), loop.app.options().seed,
                           options.triple, options.races, out);
+    driver.ReportObjects(options.stats);
     while (!loop.app.quitRequested()) {
         loop.Step();
         if (!driver.AfterFrame())
