@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>  // demangled type names for error messages
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +22,18 @@ namespace engine {
 using nlohmann::json;
 
 namespace {
+
+// A JSON number as a float; false for one beyond the float range (1e39 would silently become
+// infinity and carry into transforms and physics).
+bool NumberAsFloat(const json& j, float& out) {
+    if (!j.is_number())
+        return false;
+    const double d = j.get<double>();
+    if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
+        return false;
+    out = static_cast<float>(d);
+    return true;
+}
 
 std::string TypeName(const std::type_info* type) {
     if (type == nullptr)
@@ -263,7 +276,8 @@ private:
     bool ReadFloat(std::string_view name, const json& j, float& out) {
         if (!j.is_number())
             return Bad(name, "expected a number");
-        out = j.get<float>();
+        if (!NumberAsFloat(j, out))
+            return Bad(name, "number out of range for a float");
         return true;
     }
     bool ReadVectorValue(std::string_view name, const json& j, float* out, std::size_t minCount,
@@ -278,7 +292,8 @@ private:
         for (std::size_t i = 0; i < j.size(); ++i) {
             if (!j[i].is_number())
                 return Bad(name, "expected numbers");
-            read[i] = j[i].get<float>();
+            if (!NumberAsFloat(j[i], read[i]))
+                return Bad(name, "number out of range for a float");
         }
         for (std::size_t i = 0; i < j.size(); ++i)
             out[i] = read[i];
@@ -384,11 +399,12 @@ private:
 bool ReadVec3(const json& j, Vector3& out) {
     if (!j.is_array() || j.size() != 3)
         return false;
+    Vector3 read(0);
     for (std::size_t i = 0; i < 3; ++i) {
-        if (!j[i].is_number())
+        if (!NumberAsFloat(j[i], read[static_cast<int>(i)]))
             return false;
     }
-    out = Vector3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
+    out = read;
     return true;
 }
 
@@ -503,7 +519,8 @@ GameObject* BuildObject(BuildContext& ctx, const json& node, Transform* parent, 
         } else if (key == "position" || key == "rotation" || key == "scale") {
             Vector3 v;
             if (!ReadVec3(value, v)) {
-                ctx.Error(where, "\"" + key + "\" must be a list of 3 numbers");
+                ctx.Error(where,
+                          "\"" + key + "\" must be a list of 3 numbers within the float range");
                 continue;
             }
             Transform& t = object->transform();
