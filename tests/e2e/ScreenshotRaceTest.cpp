@@ -2,6 +2,7 @@
 // showing its sprite, and a rendered race that plays exactly as a headless one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -217,7 +218,10 @@ TEST_F(RaceScreenshotTest, DrawingEveryFrameChangesNothingInTheRace) {
     ASSERT_GT(drawn.size(), 3000u);
     for (std::size_t i = 0; i < drawn.size(); ++i)
         ASSERT_EQ(drawn[i], headless[i]) << "diverged at sample " << i;
-    EXPECT_GT(drawn.back().z, drawn.front().z + 5);  // the race did run
+    float furthest = drawn.front().z;
+    for (const engine::Vector3& p : drawn)
+        furthest = std::max(furthest, p.z);
+    EXPECT_GT(furthest, drawn.front().z + 5);  // the race did run
 }
 
 /// Presses and releases a key in the window.

@@ -84,6 +84,79 @@ void Renderer::OnSceneLoaded(Scene& scene) {
     passes_->ui.Prune();
 }
 
+void Renderer::DrawCamera(const Camera& camera, Vector2 screen) {
+    Passes& p = *passes_;
+    ++stats_.cameras;
+    const Vector4 r = camera.rect;
+    const int vx = int(r.x * screen.x), vy = int(r.y * screen.y);
+    const int vw = int(r.z * screen.x), vh = int(r.w * screen.y);
+    if (vw <= 0 || vh <= 0)
+        return;
+    glViewport(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vh);
+    const Color bg = camera.backgroundColor;
+    switch (camera.clearFlags) {
+        case CameraClearFlags::Skybox:
+        case CameraClearFlags::SolidColor:
+            glClearColor(bg.r, bg.g, bg.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClearFlags::Depth:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClearFlags::Nothing:
+            break;
+    }
+    glDisable(GL_SCISSOR_TEST);
+
+    ViewParams view;
+    const Transform& t = camera.transform();
+    view.view = camera.worldToCameraMatrix();
+    view.projection = camera.projectionMatrix(float(vw) / float(vh));
+    view.viewProjection = view.projection * view.view;
+    view.frustum = Frustum(view.viewProjection);
+    view.cameraPosition = t.position();
+    view.cameraRight = t.right();
+    view.cameraUp = t.up();
+    view.cameraForward = t.forward();
+    view.fogColor = bg;
+    view.fogStart = settings_.fogStart;
+    view.fogEnd = std::min(settings_.fogEnd, camera.farClipPlane);
+    view.cullingMask = camera.cullingMask;
+    view.time = float(clock_);
+    view.viewportHeight = float(vh);
+
+    p.terrain.DrawSurfaces(p.draws.terrains, view, settings_);
+    stats_.meshes += p.meshes.Draw(p.draws.meshes, view, settings_, MeshPass::Kind::Opaque);
+    if (settings_.groundPlane) {
+        // After the terrain and the meshes, so what they cover of it is never shaded.
+        // It follows the camera: its edge always lies in the fog beyond the horizon.
+        MeshInstance ground;
+        const float extent = std::max(camera.farClipPlane, settings_.fogEnd) * 2.0f;
+        ground.shape = PrimitiveShape::Plane;
+        ground.model = glm::translate(
+            Matrix4(1),
+            Vector3(view.cameraPosition.x, settings_.groundHeight, view.cameraPosition.z));
+        ground.size = {extent, 1, extent};
+        ground.color = Lerp(settings_.groundColor, Color(Vector3(bg), 1), settings_.groundTint);
+        ground.centre = Vector3(ground.model[3]);
+        ground.radius = extent;
+        ground.layer = 0;
+        view.cullingMask |= 1u;  // the plane belongs to no object's layer
+        p.meshes.Draw(std::span(&ground, 1), view, settings_, MeshPass::Kind::Opaque);
+        view.cullingMask = camera.cullingMask;
+    }
+    stats_.grassBlades += p.terrain.DrawGrass(p.draws.terrains, view, settings_);
+    stats_.meshes += p.meshes.Draw(p.draws.meshes, view, settings_, MeshPass::Kind::Transparent);
+    if (settings_.drawParticles) {
+        stats_.particles +=
+            p.particles.Draw(p.draws.particles, p.draws.shadows, view, settings_.blobShadows);
+    } else if (settings_.blobShadows) {
+        p.particles.Draw({}, p.draws.shadows, view, true);
+    }
+}
+
 void Renderer::Draw(Scene& scene) {
     if (context_.expired())
         return;
@@ -129,80 +202,8 @@ void Renderer::Draw(Scene& scene) {
             if (clears && c.rect == Vector4(0, 0, 1, 1))
                 first = i;
         }
-        for (std::size_t i = first; i < cameras.size(); ++i) {
-            Camera* camera = cameras[i];
-            ++stats_.cameras;
-            const Vector4 r = camera->rect;
-            const int vx = int(r.x * screen.x), vy = int(r.y * screen.y);
-            const int vw = int(r.z * screen.x), vh = int(r.w * screen.y);
-            if (vw <= 0 || vh <= 0)
-                continue;
-            glViewport(vx, vy, vw, vh);
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(vx, vy, vw, vh);
-            const Color bg = camera->backgroundColor;
-            switch (camera->clearFlags) {
-                case CameraClearFlags::Skybox:
-                case CameraClearFlags::SolidColor:
-                    glClearColor(bg.r, bg.g, bg.b, 1);
-                    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                    break;
-                case CameraClearFlags::Depth:
-                    glClear(GL_DEPTH_BUFFER_BIT);
-                    break;
-                case CameraClearFlags::Nothing:
-                    break;
-            }
-            glDisable(GL_SCISSOR_TEST);
-
-            ViewParams view;
-            const Transform& t = camera->transform();
-            view.view = camera->worldToCameraMatrix();
-            view.projection = camera->projectionMatrix(float(vw) / float(vh));
-            view.viewProjection = view.projection * view.view;
-            view.frustum = Frustum(view.viewProjection);
-            view.cameraPosition = t.position();
-            view.cameraRight = t.right();
-            view.cameraUp = t.up();
-            view.cameraForward = t.forward();
-            view.fogColor = bg;
-            view.fogStart = settings_.fogStart;
-            view.fogEnd = std::min(settings_.fogEnd, camera->farClipPlane);
-            view.cullingMask = camera->cullingMask;
-            view.time = float(clock_);
-            view.viewportHeight = float(vh);
-
-            p.terrain.DrawSurfaces(p.draws.terrains, view, settings_);
-            stats_.meshes += p.meshes.Draw(p.draws.meshes, view, settings_, MeshPass::Kind::Opaque);
-            if (settings_.groundPlane) {
-                // After the terrain and the meshes, so what they cover of it is never shaded.
-                // It follows the camera: its edge always lies in the fog beyond the horizon.
-                MeshInstance ground;
-                const float extent = std::max(camera->farClipPlane, settings_.fogEnd) * 2.0f;
-                ground.shape = PrimitiveShape::Plane;
-                ground.model = glm::translate(
-                    Matrix4(1),
-                    Vector3(view.cameraPosition.x, settings_.groundHeight, view.cameraPosition.z));
-                ground.size = {extent, 1, extent};
-                ground.color =
-                    Lerp(settings_.groundColor, Color(Vector3(bg), 1), settings_.groundTint);
-                ground.centre = Vector3(ground.model[3]);
-                ground.radius = extent;
-                ground.layer = 0;
-                view.cullingMask |= 1u;  // the plane belongs to no object's layer
-                p.meshes.Draw(std::span(&ground, 1), view, settings_, MeshPass::Kind::Opaque);
-                view.cullingMask = camera->cullingMask;
-            }
-            stats_.grassBlades += p.terrain.DrawGrass(p.draws.terrains, view, settings_);
-            stats_.meshes +=
-                p.meshes.Draw(p.draws.meshes, view, settings_, MeshPass::Kind::Transparent);
-            if (settings_.drawParticles) {
-                stats_.particles += p.particles.Draw(p.draws.particles, p.draws.shadows, view,
-                                                     settings_.blobShadows);
-            } else if (settings_.blobShadows) {
-                p.particles.Draw({}, p.draws.shadows, view, true);
-            }
-        }
+        for (std::size_t i = first; i < cameras.size(); ++i)
+            DrawCamera(*cameras[i], screen);
     }
 
     glViewport(0, 0, GLsizei(screen.x), GLsizei(screen.y));

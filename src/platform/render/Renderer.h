@@ -7,11 +7,13 @@
 // untouched.
 #include <memory>
 
+#include "../engine/Math.h"
 #include "../engine/SceneSystem.h"
 #include "RenderSettings.h"
 
 namespace engine {
 
+class Camera;
 class Font;
 class Scene;
 class Window;
@@ -57,6 +59,10 @@ public:
     Font* font() const;
 
 private:
+    /// One camera's view: its clear, then terrain, meshes, ground, grass, see-through meshes,
+    /// shadows and particles.
+    void DrawCamera(const Camera& camera, Vector2 screen);
+
     struct Passes;
     Window& window_;  // used only while context_ is alive
     std::weak_ptr<const GlContextToken> context_;
