@@ -280,6 +280,7 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     std::array<std::vector<const btBroadphaseProxy*>, 32> rayLayers;
     std::uint32_t rayLayersUsed = 0;
     bool rayIndexDirty = true;
+    bool rayIndexOn = true;  // see PhysicsWorld::setRayIndex
 
     // Reused by queries so that they allocate nothing.
     std::unique_ptr<btSphereShape> sphereProbe;

@@ -233,6 +233,8 @@ void PhysicsCore::BuildRayIndex() {
 PhysicsCore::RayAnswer PhysicsCore::IndexedRay(const Vector3& origin, const Vector3& dir,
                                                float length, std::uint32_t mask, bool hitTriggers,
                                                int ignoreSlot, QueryHit& hit) {
+    if (!rayIndexOn)
+        return RayAnswer::Undecided;
     if (rayIndexDirty)
         BuildRayIndex();
     // The segment's bounds, widened so that rounding never drops a shape the ray touches.

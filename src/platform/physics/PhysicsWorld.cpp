@@ -87,6 +87,14 @@ void PhysicsWorld::setHeightfieldBoxFastPath(bool on) {
     core_->heightfieldBoxFastPath = on;
 }
 
+bool PhysicsWorld::rayIndex() const {
+    return core_->rayIndexOn;
+}
+
+void PhysicsWorld::setRayIndex(bool on) {
+    core_->rayIndexOn = on;
+}
+
 void PhysicsWorld::SyncTransforms() {
     core_->Sync(true);
 }

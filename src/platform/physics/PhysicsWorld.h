@@ -60,6 +60,10 @@ public:
     /// off, they go through Bullet's general convex-against-triangles test (for comparing them).
     bool heightfieldBoxFastPath() const;
     void setHeightfieldBoxFastPath(bool on);
+    /// On (the default), rays test the colliders of their mask's layers near their segment and
+    /// give Bullet's broadphase walk's answer; off, every ray takes that walk (for comparing).
+    bool rayIndex() const;
+    void setRayIndex(bool on);
     void SyncTransforms();
 
     /// Colliders and bodies currently in the world (tests and statistics).

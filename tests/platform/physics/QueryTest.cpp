@@ -1,6 +1,9 @@
 // Ray, line, sphere and overlap queries: layer masks, triggers, hit data, what is invisible.
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
+#include <random>
 
 #include "PhysicsFixture.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -49,6 +52,82 @@ TEST_F(QueryTest, LayerMasksTestOnlyTheColliderLayer) {
     }
     EXPECT_EQ(engine::LayerMask::NameToLayer("ground"), 8);
     EXPECT_EQ(engine::LayerMask::NameToLayer("no such layer"), -1);
+}
+
+// Rays first look only at the colliders of their mask near their segment; the answer must be
+// the broadphase walk's in every case, down to the bit: on roads of touching segments (rays at
+// the seams meet two tops at once), through rotated boxes, capsules, controllers and triggers,
+// after moves and a layer change.
+TEST_F(QueryTest, RaysAnswerExactlyAsTheBroadphaseWalk) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> unit(0, 1);
+    const std::array<std::string_view, 3> layers = {"Default", "ground", "Water"};
+    // Segments made out of order, so that neither order of the two tops at a seam is favoured.
+    std::vector<int> segments(18);
+    for (int i = 0; i < 18; ++i)
+        segments[std::size_t(i)] = i;
+    std::shuffle(segments.begin(), segments.end(), rng);
+    for (int i : segments) {
+        Box("seg", Vector3(float(i / 6) * 3, -0.5f, float(i % 6) * 4 + 2), Vector3(2.6f, 1, 4),
+            "general", "ground");
+    }
+    std::vector<engine::BoxCollider*> boxes;
+    for (int i = 0; i < 25; ++i) {
+        auto& box = Box("box", Vector3(unit(rng) * 8 - 1, unit(rng) * 3, unit(rng) * 24),
+                        Vector3(0.2f + unit(rng), 0.2f + unit(rng), 0.2f + unit(rng)), "Untagged",
+                        layers[std::size_t(i) % layers.size()], i % 5 == 0);
+        box.transform().setEulerAngles(Vector3(unit(rng), unit(rng), unit(rng)) * 360.0f);
+        boxes.push_back(&box);
+    }
+    for (int i = 0; i < 6; ++i) {
+        auto& capsule = Create("capsule").AddComponent<engine::CapsuleCollider>();
+        capsule.transform().setPosition(Vector3(unit(rng) * 8 - 1, 1, unit(rng) * 24));
+        capsule.transform().setEulerAngles(Vector3(0, 0, unit(rng) * 180));
+        capsule.direction = i % 3;
+    }
+    Controller("runner", Vector3(3, 0, 5));
+    const std::uint32_t masks[] = {Physics::kAllLayers, Physics::kDefaultRaycastLayers,
+                                   Mask({"ground"}), Mask({"Default", "Water"})};
+    const QueryTriggerInteraction triggers[] = {QueryTriggerInteraction::UseGlobal,
+                                                QueryTriggerInteraction::Ignore};
+    auto same = [](const engine::RaycastHit& a, const engine::RaycastHit& b) {
+        return a.collider == b.collider && std::memcmp(&a.point, &b.point, sizeof a.point) == 0 &&
+               std::memcmp(&a.normal, &b.normal, sizeof a.normal) == 0 &&
+               std::memcmp(&a.distance, &b.distance, sizeof a.distance) == 0;
+    };
+    int hits = 0, misses = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 4000; ++i) {
+            Vector3 origin(unit(rng) * 9 - 1.5f, unit(rng) * 4 - 0.5f, unit(rng) * 25 - 0.5f);
+            Vector3 dir(unit(rng) - 0.5f, unit(rng) - 0.5f, unit(rng) - 0.5f);
+            if (i % 4 == 0) {
+                origin.z = float(i % 7) * 4;  // straight down onto a seam between two segments
+                dir = Vector3(0, -1, 0);
+            }
+            const float length = i % 3 == 0 ? 0.05f + unit(rng) : 1 + unit(rng) * 20;
+            const std::uint32_t mask = masks[std::size_t(i) % std::size(masks)];
+            const QueryTriggerInteraction q = triggers[std::size_t(i / 4) % std::size(triggers)];
+            engine::RaycastHit indexed, walked;
+            world().setRayIndex(true);
+            const bool a = Physics::Raycast(origin, dir, indexed, length, mask, q);
+            world().setRayIndex(false);
+            const bool b = Physics::Raycast(origin, dir, walked, length, mask, q);
+            ASSERT_EQ(a, b) << "ray " << i << " of round " << round;
+            if (a) {
+                ASSERT_TRUE(same(indexed, walked)) << "ray " << i << " of round " << round;
+                ++hits;
+            } else {
+                ++misses;
+            }
+        }
+        world().setRayIndex(true);
+        for (engine::BoxCollider* box : boxes)
+            box->transform().Translate(Vector3(unit(rng) - 0.5f, 0, unit(rng) - 0.5f));
+        boxes[round]->gameObject().setLayer(Layer("Water"));
+        Step(1);
+    }
+    EXPECT_GT(hits, 3000);
+    EXPECT_GT(misses, 3000);
 }
 
 TEST_F(QueryTest, TriggersAreHitUnlessTheQueryOrTheSettingSaysOtherwise) {
