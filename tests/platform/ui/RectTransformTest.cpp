@@ -1,5 +1,7 @@
 // Rectangles of interface elements: anchors, pivots, offsets, edges, and the link between the
 // anchored position and the Transform's local position.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "UiWorld.h"
@@ -178,6 +180,64 @@ TEST(RectTransform, AScreenResizeKeepsAnchoredElementsAtTheirEdges) {
     EXPECT_EQ(rt.anchoredPosition(), Vector2(-20, -30));
     EXPECT_NEAR(corner.transform().localPosition().y, 1200 - 30,
                 1e-3f);  // the pivot is the upper edge
+}
+
+// The layout pass revisits only what may have moved since the previous one; after each of these
+// changes made between frames (none of them touching the corner element itself), the next frame
+// must still leave the element where its rectangle puts it: a sync of its own moves it no more.
+TEST(RectTransform, TheLayoutPassFollowsEveryChangeThatMovesAnElement) {
+    struct Case {
+        const char* what;
+        std::function<void(UiWorld&, GameObject& panel, GameObject& other)> change;
+    };
+    const Case cases[] = {
+        {"the panel grows",
+         [](UiWorld&, GameObject& panel, GameObject&) {
+             panel.GetComponent<RectTransform>()->setSizeDelta({60, 30});
+         }},
+        {"the panel's pivot moves",
+         [](UiWorld&, GameObject& panel, GameObject&) {
+             panel.GetComponent<RectTransform>()->setPivot({0, 0});
+         }},
+        {"the panel's anchors spread",
+         [](UiWorld&, GameObject& panel, GameObject&) {
+             panel.GetComponent<RectTransform>()->setAnchorMax({0.9f, 0.9f});
+         }},
+        {"the canvas matches the other side",
+         [](UiWorld& world, GameObject&, GameObject&) { world.canvas().matchWidthOrHeight = 1; }},
+        {"the screen turns",
+         [](UiWorld& world, GameObject&, GameObject&) {
+             world.events().SetScreenSize({2400, 1080});
+         }},
+        {"the panel goes under a smaller one",
+         [](UiWorld&, GameObject& panel, GameObject& other) {
+             panel.transform().SetParent(&other.transform(), false);
+         }},
+        {"a canvas of its own on the panel's parent",
+         [](UiWorld&, GameObject& panel, GameObject& other) {
+             panel.transform().SetParent(&other.transform(), false);
+             other.transform().SetParent(nullptr, false);
+             other.AddComponent<Canvas>();
+         }},
+    };
+    for (const Case& c : cases) {
+        UiWorld world;
+        world.events().SetScreenSize({1080, 2400});
+        // The panel spans most of its parent, so the parent's size gives it its own.
+        GameObject& panel = world.Element("Panel", {{0.1f, 0.2f}, {0.9f, 0.8f}, {0, 0}, {0, 0}});
+        GameObject& other =
+            world.Element("Other", {.anchoredPosition = {100, 300}, .sizeDelta = {120, 80}});
+        GameObject& corner =
+            world.Element("Corner", {{1, 1}, {1, 1}, {-10, -10}, {50, 50}, {1, 1}}, &panel);
+        world.Step(3);
+        c.change(world, panel, other);
+        world.Step();
+        auto& rt = *corner.GetComponent<RectTransform>();
+        const Vector3 placed = corner.transform().localPosition();
+        rt.SyncTransform();
+        EXPECT_EQ(corner.transform().localPosition(), placed) << c.what;
+        EXPECT_EQ(rt.anchoredPosition(), Vector2(-10, -10)) << c.what;
+    }
 }
 
 TEST(RectTransform, ScalesOfTheChainShrinkTheScreenRectangle) {
