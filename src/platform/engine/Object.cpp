@@ -5,14 +5,14 @@
 
 namespace engine {
 
+detail::HandleSlot* detail::gHandleSlots = nullptr;
+std::uint32_t detail::gHandleSlotCount = 0;
+
 namespace {
 
 // One slot per live Object. A freed slot's generation is bumped so stale handles miss; the
 // generation skips 0, which marks the empty handle.
-struct Slot {
-    Object* object = nullptr;
-    std::uint32_t generation = 1;
-};
+using Slot = detail::HandleSlot;
 
 struct HandleTable {
     std::vector<Slot> slots{Slot{}};  // slot 0 is never handed out
@@ -35,6 +35,8 @@ Object::Object() {
     } else {
         handleIndex_ = static_cast<std::uint32_t>(table.slots.size());
         table.slots.emplace_back();
+        detail::gHandleSlots = table.slots.data();
+        detail::gHandleSlotCount = static_cast<std::uint32_t>(table.slots.size());
     }
     Slot& slot = table.slots[handleIndex_];
     slot.object = this;
@@ -51,14 +53,6 @@ Object::~Object() {
         slot.generation = 1;
     table.freeList.push_back(handleIndex_);
     --table.live;
-}
-
-Object* Object::Resolve(std::uint32_t index, std::uint32_t generation) {
-    const HandleTable& table = Table();
-    if (index >= table.slots.size())
-        return nullptr;
-    const Slot& slot = table.slots[index];
-    return slot.generation == generation ? slot.object : nullptr;
 }
 
 std::size_t Object::LiveCount() {
