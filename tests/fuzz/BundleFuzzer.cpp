@@ -5,7 +5,8 @@
 //   - a refused bundle logs an error naming it;
 //   - every name an accepted bundle lists loads, and a manifest's dependency lists name each
 //     bundle at most once and never the bundle asked about;
-//   - the template objects of a bundle go with it.
+//   - the template objects of a bundle go with it;
+//   - a sprite's pixels (decoded when first read) cover its size.
 #include <cstdint>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/assets/AssetBundle.h"
 #include "platform/assets/ResourceStore.h"
 #include "platform/engine/Scene.h"
+#include "platform/ui/Sprite.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::FuzzWorld& world = fuzz::FuzzWorld::Get();
@@ -30,6 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 fuzz::Require(bool(bundle->LoadAsset(name)), "every listed asset loads", log);
             for (const engine::Ref<engine::Object>& asset : bundle->LoadAllAssets()) {
                 fuzz::Require(bool(asset), "LoadAllAssets yields live assets", log);
+                if (auto* sprite = dynamic_cast<engine::Sprite*>(asset.get())) {
+                    fuzz::Require(sprite->pixels().size() == std::size_t(sprite->width()) *
+                                                                 std::size_t(sprite->height()) * 4,
+                                  "a sprite's pixels cover its size", log);
+                }
                 auto* manifest = dynamic_cast<engine::AssetBundleManifest*>(asset.get());
                 if (manifest == nullptr)
                     continue;

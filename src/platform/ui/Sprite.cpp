@@ -1,5 +1,7 @@
 #include "Sprite.h"
 
+#include <algorithm>
+#include <array>
 #include <cassert>
 #include <climits>
 #include <fstream>
@@ -18,6 +20,60 @@ Sprite::Sprite(std::string name, int width, int height, std::vector<std::uint8_t
            "Sprite pixels must hold width * height RGBA values");
 }
 
+namespace {
+
+std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::uint8_t b : bytes)
+        c = table[(c ^ b) & 0xFFu] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+std::uint32_t BigEndian32(const std::uint8_t* p) {
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
+           std::uint32_t(p[3]);
+}
+
+// A PNG laid out whole: the signature, then chunks that each fit and match their checksum,
+// the header first, image data, and the end chunk last.
+bool WholePng(std::span<const std::uint8_t> bytes) {
+    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < 8 || !std::equal(kSignature, kSignature + 8, bytes.begin()))
+        return false;
+    std::size_t at = 8;
+    bool first = true;
+    bool data = false;
+    while (bytes.size() - at >= 12) {
+        const std::uint32_t length = BigEndian32(&bytes[at]);
+        if (length > bytes.size() - at - 12)
+            return false;
+        const std::span<const std::uint8_t> typed = bytes.subspan(at + 4, 4 + std::size_t(length));
+        if (Crc32(typed) != BigEndian32(&bytes[at + 8 + length]))
+            return false;
+        const std::string_view type(reinterpret_cast<const char*>(typed.data()), 4);
+        if (first != (type == "IHDR"))
+            return false;
+        first = false;
+        data = data || type == "IDAT";
+        at += 12 + std::size_t(length);
+        if (type == "IEND")
+            return data && at == bytes.size();
+    }
+    return false;
+}
+
+}  // namespace
+
 std::unique_ptr<Sprite> Sprite::FromImageBytes(std::span<const std::uint8_t> bytes,
                                                std::string name, std::string_view source) {
     if (bytes.empty() || bytes.size() > std::size_t(INT_MAX)) {
@@ -28,6 +84,16 @@ std::unique_ptr<Sprite> Sprite::FromImageBytes(std::span<const std::uint8_t> byt
     int width = 0;
     int height = 0;
     int channels = 0;
+    if (WholePng(bytes) &&
+        stbi_info_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels) != 0 &&
+        width > 0 && height > 0) {
+        auto sprite = std::make_unique<Sprite>(std::move(name), 0, 0, std::vector<std::uint8_t>());
+        sprite->width_ = width;
+        sprite->height_ = height;
+        sprite->encoded_.assign(bytes.begin(), bytes.end());
+        sprite->source_ = std::string(source);
+        return sprite;
+    }
     stbi_uc* decoded = stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height,
                                              &channels, STBI_rgb_alpha);
     if (decoded == nullptr) {
@@ -51,9 +117,38 @@ std::unique_ptr<Sprite> Sprite::LoadFile(const std::string& filePath, std::strin
     return FromImageBytes(bytes, std::move(name), filePath);
 }
 
+void Sprite::Decode() const {
+    if (encoded_.empty())
+        return;
+    const std::vector<std::uint8_t> bytes = std::move(encoded_);
+    encoded_.clear();
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    stbi_uc* decoded = stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height,
+                                             &channels, STBI_rgb_alpha);
+    const std::size_t count = std::size_t(width_) * std::size_t(height_) * 4;
+    if (decoded == nullptr || width != width_ || height != height_) {
+        // Checksums that hold over data that does not inflate: a clear, blank image.
+        Log::Error(source_ + ": not an image (" +
+                   (decoded == nullptr ? std::string(stbi_failure_reason()) : "size changed") +
+                   ")");
+        pixels_.assign(count, 0);
+    } else {
+        pixels_.assign(decoded, decoded + count);
+    }
+    stbi_image_free(decoded);
+}
+
+std::span<const std::uint8_t> Sprite::pixels() const {
+    Decode();
+    return pixels_;
+}
+
 Color Sprite::PixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return {0, 0, 0, 0};
+    Decode();
     const std::size_t i = (std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4;
     return {pixels_[i] / 255.0f, pixels_[i + 1] / 255.0f, pixels_[i + 2] / 255.0f,
             pixels_[i + 3] / 255.0f};

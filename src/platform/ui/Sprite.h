@@ -1,6 +1,9 @@
 #pragma once
 // Sprite: an image asset for the interface: RGBA pixels with a pivot and a pixels-per-unit
 // density. The renderer uploads it once and keeps its texture id in the sprite.
+// A PNG whose structure checks out (signature, header, every chunk's checksum, image data and
+// end) is decoded when its pixels are first read: a headless run that never draws never pays
+// for it. Anything else is decoded, or refused, as it loads.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -31,7 +34,7 @@ public:
     /// Size in pixels.
     Vector2 size() const { return {float(width_), float(height_)}; }
     /// RGBA bytes, rows from the top of the image down.
-    std::span<const std::uint8_t> pixels() const { return pixels_; }
+    std::span<const std::uint8_t> pixels() const;
     /// The colour of pixel (x, y), y counted from the top row; each channel 0..1.
     Color PixelAt(int x, int y) const;
 
@@ -46,9 +49,14 @@ public:
     void setTextureId(std::uint32_t id) { textureId_ = id; }
 
 private:
+    /// Decodes the kept PNG bytes, if any are still waiting.
+    void Decode() const;
+
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint8_t> pixels_;
+    mutable std::vector<std::uint8_t> pixels_;
+    mutable std::vector<std::uint8_t> encoded_;  // PNG bytes not decoded yet
+    std::string source_;                         // names the image in a late decoding error
     std::uint32_t textureId_ = 0;
 };
 

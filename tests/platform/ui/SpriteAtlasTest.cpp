@@ -110,6 +110,80 @@ TEST(SpriteAtlas, DecodingRejectsBytesThatAreNoImage) {
     EXPECT_TRUE(world.logs().Contains("/nonexistent/ui_go.png"));
 }
 
+// A 3 × 2 PNG of one colour, in memory.
+std::string PngBytes() {
+    std::string png;
+    const std::vector<unsigned char> pixels(3 * 2 * 4, 200);
+    stbi_write_png_to_func(
+        [](void* out, void* data, int size) {
+            static_cast<std::string*>(out)->append(static_cast<char*>(data), size);
+        },
+        &png, 3, 2, 4, pixels.data(), 3 * 4);
+    return png;
+}
+
+std::uint32_t Crc(const std::string& bytes) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return ~c;
+}
+
+// Whole PNGs decode when their pixels are first read; damage that shows in the file's layout is
+// refused as it loads, damage behind valid checksums shows at the first read as a blank image.
+TEST(SpriteAtlas, DamagedPngsAreRefusedAsTheyLoadOrBlankWhenFirstRead) {
+    UiWorld world;
+    const std::string good = PngBytes();
+    const std::size_t idat = good.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    const std::uint32_t length = (std::uint32_t(std::uint8_t(good[idat - 4])) << 24) |
+                                 (std::uint32_t(std::uint8_t(good[idat - 3])) << 16) |
+                                 (std::uint32_t(std::uint8_t(good[idat - 2])) << 8) |
+                                 std::uint32_t(std::uint8_t(good[idat - 1]));
+    std::string wrongSum = good;
+    wrongSum[idat + 4] ^= 0x55;  // first data byte, checksum left as it was
+    std::string badData = good;
+    for (std::uint32_t i = 0; i < length; ++i)
+        badData[idat + 4 + i] = char(0xFF);
+    const std::uint32_t crc = Crc(badData.substr(idat, 4 + length));
+    for (int i = 0; i < 4; ++i)
+        badData[idat + 4 + length + std::size_t(i)] = char(crc >> (24 - 8 * i));
+    auto load = [&](const std::string& bytes, const char* name) {
+        return Sprite::FromImageBytes(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), name,
+            std::string("entry ") + name);
+    };
+    struct Refused {
+        const char* name;
+        std::string bytes;
+    };
+    const Refused refused[] = {{"cut", good.substr(0, good.size() - 20)}, {"wrongsum", wrongSum}};
+    for (const Refused& r : refused) {
+        EXPECT_EQ(load(r.bytes, r.name), nullptr) << r.name;
+        EXPECT_TRUE(world.logs().Contains(std::string("entry ") + r.name + ": not an image"))
+            << r.name;
+    }
+    const auto whole = load(good, "whole");
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->size(), Vector2(3, 2));
+    EXPECT_NEAR(whole->PixelAt(2, 1).r, 200 / 255.0f, 1e-6f);
+    EXPECT_EQ(whole->pixels().size(), 3u * 2u * 4u);
+    const auto trailed = load(good + "extra", "trailed");  // decoded at once, as any other image
+    ASSERT_NE(trailed, nullptr);
+    EXPECT_NEAR(trailed->PixelAt(0, 0).g, 200 / 255.0f, 1e-6f);
+
+    const auto blank = load(badData, "baddata");
+    ASSERT_NE(blank, nullptr) << "its layout and checksums hold";
+    EXPECT_EQ(blank->size(), Vector2(3, 2));
+    EXPECT_FALSE(world.logs().Contains("entry baddata")) << "not decoded yet";
+    EXPECT_EQ(blank->PixelAt(1, 1).a, 0.0f);
+    EXPECT_EQ(blank->pixels().size(), 3u * 2u * 4u);
+    EXPECT_EQ(world.logs().Count(LogLevel::Error, "entry baddata: not an image"), 1);
+}
+
 TEST(SpriteAtlas, PngBytesOfABundleEntryBecomeASpriteNamedAfterTheEntry) {
     UiWorld world;
     std::string png;
