@@ -115,13 +115,22 @@ void Charactor::Start() {
     engine::Transform* r = road.get();
     if (r == nullptr)
         return;
-    if (engine::Transform* robbers = TransformExtensions::GetChildByName(*r, "robbers")) {
+    // Either container may be empty, but a road without one is a fault of the level template.
+    auto container = [&](std::string_view name) {
+        engine::Transform* found = TransformExtensions::GetChildByName(*r, name);
+        if (found == nullptr) {
+            engine::Log::Error("Charactor \"" + gameObject().name() + "\": no \"" +
+                               std::string(name) + "\" below \"" + RoadName(id) + "\"");
+        }
+        return found;
+    };
+    if (engine::Transform* robbers = container("robbers")) {
         for (int i = 0; i < robbers->childCount(); ++i) {
             if (auto* npc = robbers->GetChild(i).gameObject().GetComponent<RobberNpc>())
                 npc->setTarget(*this);
         }
     }
-    if (engine::Transform* patients = TransformExtensions::GetChildByName(*r, "patients")) {
+    if (engine::Transform* patients = container("patients")) {
         for (int i = 0; i < patients->childCount(); ++i) {
             if (auto* npc = patients->GetChild(i).gameObject().GetComponent<PatientNpc>())
                 npc->setTarget(*this);

@@ -115,6 +115,29 @@ TEST(CharactorOccupation, RefusedForTheSameOneWhileLockedOrUnknown) {
     EXPECT_TRUE(racer.animators[1]->gameObject().activeSelf());
 }
 
+TEST(CharactorRoad, AMissingNpcContainerIsNamedAndTheRacerStillRuns) {
+    for (const char* missing : {"patients", "robbers"}) {
+        RacerWorld world;
+        engine::GameObject& road = world.AddRoad(0);
+        world.AddSegment(road, "general", -5, 400);
+        for (int i = 0; i < road.transform().childCount(); ++i) {
+            engine::GameObject& child = road.transform().GetChild(i).gameObject();
+            if (child.name() == missing) {
+                world.scene().DestroyImmediate(child);
+                break;
+            }
+        }
+        Charactor& racer = world.AddPlayer(0, 0);
+        world.Step();
+        EXPECT_EQ(world.logs().Count(engine::LogLevel::Error,
+                                     std::string("no \"") + missing + "\" below \"road0\""),
+                  1);
+        racer.isCanMove = true;
+        EXPECT_TRUE(world.StepUntil([&] { return racer.transform().position().z > 6; }, 5))
+            << missing;
+    }
+}
+
 bool IsTrigger(FireGO& fire) {
     return fire.gameObject().GetComponent<engine::BoxCollider>()->isTrigger();
 }
