@@ -213,7 +213,8 @@ bool Animator::FireEvents(float from, float to, bool includeFrom) {
 }
 
 void Animator::ApplyRootMotion(const Vector3& localDelta) {
-    deltaPosition_ = transform().rotation() * localDelta;
+    // Without root motion the turned delta is exactly zero: the rotation is not worked out.
+    deltaPosition_ = localDelta == Vector3(0) ? Vector3(0) : transform().rotation() * localDelta;
     const Ref<Animator> self(this);
     bool handled = false;
     // Snapshot: a callback may add or remove components.
@@ -224,7 +225,8 @@ void Animator::ApplyRootMotion(const Vector3& localDelta) {
         Component* c = receivers_[i].get();
         if (c == nullptr || !c->isActiveAndEnabled())
             continue;
-        if (dynamic_cast<RootMotionHandler*>(c) != nullptr)
+        // Remembered per component type: a cast per component and frame cost more than the rest.
+        if (detail::IsA<RootMotionHandler>(*c))
             handled = true;
         c->OnAnimatorMove();
         if (!self)
