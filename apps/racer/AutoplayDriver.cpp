@@ -21,8 +21,9 @@
 namespace racer {
 namespace {
 
-/// A race that has not ended after this much game time is stuck.
-constexpr double kRaceTimeLimit = 600;
+/// A race that has not ended after this much game time is stuck (the longest race the maps
+/// allow, lost with the slowest roles, takes about 40 s).
+constexpr double kRaceTimeLimit = 180;
 /// Waiting this much game time for something to press (a started display's "StartButton", a
 /// result button once the race is settled) means the display is broken: the run stops.
 constexpr double kWaitLimit = 60;
@@ -144,6 +145,14 @@ bool AutoplayDriver::AfterFrame() {
                 engine::Log::Error("autoplay: race " + std::to_string(raced_ + 1) +
                                    " has no result after " + std::to_string(int(kRaceTimeLimit)) +
                                    " s of game time");
+                failed_ = true;
+                return false;
+            }
+            if (game->gameStatus == GameStatus::WAITIING &&
+                engine::Time::time() - raceStart_ > kWaitLimit) {
+                engine::Log::Error("autoplay: race " + std::to_string(raced_ + 1) +
+                                   " never started: the countdown did not end within " +
+                                   std::to_string(int(kWaitLimit)) + " s of game time");
                 failed_ = true;
                 return false;
             }
