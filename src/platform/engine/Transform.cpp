@@ -25,6 +25,10 @@ std::uint64_t gParentingRevision = 0;
 std::uint64_t gTransformVersion = 1;  // see Transform::version_; changes count from 2
 }  // namespace
 
+std::uint64_t Transform::placementClock() {
+    return gTransformVersion;
+}
+
 std::uint64_t Transform::parentingRevision() {
     return gParentingRevision;
 }

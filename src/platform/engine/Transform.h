@@ -76,6 +76,11 @@ public:
     /// When nothing was stamped in the current epoch it stays current and is returned again,
     /// so an unchanged value means no transform changed since the previous call.
     static std::uint64_t AdvanceChangeEpoch();
+    /// The process-wide count of placement changes when this transform last changed its local
+    /// placement or parent; placementClock() is the count now. A transform whose version is not
+    /// above a count read earlier has not been changed since.
+    std::uint64_t placementVersion() const { return version_; }
+    static std::uint64_t placementClock();
     /// Counts SetParent calls (any transform, any scene): an unchanged value means no subtree
     /// moved to another parent, so what a pass learnt about the hierarchy's shape still holds.
     static std::uint64_t parentingRevision();

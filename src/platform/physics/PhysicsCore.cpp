@@ -616,6 +616,15 @@ void PhysicsCore::EraseBody(BodySlot& body) {
 bool PhysicsCore::ChainMatches(const ChainCache& cache, const Transform& transform) {
     if (cache.depth < 0)
         return false;
+    // Untouched since recorded (no write, no reparenting on the chain): the same placements.
+    const Transform* u = &transform;
+    int depth = 0;
+    for (; u != nullptr && depth < cache.depth && u->placementVersion() <= cache.recordedAt;
+         u = u->parent()) {
+        ++depth;
+    }
+    if (u == nullptr && depth == cache.depth)
+        return true;
     const Transform* t = &transform;
     for (int d = 0; d < cache.depth; ++d) {
         if (t == nullptr)
@@ -632,6 +641,7 @@ bool PhysicsCore::ChainMatches(const ChainCache& cache, const Transform& transfo
 }
 
 void PhysicsCore::RecordChain(ChainCache& cache, const Transform& transform) {
+    cache.recordedAt = Transform::placementClock();
     int depth = 0;
     for (const Transform* t = &transform; t != nullptr; t = t->parent()) {
         if (depth == ChainCache::kLinks) {

@@ -64,6 +64,9 @@ struct ChainCache {
     static constexpr int kLinks = 8;
     std::array<PoseLink, kLinks> links{};
     int depth = -1;  // -1: never recorded, or deeper than kLinks (then always "changed")
+    /// Transform::placementClock() when recorded: a chain none of whose transforms changed since
+    /// matches without comparing the placements.
+    std::uint64_t recordedAt = 0;
 };
 
 /// The settings a shape was built from; compared at every sync to notice edits of the fields.
