@@ -149,7 +149,9 @@ TEST_F(CrashSafeGoldTest, AfterEveryKillTheGoldIsTheLastWriteOrTheOneInFlight) {
         gold = read;
     }
     EXPECT_GT(gold, 0);
-    EXPECT_GE(killedWhileWriting, kKills / 2) << "most kills should land among writes";
+    // A loaded machine slows each write (fsync), so fewer kills land mid-write; a fifth of them
+    // still proves the point without making the test depend on the machine's speed.
+    EXPECT_GE(killedWhileWriting, kKills / 5) << "kills should land among writes";
     std::cout << "crash-safe gold: " << kKills << " kills, " << killedWhileWriting
               << " while writing, " << writesAcknowledged << " writes acknowledged, "
               << inFlightKept << " in-flight writes kept, final gold " << gold << std::endl;

@@ -25,8 +25,9 @@ int main(int argc, char** argv) {
         return 2;
     engine::Log::SetConsoleEnabled(false);
     engine::PreferenceStore store(argv[1]);
-    // The other keys of the game's file, so every write carries them along.
-    if (!store.HasKey("LEVELID")) {
+    // The other keys of the game's file, so every write carries them along. A writer killed
+    // while it set them up leaves only the first few: they are complete once the last is there.
+    if (!store.HasKey("OPEN_VIBRATE")) {
         store.SetInt("LEVELID", 4);
         store.SetInt("LASTLEVELID", 2);
         store.SetFloat("OPEN_MUSIC", 0);
