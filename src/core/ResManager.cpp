@@ -1,5 +1,7 @@
 #include "core/ResManager.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "platform/engine/Log.h"
@@ -36,8 +38,20 @@ std::unique_ptr<engine::AssetBundle> ResManager::OpenBundleFile(std::string_view
         return nullptr;
     }
     engine::Application& app = engine::Application::Current();
-    return engine::AssetBundle::Open(app.streamingAssetsPath() + "/" + std::string(name),
-                                     app.resources());
+    const std::filesystem::path folder(app.streamingAssetsPath());
+    const std::filesystem::path file = folder / std::string(name);
+    // ...also once symbolic links are followed.
+    std::error_code ec;
+    const std::filesystem::path realFolder = std::filesystem::weakly_canonical(folder, ec);
+    const std::filesystem::path realFile = std::filesystem::weakly_canonical(file, ec);
+    const auto [inFolder, inFile] =
+        std::mismatch(realFolder.begin(), realFolder.end(), realFile.begin(), realFile.end());
+    if (ec || (inFolder != realFolder.end() && !inFolder->empty())) {
+        engine::Log::Error("ResManager: refused bundle name \"" + std::string(name) +
+                           "\": it resolves outside " + folder.string());
+        return nullptr;
+    }
+    return engine::AssetBundle::Open(file.string(), app.resources());
 }
 
 engine::Sprite* ResManager::FindSprite(const std::vector<engine::Ref<engine::Object>>& atlas,

@@ -61,6 +61,13 @@ void UIManager::OnDestroy() {
 
 void UIManager::onShowWindow(const EventArgs& data) {
     const std::string name = data.empty() ? std::string() : ArgText(data[0]);
+    // A window is named, not located: a name holding a separator opens nothing, whatever
+    // template it would lead to.
+    if (name.find_first_of("/\\") != std::string::npos) {
+        engine::Log::Error("UIManager: refused window name \"" + name +
+                           "\": it holds a path separator");
+        return;
+    }
     ResManager* res = ResManager::Instance();
     if (res == nullptr)
         return;

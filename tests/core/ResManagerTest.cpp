@@ -115,6 +115,26 @@ TEST_F(BundleTest, MissingUnsafeOrCyclicBundlesAreLoggedAndNothingHangs) {
     EXPECT_TRUE(res.openedBundles().empty());
 }
 
+TEST_F(BundleTest, ALinkOutOfTheRawDataFolderIsRefused) {
+    const std::filesystem::path outside = content.path() + "/outside";
+    std::filesystem::create_directories(outside);
+    engine::AssetBundle::Write((outside / "secret").string(), {{"note", "text", "secret"}});
+    std::filesystem::create_symlink(outside / "secret", content.path() + "/StreamingAssets/link");
+    std::filesystem::create_directory_symlink(outside, content.path() + "/StreamingAssets/dir");
+    CoreWorld world(CoreWorldOptions().content(content.path()).on("Android"));
+    ResManager& res = *ResManager::Instance();
+    for (const char* name : {"link", "dir/secret"}) {
+        EXPECT_EQ(res.LoadAssetBundle(name), nullptr) << name;
+        EXPECT_EQ(res.LoadSprite(name, "note", false), nullptr) << name;
+        EXPECT_EQ(world.logs().Count(
+                      engine::LogLevel::Error,
+                      "refused bundle name \"" + std::string(name) + "\": it resolves outside"),
+                  2)
+            << name;
+    }
+    EXPECT_NE(res.LoadAssetBundle("a"), nullptr) << "bundles inside still open";
+}
+
 TEST_F(BundleTest, SpritesCanComeFromABundleAtlas) {
     CoreWorld world(CoreWorldOptions().content(content.path()).on("Android"));
     ResManager& res = *ResManager::Instance();

@@ -151,6 +151,19 @@ TEST_F(WindowsTest, UnknownOrEscapingNamesOpenNothing) {
     EXPECT_GE(world.logs().Count(engine::LogLevel::Error, "no_such_window"), 1);
 }
 
+TEST_F(WindowsTest, ANameHoldingASeparatorIsRefusedBeforeAnyTemplateLoads) {
+    for (const char* name : {"../Scenes/Game", "GUI/setup_ui", "sub\\setup_ui", "./setup_ui"}) {
+        world.logs().Clear();
+        Show(name);
+        EXPECT_TRUE(windows().windows().empty()) << name;
+        EXPECT_EQ(world.logs().Count(engine::LogLevel::Error, "holds a path separator"), 1) << name;
+        EXPECT_EQ(world.logs().Count(engine::LogLevel::Error, "ResourceStore"), 0)
+            << name << ": nothing was looked up";
+    }
+    Show("setup_ui");
+    EXPECT_EQ(windows().windows().size(), 1u);
+}
+
 // The settings panel.
 
 class SettingsTest : public WindowsTest {
