@@ -152,8 +152,8 @@ public:
             return out;
         const btVector3 f = ToBt(from), t = ToBt(to);
         ControllerSweep cb(core_, index_, owner_, f, t);
-        core_.world->convexSweepTest(shape_, btTransform(btQuaternion::getIdentity(), f),
-                                     btTransform(btQuaternion::getIdentity(), t), cb, 0);
+        core_.ConvexSweep(*shape_, btTransform(btQuaternion::getIdentity(), f),
+                          btTransform(btQuaternion::getIdentity(), t), cb);
         if (!cb.hasHit())
             return out;
         out.hit = true;
@@ -173,7 +173,7 @@ public:
         for (int i = 0; i < 4; ++i) {
             object.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(pos)));
             Penetration pen(core_, index_, owner_, &object);
-            core_.world->contactTest(&object, pen);
+            core_.ContactTest(object, pen, false);  // the deepest point: ties go by order
             if (pen.deepest >= -1e-5f)
                 break;
             pos += pen.push * (-pen.deepest + 1e-4f);

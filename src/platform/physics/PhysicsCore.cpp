@@ -1066,7 +1066,7 @@ void PhysicsCore::DetectTriggers() {
             continue;
         overlapScratch.clear();
         TriggerScan scan(*this, i, overlapScratch);
-        world->contactTest(object, scan);
+        ContactTest(*object, scan, true);  // a set of overlapped colliders: any order
         for (int other : overlapScratch) {
             ContactRecord rec;
             const bool swap = slot->order > slots[other]->order;

@@ -6,6 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -271,19 +272,35 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     std::vector<ContactRecord> contactPairs, previousContactPairs;
     std::vector<ContactRecord> triggerEnters, contactEnters;
 
-    // Ray queries: every object in the Bullet world by its collider's layer, so that a ray
-    // tests only the layers of its mask and, within them, the bounds its segment reaches. The
-    // answer is Bullet's broadphase walk's whenever one nearest hit stands out; ties (decided by
-    // the walk's order) and heightfields go through the walk itself. Rebuilt after any change to
-    // the world's objects or their layers; the bounds are read from the broadphase live.
+    // The query index: every object in the Bullet world by its collider's layer, so that a ray
+    // tests only the layers of its mask and, within them, the bounds its segment reaches, and a
+    // sweep or contact test only the objects whose bounds meet its own. Bullet's broadphase
+    // walk (a long chain for a road of segments) is skipped whenever its order cannot matter:
+    // a ray with one nearest hit, a sweep or an order-sensitive contact test with at most one
+    // candidate, a contact test whose results are a set. Ties and heightfields take the walk.
+    // Rebuilt after any change to the world's objects or their layers; the bounds are the
+    // broadphase's own, read live.
     enum class RayAnswer { Hit, Miss, Undecided };
     RayAnswer IndexedRay(const Vector3& origin, const Vector3& dir, float length,
                          std::uint32_t mask, bool hitTriggers, int ignoreSlot, QueryHit& hit);
     void BuildRayIndex();
+    /// Calls `visit(object)` for each world object whose bounds meet [lo, hi] until it returns
+    /// false; false when the index is switched off (the caller takes Bullet's own walk).
+    template <class Visit>
+    bool ForEachNear(const btVector3& lo, const btVector3& hi, Visit&& visit);
+    /// world->contactTest(&object, callback), by pair tests over the nearby objects the
+    /// callback accepts: all of them when its results do not depend on their order, otherwise
+    /// only when a single one is accepted.
+    void ContactTest(btCollisionObject& object, btCollisionWorld::ContactResultCallback& callback,
+                     bool orderFree);
+    /// world->convexSweepTest(&shape, from, to, callback, 0), by the one candidate's own test
+    /// when the callback accepts at most one nearby object.
+    void ConvexSweep(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                     btCollisionWorld::ConvexResultCallback& callback);
     std::array<std::vector<const btBroadphaseProxy*>, 32> rayLayers;
     std::uint32_t rayLayersUsed = 0;
     bool rayIndexDirty = true;
-    bool rayIndexOn = true;  // see PhysicsWorld::setRayIndex
+    bool rayIndexOn = true;  // see PhysicsWorld::setQueryIndex
 
     // Reused by queries so that they allocate nothing.
     std::unique_ptr<btSphereShape> sphereProbe;
@@ -292,6 +309,26 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     std::vector<int> overlapScratch;
     std::vector<const btCollisionObject*> overlapCandidates;
 };
+
+template <class Visit>
+bool PhysicsCore::ForEachNear(const btVector3& lo, const btVector3& hi, Visit&& visit) {
+    if (!rayIndexOn || !world)
+        return false;
+    if (rayIndexDirty)
+        BuildRayIndex();
+    for (std::uint32_t layers = rayLayersUsed; layers != 0; layers &= layers - 1) {
+        for (const btBroadphaseProxy* proxy : rayLayers[std::size_t(std::countr_zero(layers))]) {
+            if (proxy->m_aabbMin.x() > hi.x() || proxy->m_aabbMax.x() < lo.x() ||
+                proxy->m_aabbMin.y() > hi.y() || proxy->m_aabbMax.y() < lo.y() ||
+                proxy->m_aabbMin.z() > hi.z() || proxy->m_aabbMax.z() < lo.z()) {
+                continue;
+            }
+            if (!visit(*static_cast<btCollisionObject*>(proxy->m_clientObject)))
+                return true;
+        }
+    }
+    return true;
+}
 
 }  // namespace detail
 }  // namespace engine

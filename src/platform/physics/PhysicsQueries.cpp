@@ -282,6 +282,69 @@ PhysicsCore::RayAnswer PhysicsCore::IndexedRay(const Vector3& origin, const Vect
     return RayAnswer::Hit;
 }
 
+namespace {
+
+// Bounds widened so that rounding never drops an object the query touches.
+void Widen(btVector3& lo, btVector3& hi) {
+    const btVector3 slack =
+        btVector3(1e-3f, 1e-3f, 1e-3f) + (lo.absolute() + hi.absolute()) * 1e-5f;
+    lo -= slack;
+    hi += slack;
+}
+
+}  // namespace
+
+void PhysicsCore::ContactTest(btCollisionObject& object,
+                              btCollisionWorld::ContactResultCallback& callback, bool orderFree) {
+    btVector3 lo, hi;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+    Widen(lo, hi);
+    btCollisionObject* single = nullptr;
+    bool several = false;
+    const bool indexed = ForEachNear(lo, hi, [&](btCollisionObject& other) {
+        if (&other == &object || !callback.needsCollision(other.getBroadphaseHandle()))
+            return true;
+        if (orderFree) {
+            world->contactPairTest(&object, &other, callback);
+            return true;
+        }
+        several = single != nullptr;
+        single = &other;
+        return !several;
+    });
+    if (!indexed || several) {
+        world->contactTest(&object, callback);
+    } else if (single != nullptr) {
+        world->contactPairTest(&object, single, callback);
+    }
+}
+
+void PhysicsCore::ConvexSweep(const btConvexShape& shape, const btTransform& from,
+                              const btTransform& to,
+                              btCollisionWorld::ConvexResultCallback& callback) {
+    btVector3 lo, hi, lo2, hi2;
+    shape.getAabb(from, lo, hi);
+    shape.getAabb(to, lo2, hi2);
+    lo.setMin(lo2);
+    hi.setMax(hi2);
+    Widen(lo, hi);
+    btCollisionObject* single = nullptr;
+    bool several = false;
+    const bool indexed = ForEachNear(lo, hi, [&](btCollisionObject& other) {
+        if (!callback.needsCollision(other.getBroadphaseHandle()))
+            return true;
+        several = single != nullptr;
+        single = &other;
+        return !several;
+    });
+    if (!indexed || several) {
+        world->convexSweepTest(&shape, from, to, callback, 0);
+    } else if (single != nullptr) {
+        btCollisionWorld::objectQuerySingle(&shape, from, to, single, single->getCollisionShape(),
+                                            single->getWorldTransform(), callback, 0);
+    }
+}
+
 bool PhysicsCore::SphereCast(const Vector3& origin, float radius, const Vector3& direction,
                              float maxDistance, std::uint32_t mask,
                              QueryTriggerInteraction triggers, QueryHit& hit) {

@@ -87,11 +87,11 @@ void PhysicsWorld::setHeightfieldBoxFastPath(bool on) {
     core_->heightfieldBoxFastPath = on;
 }
 
-bool PhysicsWorld::rayIndex() const {
+bool PhysicsWorld::queryIndex() const {
     return core_->rayIndexOn;
 }
 
-void PhysicsWorld::setRayIndex(bool on) {
+void PhysicsWorld::setQueryIndex(bool on) {
     core_->rayIndexOn = on;
 }
 

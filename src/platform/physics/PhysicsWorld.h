@@ -60,10 +60,11 @@ public:
     /// off, they go through Bullet's general convex-against-triangles test (for comparing them).
     bool heightfieldBoxFastPath() const;
     void setHeightfieldBoxFastPath(bool on);
-    /// On (the default), rays test the colliders of their mask's layers near their segment and
-    /// give Bullet's broadphase walk's answer; off, every ray takes that walk (for comparing).
-    bool rayIndex() const;
-    void setRayIndex(bool on);
+    /// On (the default), rays, controller sweeps and contact tests look only at the colliders
+    /// near them and give the answers of Bullet's broadphase walk; off, every query takes that
+    /// walk (for comparing).
+    bool queryIndex() const;
+    void setQueryIndex(bool on);
     void SyncTransforms();
 
     /// Colliders and bodies currently in the world (tests and statistics).

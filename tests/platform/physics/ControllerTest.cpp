@@ -1,5 +1,8 @@
 // CharacterController: sweep-and-slide on ground boxes, blocking, triggers, gravity, ledges.
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "PhysicsFixture.h"
 
@@ -52,6 +55,66 @@ TEST_F(ControllerTest, RunsAlongGroundBoxesAndProbesEachSegmentsTag) {
         ++probed;
     }
     EXPECT_GT(probed, 1500);
+}
+
+// Sweeps and contact tests look only at the colliders near the capsule; a crowd of controllers
+// crossing seams, walls, a ledge, triggers and each other must move exactly as when every
+// query takes Bullet's broadphase walk.
+TEST_F(ControllerTest, ControllersMoveExactlyAsWithTheBroadphaseWalk) {
+    struct Track {
+        std::vector<Vector3> positions;
+        std::vector<int> flags;
+        std::vector<std::string> triggers;
+    };
+    auto run = [this](bool indexed) {
+        world().setQueryIndex(indexed);
+        std::vector<int> order = {5, 2, 7, 0, 3, 6, 1, 4};  // segments made out of order
+        for (int i : order) {
+            Box("segment" + std::to_string(i), Vector3(0, -0.5f, 2.0f + 4.0f * float(i)),
+                Vector3(2, 1, 4), "general", "ground");
+            Box("side" + std::to_string(i), Vector3(2.5f, -0.5f, 2.0f + 4.0f * float(i)),
+                Vector3(3, 1, 4), "general", "ground");
+        }
+        Box("wall", Vector3(-1.2f, 1, 10), Vector3(0.4f, 2, 3));
+        Box("ledge", Vector3(2.5f, 0.15f, 20), Vector3(3, 0.3f, 2));
+        Box("gate", Vector3(0.5f, 1, 14), Vector3(4, 2, 0.5f), "Untagged", "Default", true);
+        std::vector<engine::CharacterController*> crowd;
+        const Vector3 starts[] = {{0, 0.3f, 1}, {0.4f, 0.3f, 3}, {2.5f, 0.3f, 2}, {-0.5f, 0.8f, 5}};
+        const Vector3 speeds[] = {{0, 0, 4}, {-0.6f, 0, 3.5f}, {0.1f, 0, 5}, {0.9f, 0, 2}};
+        for (int i = 0; i < 4; ++i) {
+            auto& cc = Controller("runner" + std::to_string(i), starts[i]);
+            cc.stepOffset = 0.4f;
+            cc.gameObject().AddComponent<ContactRecorder>();
+            DriveEachFrame(cc, speeds[i]);
+            crowd.push_back(&cc);
+        }
+        Track track;
+        for (int frame = 0; frame < 2400; ++frame) {
+            if (frame == 1200)  // dropped into the wall and the ground: pushed out of both
+                crowd[3]->transform().setPosition(Vector3(-1.1f, -0.1f, 10));
+            Step(1, kRaceDt);
+            for (engine::CharacterController* cc : crowd) {
+                track.positions.push_back(cc->transform().position());
+                track.flags.push_back(int(cc->collisionFlags()) * 2 + (cc->isGrounded() ? 1 : 0));
+            }
+        }
+        for (engine::CharacterController* cc : crowd) {
+            for (const std::string& t : cc->gameObject().GetComponent<ContactRecorder>()->triggers)
+                track.triggers.push_back(cc->gameObject().name() + ">" + t);
+        }
+        return track;
+    };
+    const Track indexed = run(true);
+    Restart();
+    const Track walked = run(false);
+    ASSERT_EQ(indexed.positions.size(), walked.positions.size());
+    for (std::size_t i = 0; i < indexed.positions.size(); ++i) {
+        ASSERT_EQ(std::memcmp(&indexed.positions[i], &walked.positions[i], sizeof(Vector3)), 0)
+            << "sample " << i;
+        ASSERT_EQ(indexed.flags[i], walked.flags[i]) << "sample " << i;
+    }
+    EXPECT_EQ(indexed.triggers, walked.triggers);
+    EXPECT_FALSE(indexed.triggers.empty());
 }
 
 TEST_F(ControllerTest, SolidBoxBlocksAndTriggerBoxLetsThrough) {

@@ -108,9 +108,9 @@ TEST_F(QueryTest, RaysAnswerExactlyAsTheBroadphaseWalk) {
             const std::uint32_t mask = masks[std::size_t(i) % std::size(masks)];
             const QueryTriggerInteraction q = triggers[std::size_t(i / 4) % std::size(triggers)];
             engine::RaycastHit indexed, walked;
-            world().setRayIndex(true);
+            world().setQueryIndex(true);
             const bool a = Physics::Raycast(origin, dir, indexed, length, mask, q);
-            world().setRayIndex(false);
+            world().setQueryIndex(false);
             const bool b = Physics::Raycast(origin, dir, walked, length, mask, q);
             ASSERT_EQ(a, b) << "ray " << i << " of round " << round;
             if (a) {
@@ -120,7 +120,7 @@ TEST_F(QueryTest, RaysAnswerExactlyAsTheBroadphaseWalk) {
                 ++misses;
             }
         }
-        world().setRayIndex(true);
+        world().setQueryIndex(true);
         for (engine::BoxCollider* box : boxes)
             box->transform().Translate(Vector3(unit(rng) - 0.5f, 0, unit(rng) - 0.5f));
         boxes[round]->gameObject().setLayer(Layer("Water"));
