@@ -467,6 +467,10 @@ void PhysicsCore::PlaceObject(ColliderSlot& slot) {
     if (slot.kind == ColliderKind::CharacterController)
         q = btQuaternion::getIdentity();
     slot.shapePose = btTransform(q, ToBt(origin));
+    if (slot.inWorld && !slot.placedInWorld && slot.kind != ColliderKind::CharacterController) {
+        slot.placedInWorld = true;  // no longer among the query index's still objects
+        rayIndexDirty = true;
+    }
     if (slot.object) {
         slot.object->setWorldTransform(slot.shapePose);
         if (slot.inWorld)

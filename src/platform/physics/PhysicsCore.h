@@ -5,6 +5,7 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -111,7 +112,8 @@ struct ColliderSlot {
     std::unique_ptr<btCollisionObject> object;
     int body = -1;  // index of the BodySlot it is the shape of
     bool inWorld = false;
-    Ref<Transform> parent;  // its object's parent when the groups were last built
+    Ref<Transform> parent;       // its object's parent when the groups were last built
+    bool placedInWorld = false;  // moved while in the world: the query index counts it as moving
 };
 
 /// The colliders whose objects share one parent (or, for an empty parent, are roots). A sync
@@ -284,10 +286,11 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     RayAnswer IndexedRay(const Vector3& origin, const Vector3& dir, float length,
                          std::uint32_t mask, bool hitTriggers, int ignoreSlot, QueryHit& hit);
     void BuildRayIndex();
-    /// Calls `visit(object)` for each world object whose bounds meet [lo, hi] until it returns
-    /// false; false when the index is switched off (the caller takes Bullet's own walk).
+    /// Calls `visit(object)` for each world object of the `layers` whose bounds meet [lo, hi]
+    /// until it returns false; false when the index is switched off (the caller takes Bullet's
+    /// own walk).
     template <class Visit>
-    bool ForEachNear(const btVector3& lo, const btVector3& hi, Visit&& visit);
+    bool ForEachNear(std::uint32_t layers, const btVector3& lo, const btVector3& hi, Visit&& visit);
     /// world->contactTest(&object, callback), by pair tests over the nearby objects the
     /// callback accepts: all of them when its results do not depend on their order, otherwise
     /// only when a single one is accepted.
@@ -297,8 +300,18 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     /// when the callback accepts at most one nearby object.
     void ConvexSweep(const btConvexShape& shape, const btTransform& from, const btTransform& to,
                      btCollisionWorld::ConvexResultCallback& callback);
-    std::array<std::vector<const btBroadphaseProxy*>, 32> rayLayers;
+    /// One layer's objects: those that move (controllers, bodies, colliders placed again) and
+    /// those that stood still since the index was built, sorted by the lower end of their
+    /// bounds along queryAxis, with the running maximum of the upper ends.
+    struct QueryLayer {
+        std::vector<const btBroadphaseProxy*> moving;
+        std::vector<const btBroadphaseProxy*> fixed;
+        std::vector<float> fixedLow;
+        std::vector<float> fixedReach;
+    };
+    std::array<QueryLayer, 32> queryLayers;
     std::uint32_t rayLayersUsed = 0;
+    int queryAxis = 2;  // the axis along which the still objects spread the most
     bool rayIndexDirty = true;
     bool rayIndexOn = true;  // see PhysicsWorld::setQueryIndex
 
@@ -311,19 +324,33 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
 };
 
 template <class Visit>
-bool PhysicsCore::ForEachNear(const btVector3& lo, const btVector3& hi, Visit&& visit) {
+bool PhysicsCore::ForEachNear(std::uint32_t layers, const btVector3& lo, const btVector3& hi,
+                              Visit&& visit) {
     if (!rayIndexOn || !world)
         return false;
     if (rayIndexDirty)
         BuildRayIndex();
-    for (std::uint32_t layers = rayLayersUsed; layers != 0; layers &= layers - 1) {
-        for (const btBroadphaseProxy* proxy : rayLayers[std::size_t(std::countr_zero(layers))]) {
-            if (proxy->m_aabbMin.x() > hi.x() || proxy->m_aabbMax.x() < lo.x() ||
-                proxy->m_aabbMin.y() > hi.y() || proxy->m_aabbMax.y() < lo.y() ||
-                proxy->m_aabbMin.z() > hi.z() || proxy->m_aabbMax.z() < lo.z()) {
-                continue;
-            }
-            if (!visit(*static_cast<btCollisionObject*>(proxy->m_clientObject)))
+    const auto meets = [&](const btBroadphaseProxy* proxy) {
+        return !(proxy->m_aabbMin.x() > hi.x() || proxy->m_aabbMax.x() < lo.x() ||
+                 proxy->m_aabbMin.y() > hi.y() || proxy->m_aabbMax.y() < lo.y() ||
+                 proxy->m_aabbMin.z() > hi.z() || proxy->m_aabbMax.z() < lo.z());
+    };
+    const float low = lo[queryAxis];
+    const float high = hi[queryAxis];
+    for (layers &= rayLayersUsed; layers != 0; layers &= layers - 1) {
+        const QueryLayer& layer = queryLayers[std::size_t(std::countr_zero(layers))];
+        for (const btBroadphaseProxy* proxy : layer.moving) {
+            if (meets(proxy) && !visit(*static_cast<btCollisionObject*>(proxy->m_clientObject)))
+                return true;
+        }
+        // Still objects starting at or before `high`, back to where none reaches `low`.
+        std::size_t i =
+            std::size_t(std::upper_bound(layer.fixedLow.begin(), layer.fixedLow.end(), high) -
+                        layer.fixedLow.begin());
+        while (i > 0 && layer.fixedReach[i - 1] >= low) {
+            --i;
+            const btBroadphaseProxy* proxy = layer.fixed[i];
+            if (meets(proxy) && !visit(*static_cast<btCollisionObject*>(proxy->m_clientObject)))
                 return true;
         }
     }

@@ -210,33 +210,55 @@ bool PhysicsCore::Raycast(const Vector3& origin, const Vector3& direction, float
 }
 
 void PhysicsCore::BuildRayIndex() {
-    for (auto& layer : rayLayers)
-        layer.clear();
+    for (QueryLayer& layer : queryLayers) {
+        layer.moving.clear();
+        layer.fixed.clear();
+        layer.fixedLow.clear();
+        layer.fixedReach.clear();
+    }
     rayLayersUsed = 0;
     rayIndexDirty = false;
     if (!world)
         return;
     const btCollisionObjectArray& objects = world->getCollisionObjectArray();
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    std::vector<std::pair<int, const btBroadphaseProxy*>> fixed;
     for (int i = 0; i < objects.size(); ++i) {
         const btCollisionObject* object = objects[i];
         const int index = object->getUserIndex();
-        if (index < 0 || index >= int(slots.size()) || !slots[index] ||
-            object->getBroadphaseHandle() == nullptr) {
-            continue;  // no collider behind it: Eligible refuses it anyway
-        }
-        const int layer = slots[index]->layer & 31;
-        rayLayers[std::size_t(layer)].push_back(object->getBroadphaseHandle());
+        const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        if (index < 0 || index >= int(slots.size()) || !slots[index] || proxy == nullptr)
+            continue;  // no collider behind it: every query's filter refuses it anyway
+        const ColliderSlot& slot = *slots[index];
+        const int layer = slot.layer & 31;
         rayLayersUsed |= 1u << layer;
+        if (slot.kind == ColliderKind::CharacterController || slot.body >= 0 ||
+            slot.placedInWorld) {
+            queryLayers[std::size_t(layer)].moving.push_back(proxy);
+            continue;
+        }
+        fixed.emplace_back(layer, proxy);
+        const btVector3 centre = (proxy->m_aabbMin + proxy->m_aabbMax) * 0.5f;
+        lo.setMin(centre);
+        hi.setMax(centre);
+    }
+    queryAxis = fixed.empty() ? 2 : (hi - lo).maxAxis();
+    const int axis = queryAxis;
+    std::stable_sort(fixed.begin(), fixed.end(), [axis](const auto& a, const auto& b) {
+        return a.second->m_aabbMin[axis] < b.second->m_aabbMin[axis];
+    });
+    for (const auto& [layer, proxy] : fixed) {
+        QueryLayer& q = queryLayers[std::size_t(layer)];
+        q.fixed.push_back(proxy);
+        q.fixedLow.push_back(proxy->m_aabbMin[axis]);
+        const float reach = proxy->m_aabbMax[axis];
+        q.fixedReach.push_back(q.fixedReach.empty() ? reach : std::max(q.fixedReach.back(), reach));
     }
 }
 
 PhysicsCore::RayAnswer PhysicsCore::IndexedRay(const Vector3& origin, const Vector3& dir,
                                                float length, std::uint32_t mask, bool hitTriggers,
                                                int ignoreSlot, QueryHit& hit) {
-    if (!rayIndexOn)
-        return RayAnswer::Undecided;
-    if (rayIndexDirty)
-        BuildRayIndex();
     // The segment's bounds, widened so that rounding never drops a shape the ray touches.
     const Vector3 end = origin + dir * length;
     const Vector3 slack = Vector3(1e-3f) + glm::max(glm::abs(origin), glm::abs(end)) * 1e-5f;
@@ -244,37 +266,35 @@ PhysicsCore::RayAnswer PhysicsCore::IndexedRay(const Vector3& origin, const Vect
     const Vector3 hi = glm::max(origin, end) + slack;
     QueryHit best;
     bool tie = false;
-    for (std::uint32_t layers = mask & rayLayersUsed; layers != 0; layers &= layers - 1) {
-        for (const btBroadphaseProxy* proxy : rayLayers[std::size_t(std::countr_zero(layers))]) {
-            if (proxy->m_aabbMin.x() > hi.x || proxy->m_aabbMax.x() < lo.x ||
-                proxy->m_aabbMin.y() > hi.y || proxy->m_aabbMax.y() < lo.y ||
-                proxy->m_aabbMin.z() > hi.z || proxy->m_aabbMax.z() < lo.z) {
-                continue;
-            }
-            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            const ColliderSlot* slot = Eligible(*this, object, mask, hitTriggers, ignoreSlot);
-            if (!slot)
-                continue;
-            if (slot->kind == ColliderKind::Heightfield)
-                return RayAnswer::Undecided;
-            float distance = 0;
-            Vector3 normal(0, 0, 0);
-            if (!RayMeetsShape(*slot, *object, origin, dir, length, distance, normal))
-                continue;
-            if (std::isnan(distance))
-                return RayAnswer::Undecided;
-            if (best.slot < 0 || distance < best.distance) {
-                best.slot = object->getUserIndex();
-                best.distance = distance;
-                best.point = origin + dir * distance;
-                best.normal = normal;
-                tie = false;
-            } else if (distance == best.distance) {
-                tie = true;
-            }
+    bool undecided = false;
+    const bool indexed = ForEachNear(mask, ToBt(lo), ToBt(hi), [&](btCollisionObject& object) {
+        const ColliderSlot* slot = Eligible(*this, &object, mask, hitTriggers, ignoreSlot);
+        if (!slot)
+            return true;
+        if (slot->kind == ColliderKind::Heightfield) {
+            undecided = true;
+            return false;
         }
-    }
-    if (tie)
+        float distance = 0;
+        Vector3 normal(0, 0, 0);
+        if (!RayMeetsShape(*slot, object, origin, dir, length, distance, normal))
+            return true;
+        if (std::isnan(distance)) {
+            undecided = true;
+            return false;
+        }
+        if (best.slot < 0 || distance < best.distance) {
+            best.slot = object.getUserIndex();
+            best.distance = distance;
+            best.point = origin + dir * distance;
+            best.normal = normal;
+            tie = false;
+        } else if (distance == best.distance) {
+            tie = true;
+        }
+        return true;
+    });
+    if (!indexed || undecided || tie)
         return RayAnswer::Undecided;
     if (best.slot < 0)
         return RayAnswer::Miss;
@@ -301,7 +321,7 @@ void PhysicsCore::ContactTest(btCollisionObject& object,
     Widen(lo, hi);
     btCollisionObject* single = nullptr;
     bool several = false;
-    const bool indexed = ForEachNear(lo, hi, [&](btCollisionObject& other) {
+    const bool indexed = ForEachNear(~0u, lo, hi, [&](btCollisionObject& other) {
         if (&other == &object || !callback.needsCollision(other.getBroadphaseHandle()))
             return true;
         if (orderFree) {
@@ -330,7 +350,7 @@ void PhysicsCore::ConvexSweep(const btConvexShape& shape, const btTransform& fro
     Widen(lo, hi);
     btCollisionObject* single = nullptr;
     bool several = false;
-    const bool indexed = ForEachNear(lo, hi, [&](btCollisionObject& other) {
+    const bool indexed = ForEachNear(~0u, lo, hi, [&](btCollisionObject& other) {
         if (!callback.needsCollision(other.getBroadphaseHandle()))
             return true;
         several = single != nullptr;
