@@ -133,6 +133,15 @@ Matrix4 Transform::localToWorldMatrix() const {
     return worldMatrix_;
 }
 
+Matrix4 Transform::worldToLocalMatrix() const {
+    const Matrix4 world = localToWorldMatrix();  // brings worldMatrixAt_ up to date
+    if (inverseAt_ != worldMatrixAt_) {
+        inverse_ = glm::inverse(world);
+        inverseAt_ = worldMatrixAt_;
+    }
+    return inverse_;
+}
+
 Vector3 Transform::TransformPoint(const Vector3& local) const {
     return Vector3(localToWorldMatrix() * Vector4(local, 1));
 }
@@ -142,7 +151,7 @@ Vector3 Transform::TransformDirection(const Vector3& local) const {
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
-    return Vector3(glm::inverse(localToWorldMatrix()) * Vector4(world, 1));
+    return Vector3(worldToLocalMatrix() * Vector4(world, 1));
 }
 
 Vector3 Transform::InverseTransformDirection(const Vector3& world) const {

@@ -42,6 +42,8 @@ public:
     Vector3 up() const;       // +y
     Vector3 right() const;    // +x
     Matrix4 localToWorldMatrix() const;
+    /// The inverse of localToWorldMatrix(), remembered like it.
+    Matrix4 worldToLocalMatrix() const;
     Vector3 TransformPoint(const Vector3& local) const;
     Vector3 TransformDirection(const Vector3& local) const;
     Vector3 InverseTransformPoint(const Vector3& world) const;
@@ -110,6 +112,8 @@ private:
     std::uint64_t version_ = 0;
     mutable std::uint64_t worldMatrixAt_ = 0;
     mutable Matrix4 worldMatrix_{1.0f};
+    mutable std::uint64_t inverseAt_ = 0;  // worldMatrixAt_ when inverse_ was worked out
+    mutable Matrix4 inverse_{1.0f};
 };
 
 }  // namespace engine

@@ -194,7 +194,7 @@ void ParticleSystem::Emit(int count) {
     StepFrame frame;
     frame.local = main.simulationSpace == ParticleSystemSimulationSpace::Local;
     frame.toWorld = transform().localToWorldMatrix();
-    frame.toSim = glm::inverse(frame.toWorld);
+    frame.toSim = transform().worldToLocalMatrix();
     for (int i = 0; i < count; ++i)
         EmitOne(0, frame);
 }
@@ -229,7 +229,7 @@ void ParticleSystem::StepOnce(float dt, bool callbacks) {
     frame.local = main.simulationSpace == ParticleSystemSimulationSpace::Local;
     if (frame.local) {
         frame.toWorld = transform().localToWorldMatrix();
-        frame.toSim = glm::inverse(frame.toWorld);
+        frame.toSim = transform().worldToLocalMatrix();
     }
     frame.gravitySim = frame.ToSimDir(Vector3(0, -kGravity * main.gravityModifier, 0));
     collisionEvents_.clear();

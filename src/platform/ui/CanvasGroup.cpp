@@ -16,11 +16,15 @@ float Clamp01(float v) {
 }
 
 // Calls fn for every enabled group on `object` and its ancestors; stops when fn returns false.
+// (Buttons ask this every frame: the components are walked in place, nothing is collected.)
 template <class Fn>
 void ForEachGroup(const GameObject& object, Fn fn) {
     for (const Transform* t = &object.transform(); t != nullptr; t = t->parent()) {
-        for (const CanvasGroup* group : t->gameObject().GetComponents<CanvasGroup>()) {
-            if (group->enabled() && !fn(*group))
+        for (const auto& component : t->gameObject().components()) {
+            if (!detail::IsA<CanvasGroup>(*component))
+                continue;
+            const auto& group = static_cast<const CanvasGroup&>(*component);
+            if (group.enabled() && !fn(group))
                 return;
         }
     }

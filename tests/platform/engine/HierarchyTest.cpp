@@ -109,6 +109,10 @@ TEST_F(HierarchyTest, WorldPlacementFollowsEveryChangeUpTheChainBetweenReads) {
         EXPECT_THAT(leaf.position(), Near(step.leafAt)) << step.what;
         EXPECT_THAT(leaf.TransformPoint({0, 0, 0}), Near(step.leafAt)) << step.what;
         EXPECT_THAT(Vector3(leaf.localToWorldMatrix()[3]), Near(step.leafAt)) << step.what;
+        EXPECT_THAT(leaf.InverseTransformPoint(step.leafAt), Near(Vector3(0))) << step.what;
+        EXPECT_THAT(Vector3(leaf.worldToLocalMatrix() * engine::Vector4(step.leafAt, 1)),
+                    Near(Vector3(0)))
+            << step.what;
     }
 }
 
