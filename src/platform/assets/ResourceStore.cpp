@@ -13,6 +13,7 @@
 #include "../engine/ObjectFactory.h"
 #include "../engine/Scene.h"
 #include "Template.h"
+#include "TemplateDocument.h"
 
 namespace engine {
 
@@ -275,8 +276,12 @@ bool ResourceStore::LoadFile(const std::string& file, std::string_view resourceP
                 entry.resourcePath = std::string(resourcePath);
                 entry.templateRoot = Ref<GameObject>(&root);
             };
+            // Built from this parse; text that did not parse goes the usual way, which names
+            // the error.
             const std::vector<GameObject*> roots =
-                BuildFromJson(impl_->scene, *text, file, options);
+                document.is_discarded()
+                    ? BuildFromJson(impl_->scene, *text, file, options)
+                    : BuildFromJsonDocument(impl_->scene, document, file, options);
             // Extra roots of a multi-object file are not reachable: drop them.
             for (std::size_t i = 1; i < roots.size(); ++i)
                 ObjectFactory::DestroyAsset(*roots[i]);

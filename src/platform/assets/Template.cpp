@@ -1,5 +1,7 @@
 #include "Template.h"
 
+#include "TemplateDocument.h"
+
 #include <cxxabi.h>  // demangled type names for error messages
 #include <cmath>
 #include <limits>
@@ -598,6 +600,12 @@ std::vector<GameObject*> BuildFromJson(Scene& scene, std::string_view text, std:
         Log::Error(std::string(source) + ": not valid JSON: " + e.what());
         return {};
     }
+    return BuildFromJsonDocument(scene, document, source, options);
+}
+
+std::vector<GameObject*> BuildFromJsonDocument(Scene& scene, const json& document,
+                                               std::string_view source,
+                                               const TemplateBuildOptions& options) {
     BuildContext ctx{scene, std::string(source), options, {}, {}};
     if (document.is_object() && document.contains("objects")) {
         const json& objects = document["objects"];
