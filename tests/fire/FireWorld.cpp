@@ -27,35 +27,36 @@ FireWorld::FireWorld(engine::ApplicationOptions options) : TestWorld(std::move(o
     RegisterAll();
 }
 
-engine::Terrain& FireWorld::MakeTerrain(const TerrainSpec& spec) {
+engine::Terrain& FireWorld::MakeTerrain(const TerrainSpec& setup) {
     engine::GameObject& object = Create("Terrain");
     object.SetActive(false);  // the maps below replace the generated ones before Awake
-    object.transform().setPosition(spec.position);
+    object.transform().setPosition(setup.position);
     engine::Terrain& terrain = object.AddComponent<engine::Terrain>();
     engine::TerrainData data;
-    data.setSize({spec.size, 20, spec.size});
-    const int samples = static_cast<int>(spec.size) + 1;
+    data.setSize({setup.size, 20, setup.size});
+    const int samples = static_cast<int>(setup.size) + 1;
     std::vector<float> heights(static_cast<std::size_t>(samples * samples), 0.0f);
-    if (spec.height) {
+    if (setup.height) {
         for (int z = 0; z < samples; ++z) {
             for (int x = 0; x < samples; ++x) {
                 heights[static_cast<std::size_t>(z * samples + x)] =
-                    spec.height(static_cast<float>(x), static_cast<float>(z));
+                    setup.height(static_cast<float>(x), static_cast<float>(z));
             }
         }
     }
     data.SetHeights(samples, heights);
     std::vector<engine::TerrainLayer> layers;
-    for (int i = 0; i < spec.textureLayers; ++i)
+    for (int i = 0; i < setup.textureLayers; ++i)
         layers.push_back({"Layer" + std::to_string(i), {}});
-    data.SetAlphamapLayout(spec.alphaResolution, layers);
+    data.SetAlphamapLayout(setup.alphaResolution, layers);
     std::vector<engine::DetailPrototype> details;
-    for (int i = 0; i < spec.detailLayers; ++i)
+    for (int i = 0; i < setup.detailLayers; ++i)
         details.push_back({"Detail" + std::to_string(i), {}});
-    data.SetDetailLayout(spec.detailResolution, details);
-    if (spec.detailLayers > 0) {
+    data.SetDetailLayout(setup.detailResolution, details);
+    if (setup.detailLayers > 0) {
         data.SetDetailLayer(
-            0, 0, 0, engine::DetailMap(spec.detailResolution, spec.detailResolution, spec.grass));
+            0, 0, 0,
+            engine::DetailMap(setup.detailResolution, setup.detailResolution, setup.grass));
     }
     terrain.SetTerrainData(std::move(data));
     object.SetActive(true);

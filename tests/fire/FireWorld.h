@@ -29,7 +29,7 @@ protected:
     explicit FireWorld(engine::ApplicationOptions options);
 
     /// A terrain named "Terrain" whose layer 0 covers everything.
-    engine::Terrain& MakeTerrain(const TerrainSpec& spec = {});
+    engine::Terrain& MakeTerrain(const TerrainSpec& setup = {});
     /// A manager tagged "Fire" on a child of `terrain` (nullptr: a root object) with the given
     /// extra settings (a JSON object's members, e.g. "\"m_cellSize\": 2"), and
     /// `textures` (a JSON list) or one flammable record per texture layer.

@@ -56,7 +56,7 @@ struct BuildContext {
     std::vector<GameObject*> roots;
     struct Pending {
         Ref<Component> component;
-        const json* spec;
+        const json* entry;
         Ref<GameObject> root;
         std::string where;
     };
@@ -76,9 +76,9 @@ class JsonFieldReader final : public FieldVisitor {
 public:
     enum class Pass { Values, References };
 
-    JsonFieldReader(const json& spec, BuildContext& ctx, std::string where, Pass pass,
+    JsonFieldReader(const json& entry, BuildContext& ctx, std::string where, Pass pass,
                     GameObject* root)
-        : spec_(spec), ctx_(ctx), where_(std::move(where)), pass_(pass), root_(root) {}
+        : entry_(entry), ctx_(ctx), where_(std::move(where)), pass_(pass), root_(root) {}
 
     void Field(std::string_view name, bool& v, const FieldInfo&) override {
         if (const json* j = Value(name)) {
@@ -226,9 +226,9 @@ public:
 
     /// Logs every key of the object that no field claimed (misspelt settings are errors).
     void ReportUnknown(std::initializer_list<std::string_view> allowed) {
-        if (pass_ != Pass::Values || !spec_.is_object())
+        if (pass_ != Pass::Values || !entry_.is_object())
             return;
-        for (auto it = spec_.begin(); it != spec_.end(); ++it) {
+        for (auto it = entry_.begin(); it != entry_.end(); ++it) {
             const std::string& key = it.key();
             bool ok = used_.count(key) != 0;
             for (std::string_view a : allowed)
@@ -240,10 +240,10 @@ public:
 
 private:
     const json* Find(std::string_view name) {
-        if (!spec_.is_object())
+        if (!entry_.is_object())
             return nullptr;
-        auto it = spec_.find(std::string(name));
-        if (it == spec_.end())
+        auto it = entry_.find(std::string(name));
+        if (it == entry_.end())
             return nullptr;
         used_.insert(std::string(name));
         return &*it;
@@ -390,7 +390,7 @@ private:
         return nullptr;
     }
 
-    const json& spec_;
+    const json& entry_;
     BuildContext& ctx_;
     std::string where_;
     Pass pass_;
@@ -410,18 +410,18 @@ bool ReadVec3(const json& j, Vector3& out) {
     return true;
 }
 
-void ApplyComponent(BuildContext& ctx, Component& component, const json& spec,
+void ApplyComponent(BuildContext& ctx, Component& component, const json& entry,
                     const std::string& where, GameObject* root) {
-    JsonFieldReader reader(spec, ctx, where, JsonFieldReader::Pass::Values, root);
+    JsonFieldReader reader(entry, ctx, where, JsonFieldReader::Pass::Values, root);
     component.Fields(reader);
     reader.ReportUnknown({"type", "enabled"});
-    if (auto it = spec.find("enabled"); it != spec.end()) {
+    if (auto it = entry.find("enabled"); it != entry.end()) {
         if (it->is_boolean())
             component.setEnabled(it->get<bool>());
         else
             ctx.Error(where + ".enabled", "expected true or false");
     }
-    ctx.pending.push_back({Ref<Component>(&component), &spec, Ref<GameObject>(root), where});
+    ctx.pending.push_back({Ref<Component>(&component), &entry, Ref<GameObject>(root), where});
 }
 
 // Deeper trees than this are refused: content never nests so deep, and the builder recurses.
@@ -541,15 +541,15 @@ GameObject* BuildObject(BuildContext& ctx, const json& node, Transform* parent, 
         if (!it->is_array()) {
             ctx.Error(where, "\"components\" must be a list");
         } else {
-            for (const json& spec : *it) {
-                if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string()) {
+            for (const json& entry : *it) {
+                if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
                     ctx.Error(where, "a component needs a \"type\" string");
                     continue;
                 }
-                const std::string type = spec["type"].get<std::string>();
+                const std::string type = entry["type"].get<std::string>();
                 const std::string componentWhere = where + ": " + type;
                 if (type == Transform::kTypeName) {
-                    ApplyComponent(ctx, object->transform(), spec, componentWhere, root);
+                    ApplyComponent(ctx, object->transform(), entry, componentWhere, root);
                     continue;
                 }
                 Component* component = nullptr;
@@ -569,7 +569,7 @@ GameObject* BuildObject(BuildContext& ctx, const json& node, Transform* parent, 
                     }
                     component = &object->AddComponentInstance(std::move(made));
                 }
-                ApplyComponent(ctx, *component, spec, componentWhere, root);
+                ApplyComponent(ctx, *component, entry, componentWhere, root);
             }
         }
     }
@@ -631,7 +631,7 @@ std::vector<GameObject*> BuildFromJsonDocument(Scene& scene, const json& documen
         Component* component = p.component.get();
         if (component == nullptr)
             continue;
-        JsonFieldReader reader(*p.spec, ctx, p.where, JsonFieldReader::Pass::References,
+        JsonFieldReader reader(*p.entry, ctx, p.where, JsonFieldReader::Pass::References,
                                p.root.get());
         component->Fields(reader);
     }
@@ -786,13 +786,13 @@ json ObjectJson(const GameObject& object, const GameObject& root) {
     for (const auto& c : object.components()) {
         if (c.get() == &t)
             continue;
-        json spec = json::object();
-        spec["type"] = std::string(c->typeName());
+        json entry = json::object();
+        entry["type"] = std::string(c->typeName());
         if (!c->enabled())
-            spec["enabled"] = false;
-        JsonFieldWriter writer(spec, root);
+            entry["enabled"] = false;
+        JsonFieldWriter writer(entry, root);
         c->Fields(writer);
-        components.push_back(spec);
+        components.push_back(entry);
     }
     if (!components.empty())
         out["components"] = components;

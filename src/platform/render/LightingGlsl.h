@@ -18,8 +18,8 @@ vec3 Light(vec3 albedo, vec3 n, vec3 world) {
     vec3 viewDir = normalize(u_cameraPos - world);
     float rim = pow(1.0 - max(dot(n, viewDir), 0.0), 4.0) * 0.18;
     vec3 h = normalize(viewDir - u_lightDir);
-    float spec = pow(max(dot(n, h), 0.0), 24.0) * 0.12;
-    return albedo * (ambient + u_lightColor * ndl) + vec3(rim + spec) * u_lightColor;
+    float specular = pow(max(dot(n, h), 0.0), 24.0) * 0.12;
+    return albedo * (ambient + u_lightColor * ndl) + vec3(rim + specular) * u_lightColor;
 }
 
 // Ground and grass: no highlights (cheaper, and soil does not shine).
