@@ -27,7 +27,6 @@ struct ParticleBurst {
     int cycles = 1;          // bursts per duration cycle (0: every interval, endlessly)
     float interval = 0.01f;  // seconds between the cycles of this burst
     void Fields(FieldVisitor& visitor);
-    bool operator==(const ParticleBurst&) const = default;
 };
 
 struct ParticleMainModule {
@@ -50,7 +49,6 @@ struct ParticleMainModule {
     ParticleSystemStopAction stopAction = ParticleSystemStopAction::None;
     int randomSeed = 0;  // 0: drawn from engine::Random when the system first plays
     void Fields(FieldVisitor& visitor);
-    bool operator==(const ParticleMainModule&) const = default;
 };
 
 struct ParticleEmissionModule {
@@ -58,7 +56,6 @@ struct ParticleEmissionModule {
     float rateOverTime = 10;  // particles per second
     std::vector<ParticleBurst> bursts;
     void Fields(FieldVisitor& visitor);
-    bool operator==(const ParticleEmissionModule&) const = default;
 };
 
 /// Emits from the system's origin; cone and box emit along local +z, spheres outwards.
@@ -69,7 +66,6 @@ struct ParticleShapeModule {
     float radius = 1;  // cone base / sphere radius, units
     Vector3 boxSize{1, 1, 1};
     void Fields(FieldVisitor& visitor);
-    bool operator==(const ParticleShapeModule&) const = default;
 };
 
 struct ParticleColorOverLifetimeModule {
@@ -77,7 +73,6 @@ struct ParticleColorOverLifetimeModule {
     Color startColor{1, 1, 1, 1};  // multiplies the particle's start colour at birth ...
     Color endColor{1, 1, 1, 0};    // ... blending to this at death
     void Fields(FieldVisitor& visitor);
-    bool operator==(const ParticleColorOverLifetimeModule&) const = default;
 };
 
 struct ParticleSizeOverLifetimeModule {
@@ -85,7 +80,6 @@ struct ParticleSizeOverLifetimeModule {
     float startMultiplier = 1;  // of the start size, at birth
     float endMultiplier = 0;    // at death
     void Fields(FieldVisitor& visitor);
-    bool operator==(const ParticleSizeOverLifetimeModule&) const = default;
 };
 
 /// World collision: each particle's step is a line cast against solid colliders (triggers are
@@ -99,7 +93,6 @@ struct ParticleCollisionModule {
     float radiusScale = 0.5f;            // collision radius as a fraction of the particle size
     bool sendCollisionMessages = false;  // OnParticleCollision(other) once per particle hit
     void Fields(FieldVisitor& visitor);
-    bool operator==(const ParticleCollisionModule&) const = default;
 };
 
 /// Trigger volumes: which particles entered, left, are inside or outside trigger colliders. A
@@ -115,7 +108,6 @@ struct ParticleTriggerModule {
     ParticleSystemOverlapAction enter = ParticleSystemOverlapAction::Callback;
     ParticleSystemOverlapAction exit = ParticleSystemOverlapAction::Callback;
     void Fields(FieldVisitor& visitor);
-    bool operator==(const ParticleTriggerModule&) const = default;
 };
 
 }  // namespace engine
