@@ -42,13 +42,7 @@ Camera* Camera::main() {
     if (!Application::HasCurrent())
         return nullptr;
     CameraRegistry* registry = Application::Current().scene().FindSystem<CameraRegistry>();
-    if (!registry)
-        return nullptr;
-    for (Camera* camera : registry->Cameras()) {
-        if (camera->CompareTag("MainCamera"))
-            return camera;
-    }
-    return nullptr;
+    return registry ? registry->FirstTagged("MainCamera") : nullptr;
 }
 
 std::vector<Camera*> Camera::allCameras() {

@@ -24,4 +24,13 @@ std::vector<Camera*> CameraRegistry::Cameras() {
     return out;
 }
 
+Camera* CameraRegistry::FirstTagged(std::string_view tag) const {
+    for (const Ref<Camera>& c : cameras_) {
+        if (Camera* camera = c.get();
+            camera && camera->isActiveAndEnabled() && camera->CompareTag(tag))
+            return camera;
+    }
+    return nullptr;
+}
+
 }  // namespace engine

@@ -5,7 +5,6 @@
 #include <cassert>
 #include <climits>
 #include <fstream>
-#include <iterator>
 
 #include <stb/stb_image.h>  // PNG decoding (Debian's libstb provides the implementation)
 
@@ -112,8 +111,16 @@ std::unique_ptr<Sprite> Sprite::LoadFile(const std::string& filePath, std::strin
         Log::Error(filePath + ": cannot open the image file");
         return nullptr;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
+    // The whole file in one read (byte by byte through a stream iterator costs more than the
+    // checks of the image).
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    std::vector<std::uint8_t> bytes(size > 0 ? std::size_t(size) : 0);
+    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
+        Log::Error(filePath + ": cannot read the image file");
+        return nullptr;
+    }
     return FromImageBytes(bytes, std::move(name), filePath);
 }
 
