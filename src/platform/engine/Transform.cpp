@@ -133,6 +133,12 @@ Matrix4 Transform::localToWorldMatrix() const {
     return worldMatrix_;
 }
 
+std::uint64_t Transform::worldMatrixStamp() const {
+    if (!WorldMatrixCurrent())
+        (void)localToWorldMatrix();
+    return worldMatrixAt_;
+}
+
 Matrix4 Transform::worldToLocalMatrix() const {
     const Matrix4 world = localToWorldMatrix();  // brings worldMatrixAt_ up to date
     if (inverseAt_ != worldMatrixAt_) {

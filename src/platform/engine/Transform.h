@@ -44,6 +44,9 @@ public:
     Matrix4 localToWorldMatrix() const;
     /// The inverse of localToWorldMatrix(), remembered like it.
     Matrix4 worldToLocalMatrix() const;
+    /// The placement count (see placementVersion) at which the world matrix was last worked
+    /// out, after bringing it up to date: an unchanged stamp means the very same matrix.
+    std::uint64_t worldMatrixStamp() const;
     Vector3 TransformPoint(const Vector3& local) const;
     Vector3 TransformDirection(const Vector3& local) const;
     Vector3 InverseTransformPoint(const Vector3& world) const;

@@ -27,6 +27,7 @@ struct ParticleBurst {
     int cycles = 1;          // bursts per duration cycle (0: every interval, endlessly)
     float interval = 0.01f;  // seconds between the cycles of this burst
     void Fields(FieldVisitor& visitor);
+    bool operator==(const ParticleBurst&) const = default;
 };
 
 struct ParticleMainModule {
@@ -49,6 +50,7 @@ struct ParticleMainModule {
     ParticleSystemStopAction stopAction = ParticleSystemStopAction::None;
     int randomSeed = 0;  // 0: drawn from engine::Random when the system first plays
     void Fields(FieldVisitor& visitor);
+    bool operator==(const ParticleMainModule&) const = default;
 };
 
 struct ParticleEmissionModule {
@@ -56,6 +58,7 @@ struct ParticleEmissionModule {
     float rateOverTime = 10;  // particles per second
     std::vector<ParticleBurst> bursts;
     void Fields(FieldVisitor& visitor);
+    bool operator==(const ParticleEmissionModule&) const = default;
 };
 
 /// Emits from the system's origin; cone and box emit along local +z, spheres outwards.
@@ -66,6 +69,7 @@ struct ParticleShapeModule {
     float radius = 1;  // cone base / sphere radius, units
     Vector3 boxSize{1, 1, 1};
     void Fields(FieldVisitor& visitor);
+    bool operator==(const ParticleShapeModule&) const = default;
 };
 
 struct ParticleColorOverLifetimeModule {
@@ -73,6 +77,7 @@ struct ParticleColorOverLifetimeModule {
     Color startColor{1, 1, 1, 1};  // multiplies the particle's start colour at birth ...
     Color endColor{1, 1, 1, 0};    // ... blending to this at death
     void Fields(FieldVisitor& visitor);
+    bool operator==(const ParticleColorOverLifetimeModule&) const = default;
 };
 
 struct ParticleSizeOverLifetimeModule {
@@ -80,6 +85,7 @@ struct ParticleSizeOverLifetimeModule {
     float startMultiplier = 1;  // of the start size, at birth
     float endMultiplier = 0;    // at death
     void Fields(FieldVisitor& visitor);
+    bool operator==(const ParticleSizeOverLifetimeModule&) const = default;
 };
 
 /// World collision: each particle's step is a line cast against solid colliders (triggers are

@@ -31,6 +31,10 @@ constexpr float kInsideSlack = 1e-4f;
 constexpr int kMaxCyclesPerStep = 1000;
 constexpr float kRateSlack = 1e-4f;
 constexpr float kSurfaceOffset = 1e-3f;  // a bounced particle restarts just off the surface
+// Runs of waiting steps kept before they run anyway, and the steps a system whose object moved
+// at every step then runs at once before it waits again.
+constexpr std::size_t kMaxDeferredRuns = 32;
+constexpr int kEagerSteps = 64;
 
 float Draw(RandomStream& random, float constant, const Vector2& range) {
     if (range.x == range.y)
@@ -58,6 +62,7 @@ struct ParticleSystem::StepFrame {
 };
 
 void ParticleSystem::Fields(FieldVisitor& v) {
+    CatchUp();
     v.Field("main", main);
     v.Field("emission", emission);
     v.Field("shape", shape);
@@ -86,6 +91,7 @@ void ParticleSystem::Reserve() {
 }
 
 void ParticleSystem::OnEnable() {
+    CatchUp();
     gameObject().scene().System<ParticleSystemManager>().Add(*this);
     if (main.playOnAwake)
         PlaySelf();
@@ -94,10 +100,25 @@ void ParticleSystem::OnEnable() {
 void ParticleSystem::OnDisable() {
     if (auto* manager = gameObject().scene().FindSystem<ParticleSystemManager>())
         manager->Remove(*this);
+    // Steps still waiting run first when someone looks again (its random stream goes on from
+    // where they leave it); a system that is destroyed meanwhile never runs them.
+    if (!deferred_.empty()) {
+        disableOwed_ = true;
+        return;
+    }
+    ApplyDisable();
+}
+
+void ParticleSystem::ApplyDisable() {
     // An inactive system shows nothing and starts afresh when enabled again.
     particles_.clear();
     playing_ = paused_ = emitting_ = false;
     stopHandled_ = true;
+}
+
+void ParticleSystem::OnDestroy() {
+    deferred_.clear();
+    disableOwed_ = false;
 }
 
 // --- Control ------------------------------------------------------------------------------
@@ -130,6 +151,7 @@ void ParticleSystem::Restart() {
 }
 
 void ParticleSystem::PlaySelf() {
+    CatchUp();
     if (paused_) {
         paused_ = false;
         return;
@@ -158,6 +180,7 @@ void ParticleSystem::Play(bool withChildren) {
 }
 
 void ParticleSystem::StopSelf(ParticleSystemStopBehavior behavior) {
+    CatchUp();
     emitting_ = false;
     paused_ = false;
     if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear)
@@ -171,19 +194,23 @@ void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior
 
 void ParticleSystem::Pause(bool withChildren) {
     for (ParticleSystem* ps : SelfAndChildren(withChildren)) {
+        ps->CatchUp();
         if (ps->playing_)
             ps->paused_ = true;
     }
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-    for (ParticleSystem* ps : SelfAndChildren(withChildren))
+    for (ParticleSystem* ps : SelfAndChildren(withChildren)) {
+        ps->CatchUp();
         ps->particles_.clear();
+    }
 }
 
 void ParticleSystem::Emit(int count) {
     if (count <= 0 || !isActiveAndEnabled())
         return;
+    CatchUp();
     Seed();
     if (!playing_) {
         // Particles made by hand live out without the system playing (no stop action).
@@ -216,18 +243,114 @@ Vector3 ParticleSystem::WorldPosition(const Particle& particle) const {
 // --- Simulation ---------------------------------------------------------------------------
 
 void ParticleSystem::Simulate(float dt) {
+    if (eagerSteps_ > 0)
+        --eagerSteps_;
+    if (eagerSteps_ > 0 || !Defers()) {
+        CatchUp();
+        SimulateNow(dt, nullptr);
+        return;
+    }
+    if (!deferred_.empty() && !SettingsAre(deferredSettings_))
+        RunDeferred();  // with the settings they were taken with
+    const std::uint64_t stamp = transform().worldMatrixStamp();
+    if (!deferred_.empty()) {
+        DeferredSteps& last = deferred_.back();
+        if (last.dt == dt && last.stamp == stamp) {
+            ++last.count;
+            return;
+        }
+        if (last.count == 1 || deferred_.size() >= kMaxDeferredRuns) {
+            // Its object moves at every step: waiting saves nothing for a while.
+            if (last.count == 1)
+                eagerSteps_ = kEagerSteps;
+            CatchUp();
+            SimulateNow(dt, nullptr);
+            return;
+        }
+    }
+    if (deferred_.empty())
+        deferredSettings_ = CurrentSettings();
+    deferred_.push_back(DeferredSteps{dt, stamp, transform().localToWorldMatrix(),
+                                      transform().worldToLocalMatrix(), 1});
+}
+
+bool ParticleSystem::Defers() const {
+    return main.simulationSpace == ParticleSystemSimulationSpace::Local && !collision.enabled &&
+           !trigger.enabled && main.stopAction == ParticleSystemStopAction::None && callbacksOn_ &&
+           !replaying_;
+}
+
+ParticleSystem::Settings ParticleSystem::CurrentSettings() const {
+    return Settings{main, emission, shape, colorOverLifetime, sizeOverLifetime};
+}
+
+bool ParticleSystem::SettingsAre(const Settings& s) const {
+    return main == s.main && emission == s.emission && shape == s.shape &&
+           colorOverLifetime == s.colorOverLifetime && sizeOverLifetime == s.sizeOverLifetime;
+}
+
+void ParticleSystem::ApplySettings(Settings settings) {
+    main = std::move(settings.main);
+    emission = std::move(settings.emission);
+    shape = std::move(settings.shape);
+    colorOverLifetime = std::move(settings.colorOverLifetime);
+    sizeOverLifetime = std::move(settings.sizeOverLifetime);
+}
+
+void ParticleSystem::CatchUp() const {
+    if (!deferred_.empty())
+        const_cast<ParticleSystem*>(this)->RunDeferred();
+}
+
+void ParticleSystem::RunDeferred() {
+    const std::vector<DeferredSteps> runs = std::move(deferred_);
+    deferred_.clear();
+    const bool changed = !SettingsAre(deferredSettings_);
+    Settings now;
+    if (changed) {
+        now = CurrentSettings();
+        ApplySettings(deferredSettings_);
+    }
+    // They waited with collision and trigger off; either may have been switched on since.
+    const bool collide = collision.enabled;
+    const bool triggers = trigger.enabled;
+    collision.enabled = false;
+    trigger.enabled = false;
+    replaying_ = true;
+    for (const DeferredSteps& run : runs) {
+        StepFrame frame;
+        frame.local = true;
+        frame.toWorld = run.toWorld;
+        frame.toSim = run.toSim;
+        for (int i = 0; i < run.count; ++i)
+            SimulateNow(run.dt, &frame);
+    }
+    replaying_ = false;
+    collision.enabled = collide;
+    trigger.enabled = triggers;
+    if (changed)
+        ApplySettings(std::move(now));
+    if (disableOwed_) {
+        disableOwed_ = false;
+        ApplyDisable();
+    }
+}
+
+void ParticleSystem::SimulateNow(float dt, const StepFrame* frame) {
     if (!playing_ || paused_ || dt <= 0) {
         if (playing_ && !paused_)
             CheckStopped();
         return;
     }
-    StepOnce(dt, callbacksOn_);
+    StepOnce(dt, callbacksOn_, frame);
 }
 
-void ParticleSystem::StepOnce(float dt, bool callbacks) {
+void ParticleSystem::StepOnce(float dt, bool callbacks, const StepFrame* given) {
     StepFrame frame;
     frame.local = main.simulationSpace == ParticleSystemSimulationSpace::Local;
-    if (frame.local) {
+    if (given != nullptr) {
+        frame = *given;
+    } else if (frame.local) {
         frame.toWorld = transform().localToWorldMatrix();
         frame.toSim = transform().worldToLocalMatrix();
     }
@@ -247,11 +370,11 @@ void ParticleSystem::StepOnce(float dt, bool callbacks) {
     if (callbacks) {
         const Ref<ParticleSystem> self(this);
         DeliverCollisions();
-        if (!self || !isActiveAndEnabled())
+        if (!self || (!replaying_ && !isActiveAndEnabled()))
             return;
         if (trigger.enabled)
             DeliverTrigger();
-        if (!self || !isActiveAndEnabled())
+        if (!self || (!replaying_ && !isActiveAndEnabled()))
             return;
     }
     // Trigger Kill actions and particles killed by hits or written back dead.
@@ -519,6 +642,7 @@ void ParticleSystem::UpdateTriggers(const StepFrame& frame) {
 
 int ParticleSystem::GetTriggerParticles(ParticleTriggerEventType type,
                                         std::vector<Particle>& out) const {
+    CatchUp();
     out.clear();
     for (std::uint32_t index : triggerIndices_[static_cast<int>(type)]) {
         if (index < particles_.size())
@@ -529,6 +653,7 @@ int ParticleSystem::GetTriggerParticles(ParticleTriggerEventType type,
 
 void ParticleSystem::SetTriggerParticles(ParticleTriggerEventType type,
                                          std::span<const Particle> edited) {
+    CatchUp();
     const auto& indices = triggerIndices_[static_cast<int>(type)];
     const std::size_t n = std::min(indices.size(), edited.size());
     for (std::size_t i = 0; i < n; ++i) {

@@ -31,8 +31,14 @@ public:
     ParticleCollisionModule collision;
     ParticleTriggerModule trigger;
 
-    void setLooping(bool looping) { main.looping = looping; }
-    void setStopAction(ParticleSystemStopAction action) { main.stopAction = action; }
+    void setLooping(bool looping) {
+        CatchUp();
+        main.looping = looping;
+    }
+    void setStopAction(ParticleSystemStopAction action) {
+        CatchUp();
+        main.stopAction = action;
+    }
 
     /// Starts (or restarts after a stop) emission from the beginning of a cycle; does nothing
     /// while already playing. withChildren: the systems below this object too.
@@ -50,15 +56,36 @@ public:
     void Emit(int count);
 
     /// From Play until emission has ended and the last particle is gone.
-    bool isPlaying() const { return playing_; }
-    bool isPaused() const { return paused_; }
-    bool isStopped() const { return !playing_ && !paused_; }
+    bool isPlaying() const {
+        CatchUp();
+        return playing_;
+    }
+    bool isPaused() const {
+        CatchUp();
+        return paused_;
+    }
+    bool isStopped() const {
+        CatchUp();
+        return !playing_ && !paused_;
+    }
     /// Playing and still emitting (not stopped, duration of a one-shot not over).
-    bool isEmitting() const { return playing_ && emitting_; }
-    int particleCount() const { return static_cast<int>(particles_.size()); }
+    bool isEmitting() const {
+        CatchUp();
+        return playing_ && emitting_;
+    }
+    int particleCount() const {
+        CatchUp();
+        return static_cast<int>(particles_.size());
+    }
     /// Seconds into the current cycle.
-    float time() const { return cycleTime_; }
-    std::span<const Particle> particles() const { return particles_; }
+    float time() const {
+        CatchUp();
+        return cycleTime_;
+    }
+    std::span<const Particle> particles() const {
+        CatchUp();
+        return particles_;
+    }
     /// Maps simulation space to world space (identity for world simulation).
     Matrix4 simulationToWorld() const;
     /// A particle's position in world space.
@@ -72,20 +99,33 @@ public:
     void SetTriggerParticles(ParticleTriggerEventType type, std::span<const Particle> particles);
 
     /// One simulation step of dt scaled seconds with its callbacks. Called by the manager.
+    /// A system that only shows its particles (simulated in its own space, no collision, no
+    /// trigger, no stop action) keeps its steps, with the transforms and settings of each,
+    /// until its state is next read or changed, and then runs them in order: what anyone sees
+    /// is what stepping at once gives, and a headless run that never looks never pays for it.
     void Simulate(float dt);
 
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 private:
+    void ApplyDisable();
     void PlaySelf();
     void StopSelf(ParticleSystemStopBehavior behavior);
     void Restart();
     struct StepFrame;  // the transforms of one step
     void Seed();
     void Reserve();
-    void StepOnce(float dt, bool callbacks);
+    void StepOnce(float dt, bool callbacks, const StepFrame* given = nullptr);
+    /// The eager step of Simulate, with the frame it was deferred with (nullptr: now's).
+    void SimulateNow(float dt, const StepFrame* frame);
+    /// Whether this system's steps may wait (see Simulate).
+    bool Defers() const;
+    /// Runs the waiting steps (from readers too: the state they read is brought up to date).
+    void CatchUp() const;
+    void RunDeferred();
     void Emission(float dt, const StepFrame& frame);
     void EmitOne(float age, const StepFrame& frame);
     void Advance(Particle& particle, float dt, const StepFrame& frame);
@@ -120,6 +160,31 @@ private:
     bool overlapsWarned_ = false;
     std::vector<Ref<Component>> receivers_;
     bool callbacksOn_ = true;  // off while prewarming
+
+    // Steps waiting to run (see Simulate): runs of equal steps, and the settings they run with.
+    struct DeferredSteps {
+        float dt = 0;
+        std::uint64_t stamp = 0;  // the transform's world matrix stamp
+        Matrix4 toWorld{1.0f};
+        Matrix4 toSim{1.0f};
+        int count = 0;
+    };
+    // What a waiting step runs with (collision and trigger are off in it: only then it waits).
+    struct Settings {
+        ParticleMainModule main;
+        ParticleEmissionModule emission;
+        ParticleShapeModule shape;
+        ParticleColorOverLifetimeModule colorOverLifetime;
+        ParticleSizeOverLifetimeModule sizeOverLifetime;
+    };
+    Settings CurrentSettings() const;
+    bool SettingsAre(const Settings& settings) const;
+    void ApplySettings(Settings settings);
+    std::vector<DeferredSteps> deferred_;
+    Settings deferredSettings_;
+    bool replaying_ = false;    // waiting steps run: the object may already be switched off
+    bool disableOwed_ = false;  // switched off with steps waiting: cleared once they ran
+    int eagerSteps_ = 0;        // steps to run at once: its object moved at every step
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -377,6 +378,63 @@ TEST(ParticleSystem, DisabledSystemsAreNotSimulated) {
     e.object->SetActive(true);  // plays on awake again
     world.Step(10);
     EXPECT_EQ(e.system->particleCount(), 10);
+}
+
+// A system that only shows its particles runs its steps when it is next looked at; whatever
+// happens meanwhile (its object turning, settings edited by hand, stop and play, switched off
+// and on), what it shows must be what a twin looked at every frame shows, bit for bit.
+TEST(ParticleSystem, AShowOnlySystemLookedAtLaterShowsWhatAWatchedTwinShows) {
+    struct Run {
+        ParticleWorld world{21};
+        Emitter e;
+        Run()
+            : e(MakeEmitter(world, [](ParticleSystem& ps) {
+                  ps.main.startSpeedRange = Vector2(1, 4);
+                  ps.main.startLifetime = 0.8f;
+                  ps.main.gravityModifier = 0.5f;
+                  ps.emission.rateOverTime = 40;
+                  ps.emission.bursts.push_back(ParticleBurst{0.3f, 5, 0, 0.5f});
+                  ps.colorOverLifetime.enabled = true;
+                  ps.sizeOverLifetime.enabled = true;
+              })) {}
+    };
+    Run watched, lazy;
+    auto same = [](const ParticleSystem& a, const ParticleSystem& b) {
+        const auto pa = a.particles();
+        const auto pb = b.particles();
+        return pa.size() == pb.size() && a.isPlaying() == b.isPlaying() && a.time() == b.time() &&
+               (pa.empty() || std::memcmp(pa.data(), pb.data(), pa.size_bytes()) == 0);
+    };
+    const std::function<void(Run&)> events[] = {
+        [](Run&) {},
+        [](Run& r) { r.e.object->transform().Rotate(Vector3(0, 0, 7)); },
+        [](Run& r) { r.e.system->emission.rateOverTime = 90; },
+        [](Run& r) { r.e.system->main.startColor = Color(1, 0.5f, 0, 1); },
+        [](Run& r) { r.e.system->Stop(); },
+        [](Run& r) { r.e.system->Play(); },
+        [](Run& r) { r.e.object->SetActive(false); },
+        [](Run& r) { r.e.object->SetActive(true); },
+    };
+    const int kFrames = 240;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        // Each event once, between quieter stretches, then turning at every step for a while.
+        const std::size_t event = frame >= 190 && frame < 210 ? 1
+                                  : frame % 25 == 0 ? std::size_t(frame / 25) % std::size(events)
+                                                    : 0;
+        events[event](watched);
+        events[event](lazy);
+        watched.world.Step();
+        lazy.world.Step();
+        ASSERT_GE(watched.e.system->particleCount(), 0);  // looked at every frame
+        if (frame % 37 == 36 || frame == kFrames - 1)
+            ASSERT_TRUE(same(*watched.e.system, *lazy.e.system)) << "frame " << frame;
+    }
+    EXPECT_TRUE(same(*watched.e.system, *lazy.e.system));
+    EXPECT_GT(watched.e.system->particleCount(), 0);
+    // Destroyed with steps waiting: they are simply dropped.
+    lazy.world.Step(5);
+    lazy.world.scene().DestroyImmediate(*lazy.e.object);
+    lazy.world.Step();
 }
 
 }  // namespace
