@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -31,8 +32,8 @@ namespace fs = std::filesystem;
 using engine::PreferenceStore;
 
 constexpr int kKills = 250;
-/// The longest a writer runs before it is killed; several writes fit in it.
-constexpr int kMaxRunMicroseconds = 15000;
+/// The longest a starting writer runs before it is killed.
+constexpr int kMaxStartMicroseconds = 15000;
 
 struct Writer {
     pid_t pid = -1;
@@ -95,19 +96,35 @@ TEST_F(CrashSafeGoldTest, AfterEveryKillTheGoldIsTheLastWriteOrTheOneInFlight) {
     int killedWhileWriting = 0;
     int writesAcknowledged = 0;
     int inFlightKept = 0;
+    double writeSeconds = 0.002;  // how long one write takes here, measured as it goes
     for (int round = 0; round < kKills && !HasFailure(); ++round) {
         SCOPED_TRACE("kill " + std::to_string(round + 1));
         Writer writer = StartWriter(folder);
         ASSERT_GT(writer.pid, 0);
         std::vector<int> reports;
-        // Most kills land in the write loop; every tenth while the writer is still starting.
-        if (round % 10 != 0) {
+        // Every tenth kill lands while the writer is still starting. The others land after a
+        // random number of acknowledged writes and a random part of the next one, paced by the
+        // writes themselves, so every step of a write (temporary file, sync, rename, backup) is
+        // hit however fast or loaded the machine is.
+        if (round % 10 == 0) {
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(random.Range(0, kMaxStartMicroseconds)));
+        } else {
             std::optional<int> first = NextReport(writer.reports);
             ASSERT_TRUE(first) << "the writer never opened the store";
             reports.push_back(*first);
+            const int writes = random.Range(0, 3);
+            for (int w = 0; w < writes; ++w) {
+                const auto start = std::chrono::steady_clock::now();
+                std::optional<int> next = NextReport(writer.reports);
+                ASSERT_TRUE(next) << "the writer stopped writing";
+                reports.push_back(*next);
+                const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+                writeSeconds = 0.8 * writeSeconds + 0.2 * took.count();
+            }
+            const int span = std::max(1, static_cast<int>(2e6 * writeSeconds));
+            std::this_thread::sleep_for(std::chrono::microseconds(random.Range(0, span)));
         }
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(random.Range(0, kMaxRunMicroseconds)));
         ::kill(writer.pid, SIGKILL);
         int status = 0;
         ::waitpid(writer.pid, &status, 0);
@@ -149,9 +166,7 @@ TEST_F(CrashSafeGoldTest, AfterEveryKillTheGoldIsTheLastWriteOrTheOneInFlight) {
         gold = read;
     }
     EXPECT_GT(gold, 0);
-    // A loaded machine slows each write (fsync), so fewer kills land mid-write; a fifth of them
-    // still proves the point without making the test depend on the machine's speed.
-    EXPECT_GE(killedWhileWriting, kKills / 5) << "kills should land among writes";
+    EXPECT_GE(killedWhileWriting, kKills / 2) << "most kills land among writes";
     std::cout << "crash-safe gold: " << kKills << " kills, " << killedWhileWriting
               << " while writing, " << writesAcknowledged << " writes acknowledged, "
               << inFlightKept << " in-flight writes kept, final gold " << gold << std::endl;
