@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "platform/animation/AnimationClip.h"
 #include "platform/animation/AnimationComponents.h"
@@ -163,6 +164,8 @@ void BM_Tweens(benchmark::State& state) {
 }
 BENCHMARK(BM_Tweens)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// Animators stepping racers' legs; the second argument 1 also reads every bone's world matrix
+// after each step, as a drawn frame does (0: nobody looks, as in a headless race).
 void BM_Animators(benchmark::State& state) {
     engine::Log::SetConsoleEnabled(false);
     engine::Application app(Options());
@@ -180,18 +183,29 @@ void BM_Animators(benchmark::State& state) {
         engine::AnimatorController::FromJson(R"({ "clips": { "0": "Bench/run" } })", "Bench/ctrl");
     auto* ctrl = static_cast<engine::AnimatorController*>(
         app.resources().Add("Bench/ctrl", std::move(controller)).get());
+    std::vector<engine::Transform*> bones;
     for (int i = 0; i < state.range(0); ++i) {
         engine::GameObject& o = app.scene().CreateGameObject("racer");
-        app.scene().CreateGameObject("LegL", &o.transform());
-        app.scene().CreateGameObject("LegR", &o.transform());
+        bones.push_back(&app.scene().CreateGameObject("LegL", &o.transform()).transform());
+        bones.push_back(&app.scene().CreateGameObject("LegR", &o.transform()).transform());
         o.AddComponent<engine::Animator>().setController(ctrl);
     }
+    const bool read = state.range(1) != 0;
     auto& animators = app.scene().System<engine::AnimatorSystem>();
     animators.Step(app.scene(), kDt);
-    for (auto _ : state)
+    for (auto _ : state) {
         animators.Step(app.scene(), kDt);
+        if (read) {
+            for (const engine::Transform* bone : bones)
+                benchmark::DoNotOptimize(bone->localToWorldMatrix());
+        }
+    }
 }
-BENCHMARK(BM_Animators)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Animators)
+    ->Args({10, 0})
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // Allocations of one steady particle step over many flame systems (emission and retirement
 // balance, so the buffers reserved at start suffice).

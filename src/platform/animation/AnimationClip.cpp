@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../engine/Log.h"
+#include "Animator.h"
 
 namespace engine {
 
@@ -50,15 +51,33 @@ Vector3 Hermite(const Vector3& p0, const Vector3& m0, const Vector3& p1, const V
 }  // namespace
 
 Vector3 AnimationCurve::Evaluate(float time) const {
+    std::size_t hint = 0;
+    return Evaluate(time, hint);
+}
+
+Vector3 AnimationCurve::Evaluate(float time, std::size_t& hint) const {
     if (keys.empty())
         return Vector3(0);
     if (time <= keys.front().time)
         return keys.front().value;
     if (time >= keys.back().time)
         return keys.back().value;
-    const auto next = std::upper_bound(keys.begin(), keys.end(), time,
-                                       [](float t, const Keyframe& k) { return t < k.time; });
-    const std::size_t i1 = static_cast<std::size_t>(next - keys.begin());
+    // The first key after `time` (what upper_bound finds): the hinted key or the one after it
+    // when either is that key, else a search.
+    const auto isNext = [&](std::size_t i) {
+        return i > 0 && i < keys.size() && keys[i - 1].time <= time && time < keys[i].time;
+    };
+    std::size_t i1 = hint;
+    if (!isNext(i1)) {
+        ++i1;
+        if (!isNext(i1)) {
+            const auto next =
+                std::upper_bound(keys.begin(), keys.end(), time,
+                                 [](float t, const Keyframe& k) { return t < k.time; });
+            i1 = static_cast<std::size_t>(next - keys.begin());
+        }
+    }
+    hint = i1;
     const std::size_t i0 = i1 - 1;
     const Keyframe& a = keys[i0];
     const Keyframe& b = keys[i1];
@@ -77,6 +96,23 @@ Vector3 AnimationCurve::Evaluate(float time) const {
         return dt > 0 ? (keys[i + 1].value - keys[i - 1].value) / dt : Vector3(0);
     };
     return Hermite(a.value, slope(i0), b.value, slope(i1), span, s);
+}
+
+AnimationClip::~AnimationClip() {
+    for (const Ref<Animator>& ref : players_) {
+        Animator* animator = ref.get();
+        if (animator != nullptr && animator->currentClip() == this)
+            animator->WritePose();
+    }
+}
+
+void AnimationClip::AddPlayer(Animator& animator) {
+    const Ref<Animator> ref(animator);
+    std::erase_if(players_, [&](const Ref<Animator>& p) {
+        Animator* a = p.get();
+        return a == nullptr || a->currentClip() != this || p == ref;
+    });
+    players_.push_back(ref);
 }
 
 const AnimationCurve* AnimationClip::rootPositionCurve() const {

@@ -17,8 +17,11 @@
 
 #include "../assets/Asset.h"
 #include "../engine/Math.h"
+#include "../engine/Ref.h"
 
 namespace engine {
+
+class Animator;
 
 enum class CurveProperty { LocalPosition, LocalRotation, LocalScale };
 enum class CurveInterpolation { Linear, Smooth };
@@ -38,6 +41,9 @@ struct AnimationCurve {
     /// Value at `time`: the first key's value before it, the last key's after it; between keys
     /// linear, or a cubic through the neighbouring keys (smooth).
     Vector3 Evaluate(float time) const;
+    /// The same value; `hint` remembers where the keys were found, so that evaluating at
+    /// times that move forward finds them at once.
+    Vector3 Evaluate(float time, std::size_t& hint) const;
 };
 
 /// An event calls gameObject().SendMessage(function, stringParameter) when playback passes time.
@@ -50,6 +56,8 @@ struct AnimationEvent {
 class AnimationClip final : public Asset {
 public:
     explicit AnimationClip(std::string name) : Asset(std::move(name)) {}
+    /// Has the animators that play it write the poses they owe: their curves go with the clip.
+    ~AnimationClip() override;
 
     /// Parses clip JSON; nullptr (and a logged error naming `source`) when it is not a valid clip.
     static std::unique_ptr<AnimationClip> FromJson(std::string_view text, std::string_view source);
@@ -61,6 +69,12 @@ public:
 
     /// The root-motion curve: localPosition of the animated object itself (path ""), if any.
     const AnimationCurve* rootPositionCurve() const;
+
+    /// Animators that started playing this clip (kept so that ~AnimationClip can reach them).
+    void AddPlayer(Animator& animator);
+
+private:
+    std::vector<Ref<Animator>> players_;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "../assets/FieldVisitor.h"
@@ -46,6 +47,7 @@ AnimatorController* Animator::controller() const {
 }
 
 void Animator::setController(AnimatorController* controller) {
+    WritePose();  // the playing clip's last pose, before the clip goes
     controller_ = Ref<AnimatorController>(controller);
     clip_.reset();
     if (awoken())
@@ -78,8 +80,13 @@ void Animator::OnEnable() {
 }
 
 void Animator::OnDisable() {
+    WritePose();  // a stopped animator owes nothing: its last pose stands
     if (AnimatorSystem* system = gameObject().scene().FindSystem<AnimatorSystem>())
         system->Remove(*this);
+}
+
+void Animator::OnDestroy() {
+    WritePose();
 }
 
 void Animator::SetInteger(std::string_view name, int value) {
@@ -116,7 +123,10 @@ void Animator::Play(std::string_view clipPath) {
 }
 
 void Animator::SwitchTo(AnimationClip* clip) {
+    WritePose();  // the old clip's last pose, before its bindings go
     clip_ = Ref<AnimationClip>(clip);
+    if (clip != nullptr)
+        clip->AddPlayer(*this);
     time_ = 0;
     freshClip_ = true;
     Bind();
@@ -124,9 +134,16 @@ void Animator::SwitchTo(AnimationClip* clip) {
 
 void Animator::Bind() {
     bindings_.clear();
+    slots_.clear();
+    rootKnown_ = false;
     const AnimationClip* clip = clip_.get();
+    rootCurve_ = -1;
     if (clip == nullptr)
         return;
+    if (const AnimationCurve* root = clip->rootPositionCurve()) {
+        rootCurve_ = static_cast<int>(root - clip->curves.data());
+        rootPerCycle_ = root->Evaluate(clip->length) - root->Evaluate(0);
+    }
     for (std::size_t i = 0; i < clip->curves.size(); ++i) {
         const AnimationCurve& curve = clip->curves[i];
         if (curve.path.empty() && curve.property == CurveProperty::LocalPosition)
@@ -137,46 +154,92 @@ void Animator::Bind() {
                          "\" animates \"" + curve.path + "\", which is not below the object");
             continue;
         }
-        bindings_.push_back(Binding{Ref<Transform>(target), static_cast<int>(i)});
+        Binding binding;
+        binding.target = Ref<Transform>(target);
+        binding.curve = static_cast<int>(i);
+        bindings_.push_back(binding);
+    }
+    // A transform's bindings together, in the clip's order: they are written as the clip lists
+    // them, and writes to different transforms do not depend on each other's order.
+    std::stable_sort(bindings_.begin(), bindings_.end(), [](const Binding& a, const Binding& b) {
+        return a.target.rawIndex() < b.target.rawIndex();
+    });
+    for (std::size_t i = 0; i < bindings_.size(); ++i) {
+        if (i == 0 || !(bindings_[i].target == bindings_[i - 1].target))
+            slots_.push_back(Slot{static_cast<std::uint32_t>(i), 0});
+        bindings_[i].slot = static_cast<std::uint32_t>(slots_.size() - 1);
+        ++slots_.back().count;
     }
 }
 
-void Animator::ApplyCurves(float clipTime) {
-    const AnimationClip* clip = clip_.get();
-    if (clip == nullptr)
-        return;
+void Animator::OwePoses(float clipTime) {
+    poseTime_ = clipTime;
+    // One stamp per curve, as writing each curve's value would take.
     for (const Binding& b : bindings_) {
-        Transform* target = b.target.get();
-        if (target == nullptr)
-            continue;
+        if (Transform* target = b.target.get())
+            target->OwePose(*this, *this, b.slot);
+    }
+}
+
+void Animator::SettlePose(const Transform& target, std::uint32_t slot, OwedPlacement out) {
+    (void)target;
+    const AnimationClip* clip = clip_.get();
+    if (clip == nullptr || slot >= slots_.size())
+        return;
+    const Slot& s = slots_[slot];
+    for (std::uint32_t i = s.first; i < s.first + s.count; ++i) {
+        Binding& b = bindings_[i];
         const AnimationCurve& curve = clip->curves[static_cast<std::size_t>(b.curve)];
-        const Vector3 value = curve.Evaluate(clipTime);
+        const Vector3 value = curve.Evaluate(poseTime_, b.keyHint);
         switch (curve.property) {
             case CurveProperty::LocalPosition:
-                target->setLocalPosition(value);
+                out.localPosition = value;
                 break;
             case CurveProperty::LocalRotation:
-                target->setLocalEulerAngles(value);
+                // Compared bit for bit: 0 and -0 may turn into different quaternions.
+                if (!b.turned || std::memcmp(&value, &b.euler, sizeof value) != 0) {
+                    b.euler = value;
+                    b.rotation = EulerDegrees(value);
+                    b.turned = true;
+                }
+                out.localRotation = b.rotation;
                 break;
             case CurveProperty::LocalScale:
-                target->setLocalScale(value);
+                out.localScale = value;
                 break;
         }
     }
 }
 
-Vector3 Animator::RootOffset(float t) const {
+void Animator::WritePose() {
+    for (const Slot& s : slots_) {
+        Transform* target = bindings_[s.first].target.get();
+        if (target != nullptr && target->OwesPose(*this))
+            target->SettlePose();
+    }
+}
+
+Vector3 Animator::RootOffset(float t) {
     const AnimationClip* clip = clip_.get();
-    const AnimationCurve* root = clip != nullptr ? clip->rootPositionCurve() : nullptr;
-    if (root == nullptr)
+    if (clip == nullptr || rootCurve_ < 0 || std::size_t(rootCurve_) >= clip->curves.size())
         return Vector3(0);
+    const AnimationCurve* root = &clip->curves[std::size_t(rootCurve_)];
+    // An advance starts where the last one ended: that offset is known already.
+    if (rootKnown_ && std::memcmp(&t, &rootKnownAt_, sizeof t) == 0)
+        return rootKnownOffset_;
     const float length = clip->length;
-    if (!clip->loop)
-        return root->Evaluate(std::min(t, length));
-    // Unwrapped: every completed cycle adds the whole cycle's displacement.
-    const float cycles = std::floor(t / length);
-    const Vector3 perCycle = root->Evaluate(length) - root->Evaluate(0);
-    return root->Evaluate(t - cycles * length) + perCycle * cycles;
+    Vector3 offset;
+    if (!clip->loop) {
+        offset = root->Evaluate(std::min(t, length), rootKeyHint_);
+    } else {
+        // Unwrapped: every completed cycle adds the whole cycle's displacement.
+        const float cycles = std::floor(t / length);
+        offset = root->Evaluate(t - cycles * length, rootKeyHint_) + rootPerCycle_ * cycles;
+    }
+    rootKnown_ = true;
+    rootKnownAt_ = t;
+    rootKnownOffset_ = offset;
+    return offset;
 }
 
 bool Animator::FireEvents(float from, float to, bool includeFrom) {
@@ -217,16 +280,17 @@ void Animator::ApplyRootMotion(const Vector3& localDelta) {
     deltaPosition_ = localDelta == Vector3(0) ? Vector3(0) : transform().rotation() * localDelta;
     const Ref<Animator> self(this);
     bool handled = false;
-    // Snapshot: a callback may add or remove components.
-    receivers_.clear();
-    for (const auto& c : gameObject().components())
-        receivers_.emplace_back(c.get());
+    // A snapshot (a callback may add or remove components), kept while the object's components
+    // stay the same ones.
+    RefreshReceivers();
     for (std::size_t i = 0; i < receivers_.size(); ++i) {
-        Component* c = receivers_[i].get();
+        const Receiver& r = receivers_[i];
+        if (r.silent)
+            continue;
+        Component* c = r.component.get();
         if (c == nullptr || !c->isActiveAndEnabled())
             continue;
-        // Remembered per component type: a cast per component and frame cost more than the rest.
-        if (detail::IsA<RootMotionHandler>(*c))
+        if (r.handler)
             handled = true;
         c->OnAnimatorMove();
         if (!self)
@@ -234,6 +298,26 @@ void Animator::ApplyRootMotion(const Vector3& localDelta) {
     }
     if (applyRootMotion_ && !handled && deltaPosition_ != Vector3(0)) {
         transform().setPosition(transform().position() + deltaPosition_);
+    }
+}
+
+void Animator::RefreshReceivers() {
+    const auto& components = gameObject().components();
+    bool same = components.size() == receivers_.size();
+    for (std::size_t i = 0; same && i < components.size(); ++i) {
+        const Ref<Component>& known = receivers_[i].component;
+        same = components[i]->handleIndex() == known.rawIndex() &&
+               components[i]->handleGeneration() == known.rawGeneration();
+    }
+    if (same)
+        return;
+    receivers_.clear();
+    for (const auto& c : components) {
+        Receiver r;
+        r.component = Ref<Component>(c.get());
+        r.handler = detail::IsA<RootMotionHandler>(*c);
+        r.silent = !r.handler && (detail::IsA<Transform>(*c) || detail::IsA<Animator>(*c));
+        receivers_.push_back(r);
     }
 }
 
@@ -250,8 +334,9 @@ void Animator::Advance(float dt) {
         freshClip_ = false;
         time_ = to;
         const float clipTime = clip->loop ? to - std::floor(to / clip->length) * clip->length : to;
-        ApplyCurves(clipTime);
-        const Vector3 rootDelta = RootOffset(to) - RootOffset(from);
+        OwePoses(clipTime);
+        const Vector3 fromOffset = RootOffset(from);  // known from the last advance
+        const Vector3 rootDelta = RootOffset(to) - fromOffset;
         const Ref<Animator> self(this);
         if (!FireEvents(from, to, includeFrom)) {
             // The clip changed, or the object went away: this advance's root motion still happened.

@@ -2,6 +2,9 @@
 // Animator: plays the clip its controller selects from an integer parameter, writes the clip's
 // curves onto the transforms below its object, fires the clip's events and reports root motion.
 // Advanced by AnimatorSystem in FramePhase::Animation (after Update and tweens).
+// The pose is owed, not written: each advance stamps the bound transforms as changed and the
+// curves are evaluated only for the transforms that are then read (Transform::OwePose), so bones
+// nobody looks at cost a stamp per step. Values, stamps and write order are those of writing.
 #include <map>
 #include <string>
 #include <string_view>
@@ -10,12 +13,13 @@
 #include "../engine/Component.h"
 #include "../engine/Math.h"
 #include "../engine/Ref.h"
+#include "../engine/Transform.h"
 
 namespace engine {
 
 class AnimationClip;
+struct AnimationCurve;
 class AnimatorController;
-class Transform;
 
 /// Mixin for a component that takes over root motion: when one sits on the animator's object,
 /// the animator calls its OnAnimatorMove and moves nothing itself, whatever applyRootMotion says.
@@ -24,7 +28,7 @@ public:
     virtual ~RootMotionHandler() = default;
 };
 
-class Animator final : public ComponentOf<Animator> {
+class Animator final : public ComponentOf<Animator>, private PoseSource {
 public:
     static constexpr std::string_view kTypeName = "Animator";
     void Fields(FieldVisitor& visitor) override;
@@ -58,6 +62,10 @@ public:
     /// Plays a clip resource directly, from its start (bypassing the controller's mapping).
     void Play(std::string_view clipPath);
 
+    /// Writes the pose of the last advance into the bound transforms that have not been read
+    /// since (reads and writes of a transform do it for that transform by themselves).
+    void WritePose();
+
     /// One animation step of dt scaled seconds: curves, events (SendMessage), root motion
     /// (OnAnimatorMove on this object's components). Called by AnimatorSystem.
     void Advance(float dt);
@@ -65,18 +73,40 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 private:
+    /// One curve of the clip on one transform. Bindings of a transform sit together, in the
+    /// clip's order, and share its slot.
     struct Binding {
         Ref<Transform> target;
         int curve = 0;
+        std::uint32_t slot = 0;
+        std::size_t keyHint = 0;  // where the last evaluation found its keys
+        // The last rotation worked out: the same Euler angles give the same quaternion.
+        bool turned = false;
+        Vector3 euler{0, 0, 0};
+        Quaternion rotation{1, 0, 0, 0};
+    };
+    /// The bindings [first, first + count) of one transform.
+    struct Slot {
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+    };
+    /// A component of this object that OnAnimatorMove goes to, as found at the last check.
+    struct Receiver {
+        Ref<Component> component;
+        bool handler = false;  // a RootMotionHandler
+        bool silent = false;   // a type whose OnAnimatorMove does nothing (Transform, Animator)
     };
     void SwitchTo(AnimationClip* clip);
     void Bind();
-    void ApplyCurves(float clipTime);
-    Vector3 RootOffset(float unwrappedTime) const;
+    void OwePoses(float clipTime);
+    void SettlePose(const Transform& target, std::uint32_t slot, OwedPlacement out) override;
+    Vector3 RootOffset(float unwrappedTime);
     bool FireEvents(float from, float to, bool includeFrom);
     void ApplyRootMotion(const Vector3& localDelta);
+    void RefreshReceivers();
 
     Ref<AnimatorController> controller_;
     float speed_ = 1;
@@ -88,7 +118,16 @@ private:
     Vector3 deltaPosition_{0, 0, 0};
     std::map<std::string, int, std::less<>> integers_;
     std::vector<Binding> bindings_;
-    std::vector<Ref<Component>> receivers_;  // reused: no allocation per advance
+    std::vector<Slot> slots_;
+    float poseTime_ = 0;  // the clip time of the owed pose
+    // The root curve and what RootOffset last worked out (an advance starts where the last ended).
+    int rootCurve_ = -1;  // index in the clip's curves
+    Vector3 rootPerCycle_{0, 0, 0};
+    bool rootKnown_ = false;
+    float rootKnownAt_ = 0;
+    Vector3 rootKnownOffset_{0, 0, 0};
+    std::size_t rootKeyHint_ = 0;
+    std::vector<Receiver> receivers_;  // rebuilt only when the object's components change
 };
 
 }  // namespace engine

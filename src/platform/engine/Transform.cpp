@@ -12,6 +12,7 @@
 namespace engine {
 
 void Transform::Fields(FieldVisitor& visitor) {
+    SettlePose();
     visitor.Field("position", localPosition_, {"local position", "world units"});
     visitor.Field("rotation", localRotation_, {"local rotation, Euler angles", "degrees"});
     visitor.Field("scale", localScale_, {"local scale"});
@@ -52,41 +53,70 @@ void Transform::MarkChanged() {
     }
 }
 
+void Transform::OwePose(PoseSource& source, Object& owner, std::uint32_t slot) {
+    if (poseSource_ != nullptr && poseSource_ != &source)
+        SettleOwedPose();  // written before this source takes over, as the writes were ordered
+    poseSource_ = &source;
+    poseOwner_ = Ref<Object>(owner);
+    poseSlot_ = slot;
+    MarkChanged();
+}
+
+void Transform::SettleOwedPose() const {
+    PoseSource* source = poseSource_;
+    poseSource_ = nullptr;
+    if (!poseOwner_)
+        return;
+    // Transforms are never const objects: a read of an owed placement completes the write.
+    auto& self = const_cast<Transform&>(*this);
+    source->SettlePose(*this, poseSlot_,
+                       OwedPlacement{self.localPosition_, self.localRotation_, self.localScale_});
+}
+
 void Transform::setLocalPosition(const Vector3& p) {
+    SettlePose();
     localPosition_ = p;
     MarkChanged();
 }
 void Transform::setLocalRotation(const Quaternion& q) {
+    SettlePose();
     localRotation_ = glm::normalize(q);
     MarkChanged();
 }
 void Transform::setLocalScale(const Vector3& s) {
+    SettlePose();
     localScale_ = s;
     MarkChanged();
 }
 Vector3 Transform::localEulerAngles() const {
+    SettlePose();
     return ToEulerDegrees(localRotation_);
 }
 void Transform::setLocalEulerAngles(const Vector3& degrees) {
+    SettlePose();
     localRotation_ = EulerDegrees(degrees);
     MarkChanged();
 }
 
 Vector3 Transform::position() const {
+    SettlePose();
     return parent_ == nullptr ? localPosition_ : parent_->TransformPoint(localPosition_);
 }
 
 void Transform::setPosition(const Vector3& p) {
+    SettlePose();
     localPosition_ = parent_ == nullptr ? p : parent_->InverseTransformPoint(p);
     MarkChanged();
 }
 
 Quaternion Transform::rotation() const {
+    SettlePose();
     return parent_ == nullptr ? localRotation_
                               : glm::normalize(parent_->rotation() * localRotation_);
 }
 
 void Transform::setRotation(const Quaternion& q) {
+    SettlePose();
     localRotation_ = parent_ == nullptr ? glm::normalize(q)
                                         : glm::normalize(glm::inverse(parent_->rotation()) * q);
     MarkChanged();
@@ -100,6 +130,7 @@ void Transform::setEulerAngles(const Vector3& degrees) {
 }
 
 Vector3 Transform::lossyScale() const {
+    SettlePose();
     return parent_ == nullptr ? localScale_ : parent_->lossyScale() * localScale_;
 }
 
@@ -125,7 +156,8 @@ bool Transform::WorldMatrixCurrent() const {
 
 Matrix4 Transform::localToWorldMatrix() const {
     if (WorldMatrixCurrent())
-        return worldMatrix_;
+        return worldMatrix_;  // worked out after the last change, so after any owed pose
+    SettlePose();
     Matrix4 local = glm::translate(Matrix4(1), localPosition_) * glm::mat4_cast(localRotation_) *
                     glm::scale(Matrix4(1), localScale_);
     worldMatrix_ = parent_ == nullptr ? local : parent_->localToWorldMatrix() * local;
@@ -170,6 +202,7 @@ void Transform::Translate(const Vector3& delta, Space relativeTo) {
 
 void Transform::Rotate(const Vector3& degrees, Space relativeTo) {
     if (relativeTo == Space::Self) {
+        SettlePose();
         localRotation_ = glm::normalize(localRotation_ * EulerDegrees(degrees));
         MarkChanged();
     } else {

@@ -7,10 +7,32 @@
 
 #include "Component.h"
 #include "Math.h"
+#include "Ref.h"
 
 namespace engine {
 
 enum class Space { World, Self };
+
+class Transform;
+
+/// Where a settling PoseSource writes a transform's local placement: straight into it, with no
+/// new change stamp (the stamp was taken when the pose was owed).
+struct OwedPlacement {
+    Vector3& localPosition;
+    Quaternion& localRotation;
+    Vector3& localScale;
+};
+
+/// Something that owes transforms their local placement and works it out only when it is read
+/// (an animator's pose on bones nobody looks at): see Transform::OwePose.
+class PoseSource {
+public:
+    /// Writes the placement owed to `target` under `slot` (as given to OwePose) into `out`.
+    virtual void SettlePose(const Transform& target, std::uint32_t slot, OwedPlacement out) = 0;
+
+protected:
+    ~PoseSource() = default;
+};
 
 class Transform final : public Component {
 public:
@@ -19,11 +41,20 @@ public:
     void Fields(FieldVisitor& visitor) override;
 
     // Local placement, relative to the parent.
-    const Vector3& localPosition() const { return localPosition_; }
+    const Vector3& localPosition() const {
+        SettlePose();
+        return localPosition_;
+    }
     void setLocalPosition(const Vector3& p);
-    const Quaternion& localRotation() const { return localRotation_; }
+    const Quaternion& localRotation() const {
+        SettlePose();
+        return localRotation_;
+    }
     void setLocalRotation(const Quaternion& q);
-    const Vector3& localScale() const { return localScale_; }
+    const Vector3& localScale() const {
+        SettlePose();
+        return localScale_;
+    }
     void setLocalScale(const Vector3& s);
     Vector3 localEulerAngles() const;
     void setLocalEulerAngles(const Vector3& degrees);
@@ -90,6 +121,21 @@ public:
     /// moved to another parent, so what a pass learnt about the hierarchy's shape still holds.
     static std::uint64_t parentingRevision();
 
+    // Owed placement. A source that would set this transform's local placement at every step
+    // can owe it instead: the change is stamped at once (versions, epochs and world matrix stamps
+    // move exactly as the write would move them) and the values are written on the first read
+    // or write of this transform's placement, its world placement or a descendant's.
+    /// `source` owes this transform its local placement until asked; `owner` bounds the debt
+    /// (a debt whose owner is gone is dropped). Another source's debt is settled first.
+    void OwePose(PoseSource& source, Object& owner, std::uint32_t slot);
+    /// Whether `source` owes this transform a pose it has not written yet.
+    bool OwesPose(const PoseSource& source) const { return poseSource_ == &source; }
+    /// Has an owed pose written now; nothing when none is owed.
+    void SettlePose() const {
+        if (poseSource_ != nullptr)
+            SettleOwedPose();
+    }
+
 private:
     friend class GameObject;
     friend class Scene;
@@ -102,6 +148,7 @@ private:
     /// Whether worldMatrix_ still holds the placement: nothing on the chain up to the root
     /// changed since it was worked out.
     bool WorldMatrixCurrent() const;
+    void SettleOwedPose() const;
 
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{1, 0, 0, 0};
@@ -117,6 +164,10 @@ private:
     mutable Matrix4 worldMatrix_{1.0f};
     mutable std::uint64_t inverseAt_ = 0;  // worldMatrixAt_ when inverse_ was worked out
     mutable Matrix4 inverse_{1.0f};
+    // The owed pose (see OwePose): cleared before the source writes it.
+    mutable PoseSource* poseSource_ = nullptr;
+    Ref<Object> poseOwner_;
+    std::uint32_t poseSlot_ = 0;
 };
 
 }  // namespace engine

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "AnimationWorld.h"
 #include "platform/animation/AnimationClip.h"
 #include "platform/animation/AnimatorController.h"
@@ -31,6 +34,34 @@ TEST(AnimationClip, LoadsThroughTheResourceStoreAndSortsKeysAndEvents) {
     ASSERT_EQ(clip->events.size(), 2u);
     EXPECT_EQ(clip->events[1].stringParameter, "kneele_finish");
     EXPECT_EQ(clip->rootPositionCurve(), nullptr);
+}
+
+TEST(AnimationClip, EvaluatingWithAHintGivesTheSameBitsAsASearch) {
+    // Keys with a repeated time (a jump), a key at a negative time, unevenly spaced.
+    const std::vector<Keyframe> keys = {{-0.5f, Vector3(1, 0, 0)}, {0, Vector3(0, 2, 0)},
+                                        {0.3f, Vector3(0, 0, 3)},  {0.3f, Vector3(5, 0, 0)},
+                                        {0.31f, Vector3(1, 1, 1)}, {1.2f, Vector3(-2, 0, 4)}};
+    // Forward in small and large steps, back again, at keys exactly, outside the keys.
+    std::vector<float> times;
+    for (float t = -0.7f; t < 1.4f; t += 0.0173f)
+        times.push_back(t);
+    for (float t : {1.2f, 0.3f, 0.31f, 0.0f, -0.5f, 0.305f, 0.9f, 0.1f, 2.0f, -3.0f, 0.2999f})
+        times.push_back(t);
+    for (const CurveInterpolation mode : {CurveInterpolation::Linear, CurveInterpolation::Smooth}) {
+        AnimationCurve curve;
+        curve.interpolation = mode;
+        curve.keys = keys;
+        std::size_t hint = 0;
+        for (const float t : times) {
+            const Vector3 searched = curve.Evaluate(t);
+            const Vector3 hinted = curve.Evaluate(t, hint);
+            EXPECT_EQ(std::memcmp(&searched, &hinted, sizeof hinted), 0) << "time " << t;
+        }
+        std::size_t wild = 99;  // a hint from another curve
+        const Vector3 searched = curve.Evaluate(0.7f);
+        const Vector3 hinted = curve.Evaluate(0.7f, wild);
+        EXPECT_EQ(std::memcmp(&searched, &hinted, sizeof hinted), 0);
+    }
 }
 
 TEST(AnimationClip, SmoothCurvesPassThroughEveryKey) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -245,6 +248,95 @@ TEST(Animator, ARootMotionHandlerGetsTheDisplacementAndTheObjectStays) {
     world.Step(1, 0.0f);
     EXPECT_EQ(probe.calls, 41);
     EXPECT_EQ(rig.animator->deltaPosition(), Vector3(0));
+}
+
+// The root displacement each advance reports, worked out from scratch: the offset at the
+// advance's end minus the one at its start, whole cycles added up.
+Vector3 RootOffsetFromScratch(const AnimationClip& clip, float t) {
+    const AnimationCurve* root = clip.rootPositionCurve();
+    if (root == nullptr)
+        return Vector3(0);
+    if (!clip.loop)
+        return root->Evaluate(std::min(t, clip.length));
+    const float cycles = std::floor(t / clip.length);
+    const Vector3 perCycle = root->Evaluate(clip.length) - root->Evaluate(0);
+    return root->Evaluate(t - cycles * clip.length) + perCycle * cycles;
+}
+
+TEST(Animator, RootMotionIsExactlyTheDifferenceOfOffsetsThroughLoopsSpeedsAndClips) {
+    AnimationWorld world;
+    Rig rig = MakeRig(world);
+    world.WriteJson("Anim/lunge", R"({
+      "kind": "AnimationClip", "length": 0.7, "curves": [ { "path": "", "property": "localPosition",
+        "interpolation": "smooth", "keys": [ { "time": 0, "value": [0, 0, 0] },
+        { "time": 0.3, "value": [0.2, 0, 1.1] }, { "time": 0.7, "value": [0.1, 0.05, 1.7] } ] } ] })");
+    Transform& moved = rig.object->transform();
+    moved.setEulerAngles(Vector3(0, 33, 0));
+    GameObject& twin = world.scene().CreateGameObject("twin");
+    twin.transform().setPosition(moved.position());
+    twin.transform().setRotation(moved.rotation());
+    rig.animator->setApplyRootMotion(true);
+    rig.animator->SetInteger("state", 1);  // walk: a looping root curve
+    const float dts[] = {0.017f, 0.25f, 0.033f, 1.9f, 0.0f};
+    for (int frame = 0; frame < 80; ++frame) {
+        if (frame == 20)
+            rig.animator->setSpeed(1.7f);
+        if (frame == 40)
+            rig.animator->Play("Anim/lunge");  // one-shot: holds its last offset
+        if (frame == 55)
+            rig.animator->SetInteger("state", 1);
+        if (frame == 60)
+            rig.animator->setSpeed(0.3f);
+        const AnimationClip* clip = rig.animator->currentClip();
+        const float from = rig.animator->playbackTime();
+        world.Step(1, dts[frame % 5]);
+        ASSERT_EQ(rig.animator->currentClip(), clip);
+        const Vector3 local = RootOffsetFromScratch(*clip, rig.animator->playbackTime()) -
+                              RootOffsetFromScratch(*clip, from);
+        const Vector3 expected =
+            local == Vector3(0) ? Vector3(0) : twin.transform().rotation() * local;
+        const Vector3 reported = rig.animator->deltaPosition();
+        EXPECT_EQ(std::memcmp(&reported, &expected, sizeof expected), 0) << "frame " << frame;
+        if (expected != Vector3(0))
+            twin.transform().setPosition(twin.transform().position() + expected);
+        const Vector3 at = moved.position();
+        const Vector3 twinAt = twin.transform().position();
+        EXPECT_EQ(std::memcmp(&at, &twinAt, sizeof at), 0) << "frame " << frame;
+    }
+}
+
+TEST(Animator, HandlersAddedOrRemovedLaterTakeOverOrGiveBackRootMotion) {
+    AnimationWorld world;
+    Rig rig = MakeRig(world);
+    rig.animator->setApplyRootMotion(true);
+    rig.animator->SetInteger("state", 1);
+    world.Step(10, 0.05f);  // 0.5 s: one unit along z
+    EXPECT_NEAR(rig.object->transform().position().z, 1.0f, 1e-4f);
+    auto* probe = &rig.object->AddComponent<RootMotionProbe>();
+    world.Step(10, 0.05f);
+    EXPECT_EQ(probe->calls, 10);
+    EXPECT_NEAR(rig.object->transform().position().z, 1.0f, 1e-4f);
+    probe->setEnabled(false);  // a disabled handler neither hears nor takes over
+    world.Step(5, 0.05f);
+    EXPECT_EQ(probe->calls, 10);
+    EXPECT_NEAR(rig.object->transform().position().z, 1.5f, 1e-4f);
+    probe->setEnabled(true);
+    world.Step(5, 0.05f);
+    EXPECT_EQ(probe->calls, 15);
+    world.scene().DestroyImmediate(*probe);
+    world.Step(5, 0.05f);
+    EXPECT_NEAR(rig.object->transform().position().z, 2.0f, 1e-4f);
+    probe = &rig.object->AddComponent<RootMotionProbe>();
+    world.Step(5, 0.05f);
+    EXPECT_EQ(probe->calls, 5);
+    EXPECT_NEAR(rig.object->transform().position().z, 2.0f, 1e-4f);
+    // Replaced between two frames (the same number of components, the new one perhaps in the
+    // old one's handle slot): the new one is heard.
+    world.scene().DestroyImmediate(*probe);
+    probe = &rig.object->AddComponent<RootMotionProbe>();
+    world.Step(5, 0.05f);
+    EXPECT_EQ(probe->calls, 5);
+    EXPECT_NEAR(rig.object->transform().position().z, 2.0f, 1e-4f);
 }
 
 TEST(Animator, InactiveAnimatorsDoNotAdvanceAndResumeWithTheirParameter) {
