@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <string>
+#include <type_traits>
 
 #include "../assets/FieldVisitor.h"
 #include "../engine/Application.h"
@@ -35,6 +37,13 @@ constexpr float kSurfaceOffset = 1e-3f;  // a bounced particle restarts just off
 // at every step then runs at once before it waits again.
 constexpr std::size_t kMaxDeferredRuns = 32;
 constexpr int kEagerSteps = 64;
+
+/// Whether two settings records hold the very same bytes.
+template <typename T>
+bool SameBytes(const T& a, const T& b) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 float Draw(RandomStream& random, float constant, const Vector2& range) {
     if (range.x == range.y)
@@ -285,6 +294,19 @@ ParticleSystem::Settings ParticleSystem::CurrentSettings() const {
 }
 
 bool ParticleSystem::SettingsAre(const Settings& s) const {
+    // Asked at every waiting step: the byte compare answers the usual "nothing changed" in a
+    // few instructions. Equal bytes are equal values (a NaN setting then counts as unchanged,
+    // which is exact too: the waiting steps would run with the very same bits). Different bytes
+    // (padding included) decide nothing: the field compare does.
+    if (SameBytes(main, s.main) && SameBytes(shape, s.shape) &&
+        SameBytes(colorOverLifetime, s.colorOverLifetime) &&
+        SameBytes(sizeOverLifetime, s.sizeOverLifetime) && emission.enabled == s.emission.enabled &&
+        SameBytes(emission.rateOverTime, s.emission.rateOverTime) &&
+        emission.bursts.size() == s.emission.bursts.size() &&
+        std::equal(emission.bursts.begin(), emission.bursts.end(), s.emission.bursts.begin(),
+                   SameBytes<ParticleBurst>)) {
+        return true;
+    }
     return main == s.main && emission == s.emission && shape == s.shape &&
            colorOverLifetime == s.colorOverLifetime && sizeOverLifetime == s.sizeOverLifetime;
 }
@@ -603,6 +625,12 @@ void ParticleSystem::UpdateTriggers(const StepFrame& frame) {
                 triggerCandidates_.push_back(found);
         }
     }
+    // Nothing moves colliders while the particles are tested: each volume's box is read once.
+    triggerBounds_.clear();
+    for (const Ref<Collider>& ref : triggerCandidates_) {
+        const Collider* c = ref.get();
+        triggerBounds_.push_back(c != nullptr ? c->bounds() : Bounds{});
+    }
     const bool wantInside = trigger.inside != ParticleSystemOverlapAction::Ignore;
     const bool wantOutside = trigger.outside != ParticleSystemOverlapAction::Ignore;
     for (std::size_t i = 0; i < particles_.size(); ++i) {
@@ -610,11 +638,11 @@ void ParticleSystem::UpdateTriggers(const StepFrame& frame) {
         bool inside = false;
         if (!triggerCandidates_.empty()) {
             const Vector3 w = frame.ToWorldPoint(p.position);
-            for (const Ref<Collider>& ref : triggerCandidates_) {
-                const Collider* c = ref.get();
+            for (std::size_t k = 0; k < triggerCandidates_.size(); ++k) {
+                const Collider* c = triggerCandidates_[k].get();
                 if (c == nullptr)
                     continue;
-                const Bounds b = c->bounds();
+                const Bounds& b = triggerBounds_[k];
                 if (glm::any(glm::lessThan(w, b.min - kInsideSlack)) ||
                     glm::any(glm::greaterThan(w, b.max + kInsideSlack))) {
                     continue;

@@ -12,6 +12,7 @@
 #include "../engine/Math.h"
 #include "../engine/Random.h"
 #include "../engine/Ref.h"
+#include "../physics/Collider.h"
 #include "Particle.h"
 #include "ParticleModules.h"
 
@@ -156,6 +157,7 @@ private:
     std::vector<CollisionEvent> collisionEvents_;
     std::vector<std::uint32_t> triggerIndices_[4];
     std::vector<Ref<Collider>> triggerCandidates_;
+    std::vector<Bounds> triggerBounds_;    // of each candidate, for this step
     std::vector<Ref<Collider>> overlaps_;  // the broadphase query's buffer
     bool overlapsWarned_ = false;
     std::vector<Ref<Component>> receivers_;
