@@ -37,6 +37,10 @@ constexpr float kSurfaceOffset = 1e-3f;  // a bounced particle restarts just off
 // at every step then runs at once before it waits again.
 constexpr std::size_t kMaxDeferredRuns = 32;
 constexpr int kEagerSteps = 64;
+// Steps of waiting motion kept before the particles are moved anyway (very long lives), and the
+// steps no particle owes any more that are kept before they are dropped from the front.
+constexpr std::size_t kMaxMotionSteps = 4096;
+constexpr std::uint64_t kMotionTrim = 64;
 
 /// Whether two settings records hold the very same bytes.
 template <typename T>
@@ -97,6 +101,7 @@ void ParticleSystem::Reserve() {
         estimate += static_cast<double>(std::max(0, b.count)) * std::max(1, b.cycles);
     const double cap = std::clamp(main.maxParticles, 0, kReserveCap);
     particles_.reserve(static_cast<std::size_t>(std::min(estimate, cap)));
+    motionFrom_.reserve(particles_.capacity());
 }
 
 void ParticleSystem::OnEnable() {
@@ -120,7 +125,7 @@ void ParticleSystem::OnDisable() {
 
 void ParticleSystem::ApplyDisable() {
     // An inactive system shows nothing and starts afresh when enabled again.
-    particles_.clear();
+    ClearParticles();
     playing_ = paused_ = emitting_ = false;
     stopHandled_ = true;
 }
@@ -193,7 +198,7 @@ void ParticleSystem::StopSelf(ParticleSystemStopBehavior behavior) {
     emitting_ = false;
     paused_ = false;
     if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear)
-        particles_.clear();
+        ClearParticles();
 }
 
 void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior) {
@@ -212,7 +217,7 @@ void ParticleSystem::Pause(bool withChildren) {
 void ParticleSystem::Clear(bool withChildren) {
     for (ParticleSystem* ps : SelfAndChildren(withChildren)) {
         ps->CatchUp();
-        ps->particles_.clear();
+        ps->ClearParticles();
     }
 }
 
@@ -379,12 +384,34 @@ void ParticleSystem::StepOnce(float dt, bool callbacks, const StepFrame* given) 
     frame.gravitySim = frame.ToSimDir(Vector3(0, -kGravity * main.gravityModifier, 0));
     collisionEvents_.clear();
 
+    // Collisions and triggers read where the particles are: their motion cannot wait.
+    const bool motionWaits = !collision.enabled && !trigger.enabled;
+    if (!motionWaits)
+        CatchUpMotion();
+
     // Age first: a particle whose time is up is gone before it moves again.
     for (Particle& p : particles_)
         p.remainingLifetime -= dt;
     Retire();
-    for (Particle& p : particles_)
-        Advance(p, dt, frame);
+    if (!motionWaits) {
+        for (Particle& p : particles_)
+            Advance(p, dt, frame);
+    } else if (particles_.empty()) {
+        motionBase_ += motion_.size();
+        motion_.clear();
+    } else {
+        // The step's motion is kept; steps that no living particle owes are dropped.
+        const std::uint64_t owed = motionFrom_.front() - motionBase_;
+        if (owed >= kMotionTrim && owed * 2 >= motion_.size()) {
+            motion_.erase(motion_.begin(), motion_.begin() + static_cast<std::ptrdiff_t>(owed));
+            motionBase_ += owed;
+        }
+        motion_.push_back(MotionStep{dt, frame.gravitySim});
+        motionColor_ = colorOverLifetime;
+        motionSize_ = sizeOverLifetime;
+        if (motion_.size() > kMaxMotionSteps)
+            ApplyMotion();
+    }
     Emission(dt, frame);
 
     if (trigger.enabled)
@@ -545,25 +572,63 @@ void ParticleSystem::EmitOne(float age, const StepFrame& frame) {
     if (age > 0)
         Advance(p, age, frame);
     particles_.push_back(p);
+    motionFrom_.push_back(motionBase_ + motion_.size());  // owes no step before its birth
 }
 
 void ParticleSystem::Advance(Particle& p, float dt, const StepFrame& frame) {
     const Vector3 from = p.position;
-    p.velocity += frame.gravitySim * dt;
-    p.position += p.velocity * dt;
+    Move(p, dt, frame.gravitySim);
     if (collision.enabled)
         Collide(p, from, frame);
+    Tint(p, colorOverLifetime, sizeOverLifetime);
+}
+
+void ParticleSystem::Move(Particle& p, float dt, const Vector3& gravitySim) {
+    p.velocity += gravitySim * dt;
+    p.position += p.velocity * dt;
+}
+
+void ParticleSystem::Tint(Particle& p, const ParticleColorOverLifetimeModule& color,
+                          const ParticleSizeOverLifetimeModule& size) {
     const float age = p.normalizedAge();
     p.color = p.startColor;
-    if (colorOverLifetime.enabled) {
-        p.color *= colorOverLifetime.startColor +
-                   (colorOverLifetime.endColor - colorOverLifetime.startColor) * age;
-    }
+    if (color.enabled)
+        p.color *= color.startColor + (color.endColor - color.startColor) * age;
     p.size = p.startSize;
-    if (sizeOverLifetime.enabled) {
-        p.size *= sizeOverLifetime.startMultiplier +
-                  (sizeOverLifetime.endMultiplier - sizeOverLifetime.startMultiplier) * age;
+    if (size.enabled)
+        p.size *= size.startMultiplier + (size.endMultiplier - size.startMultiplier) * age;
+}
+
+void ParticleSystem::CatchUpMotion() const {
+    if (!motion_.empty())
+        const_cast<ParticleSystem*>(this)->ApplyMotion();
+}
+
+void ParticleSystem::ApplyMotion() {
+    // Step by step, as each step would have moved them: the same operations in the same order.
+    const std::uint64_t end = motionBase_ + motion_.size();
+    for (std::size_t i = 0; i < particles_.size(); ++i) {
+        Particle& p = particles_[i];
+        std::uint64_t& from = motionFrom_[i];
+        if (from >= end)
+            continue;  // born in the last step: moved and tinted at birth
+        for (std::uint64_t k = from; k < end; ++k) {
+            const MotionStep& step = motion_[static_cast<std::size_t>(k - motionBase_)];
+            Move(p, step.dt, step.gravitySim);
+        }
+        // Its last step is the last kept one, and its age has not changed since.
+        Tint(p, motionColor_, motionSize_);
+        from = end;
     }
+    motion_.clear();
+    motionBase_ = end;
+}
+
+void ParticleSystem::ClearParticles() {
+    particles_.clear();
+    motionFrom_.clear();
+    motionBase_ += motion_.size();
+    motion_.clear();
 }
 
 void ParticleSystem::Collide(Particle& p, const Vector3& fromSim, const StepFrame& frame) {
@@ -671,6 +736,7 @@ void ParticleSystem::UpdateTriggers(const StepFrame& frame) {
 int ParticleSystem::GetTriggerParticles(ParticleTriggerEventType type,
                                         std::vector<Particle>& out) const {
     CatchUp();
+    CatchUpMotion();
     out.clear();
     for (std::uint32_t index : triggerIndices_[static_cast<int>(type)]) {
         if (index < particles_.size())
@@ -682,6 +748,7 @@ int ParticleSystem::GetTriggerParticles(ParticleTriggerEventType type,
 void ParticleSystem::SetTriggerParticles(ParticleTriggerEventType type,
                                          std::span<const Particle> edited) {
     CatchUp();
+    CatchUpMotion();
     const auto& indices = triggerIndices_[static_cast<int>(type)];
     const std::size_t n = std::min(indices.size(), edited.size());
     for (std::size_t i = 0; i < n; ++i) {
@@ -742,7 +809,19 @@ void ParticleSystem::DeliverTrigger() {
 }
 
 void ParticleSystem::Retire() {
-    std::erase_if(particles_, [](const Particle& p) { return p.remainingLifetime <= 0; });
+    // In place, in order, with each particle's owed motion.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < particles_.size(); ++i) {
+        if (particles_[i].remainingLifetime <= 0)
+            continue;
+        if (kept != i) {
+            particles_[kept] = particles_[i];
+            motionFrom_[kept] = motionFrom_[i];
+        }
+        ++kept;
+    }
+    particles_.resize(kept);
+    motionFrom_.resize(kept);
 }
 
 void ParticleSystem::CheckStopped() {

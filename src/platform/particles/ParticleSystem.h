@@ -85,6 +85,7 @@ public:
     }
     std::span<const Particle> particles() const {
         CatchUp();
+        CatchUpMotion();
         return particles_;
     }
     /// Maps simulation space to world space (identity for world simulation).
@@ -104,6 +105,8 @@ public:
     /// trigger, no stop action) keeps its steps, with the transforms and settings of each,
     /// until its state is next read or changed, and then runs them in order: what anyone sees
     /// is what stepping at once gives, and a headless run that never looks never pays for it.
+    /// Without collision and trigger, the particles' motion itself waits likewise (lifetimes,
+    /// emission and stop actions do not): a particle that dies unseen is never moved.
     void Simulate(float dt);
 
     void Awake() override;
@@ -127,9 +130,17 @@ private:
     /// Runs the waiting steps (from readers too: the state they read is brought up to date).
     void CatchUp() const;
     void RunDeferred();
+    /// Moves every particle through the steps whose motion waits (see Simulate).
+    void CatchUpMotion() const;
+    void ApplyMotion();
+    void ClearParticles();
     void Emission(float dt, const StepFrame& frame);
     void EmitOne(float age, const StepFrame& frame);
     void Advance(Particle& particle, float dt, const StepFrame& frame);
+    static void Move(Particle& particle, float dt, const Vector3& gravitySim);
+    /// Colour and size for the particle's age, with the given settings.
+    static void Tint(Particle& particle, const ParticleColorOverLifetimeModule& color,
+                     const ParticleSizeOverLifetimeModule& size);
     void Collide(Particle& particle, const Vector3& fromSim, const StepFrame& frame);
     void UpdateTriggers(const StepFrame& frame);
     void DeliverCollisions();
@@ -139,6 +150,19 @@ private:
     std::vector<ParticleSystem*> SelfAndChildren(bool withChildren);
 
     std::vector<Particle> particles_;
+    // Motion that waits (see Simulate): the gravity and length of each step since the oldest
+    // one a living particle still owes, numbered from motionBase_, and the first step each
+    // particle owes (kept with particles_, one for one; never decreasing along it, as particles
+    // are appended in birth order). The colour and size settings are those of the last step.
+    struct MotionStep {
+        float dt = 0;
+        Vector3 gravitySim{0, 0, 0};
+    };
+    std::vector<MotionStep> motion_;
+    std::uint64_t motionBase_ = 0;
+    std::vector<std::uint64_t> motionFrom_;
+    ParticleColorOverLifetimeModule motionColor_;
+    ParticleSizeOverLifetimeModule motionSize_;
     RandomStream random_{1};
     bool seeded_ = false;
     bool playing_ = false;
