@@ -394,8 +394,7 @@ void ParticleSystem::StepOnce(float dt, bool callbacks, const StepFrame* given) 
         p.remainingLifetime -= dt;
     Retire();
     if (!motionWaits) {
-        for (Particle& p : particles_)
-            Advance(p, dt, frame);
+        AdvanceAll(dt, frame);
     } else if (particles_.empty()) {
         motionBase_ += motion_.size();
         motion_.clear();
@@ -579,8 +578,76 @@ void ParticleSystem::Advance(Particle& p, float dt, const StepFrame& frame) {
     const Vector3 from = p.position;
     Move(p, dt, frame.gravitySim);
     if (collision.enabled)
-        Collide(p, from, frame);
+        Collide(p, frame.ToWorldPoint(from), frame.ToWorldPoint(p.position), frame);
     Tint(p, colorOverLifetime, sizeOverLifetime);
+}
+
+void ParticleSystem::AdvanceAll(float dt, const StepFrame& frame) {
+    if (!collision.enabled || particles_.empty()) {
+        for (Particle& p : particles_)
+            Advance(p, dt, frame);
+        return;
+    }
+    // Each particle's path of this step, in world space; then one query for the colliders near
+    // any of them, and a line cast only for paths that come near one (see PathsNear).
+    paths_.resize(particles_.size());
+    for (std::size_t i = 0; i < particles_.size(); ++i) {
+        Particle& p = particles_[i];
+        paths_[i].start = frame.ToWorldPoint(p.position);
+        Move(p, dt, frame.gravitySim);
+        paths_[i].end = frame.ToWorldPoint(p.position);
+    }
+    const bool near = FindCollidersNearPaths();
+    for (std::size_t i = 0; i < particles_.size(); ++i) {
+        Particle& p = particles_[i];
+        if (!near || (!colliderBounds_.empty() && PathNearCollider(paths_[i])))
+            Collide(p, paths_[i].start, paths_[i].end, frame);
+        Tint(p, colorOverLifetime, sizeOverLifetime);
+    }
+}
+
+// A line cast hits a collider only where the line meets its shape, and the shape lies in its
+// bounds; the query for colliders overlapping the box of every path finds each collider any
+// path can meet. Both boxes are widened well beyond any rounding of the shape tests (ten times
+// the slack the line cast itself allows), so a path skipped here is one the cast would miss.
+namespace {
+Vector3 PathSlack(const Vector3& lo, const Vector3& hi) {
+    return Vector3(1e-2f) + glm::max(glm::abs(lo), glm::abs(hi)) * 1e-4f;
+}
+}  // namespace
+
+bool ParticleSystem::FindCollidersNearPaths() {
+    Vector3 lo = glm::min(paths_.front().start, paths_.front().end);
+    Vector3 hi = glm::max(paths_.front().start, paths_.front().end);
+    for (const Path& path : paths_) {
+        lo = glm::min(lo, glm::min(path.start, path.end));
+        hi = glm::max(hi, glm::max(path.start, path.end));
+    }
+    const Vector3 slack = PathSlack(lo, hi);
+    overlaps_.resize(kMaxOverlaps);
+    const int n = Physics::OverlapBox((lo + hi) * 0.5f, (hi - lo) * 0.5f + slack * 2.0f, overlaps_,
+                                      collision.collidesWith, QueryTriggerInteraction::Ignore);
+    if (static_cast<std::size_t>(n) >= kMaxOverlaps)
+        return false;  // perhaps more than it could hold: cast every path
+    colliderBounds_.clear();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+        if (const Collider* c = overlaps_[i].get())
+            colliderBounds_.push_back(c->bounds());
+    }
+    return true;
+}
+
+bool ParticleSystem::PathNearCollider(const Path& path) const {
+    const Vector3 lo = glm::min(path.start, path.end);
+    const Vector3 hi = glm::max(path.start, path.end);
+    const Vector3 slack = PathSlack(lo, hi);
+    for (const Bounds& b : colliderBounds_) {
+        if (!glm::any(glm::lessThan(hi + slack, b.min)) &&
+            !glm::any(glm::greaterThan(lo - slack, b.max))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void ParticleSystem::Move(Particle& p, float dt, const Vector3& gravitySim) {
@@ -631,9 +698,8 @@ void ParticleSystem::ClearParticles() {
     motion_.clear();
 }
 
-void ParticleSystem::Collide(Particle& p, const Vector3& fromSim, const StepFrame& frame) {
-    const Vector3 start = frame.ToWorldPoint(fromSim);
-    const Vector3 end = frame.ToWorldPoint(p.position);
+void ParticleSystem::Collide(Particle& p, const Vector3& start, const Vector3& end,
+                             const StepFrame& frame) {
     if (start == end)
         return;
     RaycastHit hit;
@@ -809,19 +875,21 @@ void ParticleSystem::DeliverTrigger() {
 }
 
 void ParticleSystem::Retire() {
-    // In place, in order, with each particle's owed motion.
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < particles_.size(); ++i) {
-        if (particles_[i].remainingLifetime <= 0)
+    // In place, in order, with each particle's owed motion; most steps retire none.
+    const auto dead = [](const Particle& p) { return p.remainingLifetime <= 0; };
+    const auto first = std::find_if(particles_.begin(), particles_.end(), dead);
+    if (first == particles_.end())
+        return;
+    std::size_t kept = static_cast<std::size_t>(first - particles_.begin());
+    for (std::size_t i = kept + 1; i < particles_.size(); ++i) {
+        if (dead(particles_[i]))
             continue;
-        if (kept != i) {
-            particles_[kept] = particles_[i];
-            motionFrom_[kept] = motionFrom_[i];
-        }
+        particles_[kept] = particles_[i];
+        motionFrom_[kept] = motionFrom_[i];
         ++kept;
     }
-    particles_.resize(kept);
-    motionFrom_.resize(kept);
+    particles_.erase(particles_.begin() + static_cast<std::ptrdiff_t>(kept), particles_.end());
+    motionFrom_.erase(motionFrom_.begin() + static_cast<std::ptrdiff_t>(kept), motionFrom_.end());
 }
 
 void ParticleSystem::CheckStopped() {

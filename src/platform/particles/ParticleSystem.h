@@ -141,7 +141,17 @@ private:
     /// Colour and size for the particle's age, with the given settings.
     static void Tint(Particle& particle, const ParticleColorOverLifetimeModule& color,
                      const ParticleSizeOverLifetimeModule& size);
-    void Collide(Particle& particle, const Vector3& fromSim, const StepFrame& frame);
+    /// Advance for every particle, with one collider query for all their paths.
+    void AdvanceAll(float dt, const StepFrame& frame);
+    struct Path {
+        Vector3 start{0, 0, 0};
+        Vector3 end{0, 0, 0};
+    };
+    bool FindCollidersNearPaths();
+    bool PathNearCollider(const Path& path) const;
+    /// The line cast of one particle's step from `start` to `end` (world space), and its bounce.
+    void Collide(Particle& particle, const Vector3& start, const Vector3& end,
+                 const StepFrame& frame);
     void UpdateTriggers(const StepFrame& frame);
     void DeliverCollisions();
     void DeliverTrigger();
@@ -183,6 +193,8 @@ private:
     std::vector<Ref<Collider>> triggerCandidates_;
     std::vector<Bounds> triggerBounds_;    // of each candidate, for this step
     std::vector<Ref<Collider>> overlaps_;  // the broadphase query's buffer
+    std::vector<Path> paths_;              // each particle's path of this step
+    std::vector<Bounds> colliderBounds_;   // of the solid colliders near any of them
     bool overlapsWarned_ = false;
     std::vector<Ref<Component>> receivers_;
     bool callbacksOn_ = true;  // off while prewarming

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -8,6 +9,8 @@
 #include "ParticleWorld.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/particles/ParticleSystemManager.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/Physics.h"
 
 namespace engine {
 namespace {
@@ -81,6 +84,79 @@ TEST(ParticleSystem, ParticlesAimedAtASolidBoxHitItOnceEach) {
     world.Step(50);
     EXPECT_EQ(e.probe->hits, std::vector<std::string>(5, "flame"));
     EXPECT_EQ(e.system->particleCount(), 0);
+}
+
+// A step casts a line only for particles whose path comes near a collider; every other path
+// must be one the cast would miss. A spray around boxes (one turned, one thin that paths graze),
+// a capsule, a trigger and a box on a layer it does not collide with: after each step, exactly
+// the particles whose path Physics::Linecast hits have hit something, and every other one is
+// where its free flight puts it, bit for bit.
+TEST(ParticleSystem, ParticlesHitExactlyWhatALineCastOfTheirPathHits) {
+    ParticleWorld world(17);
+    world.Box("box", Vector3(0, 0, 3), Vector3(1.5f, 1, 1), false)
+        .transform()
+        .setEulerAngles(Vector3(20, 35, 0));
+    world.Box("plate", Vector3(0, 1.2f, 0), Vector3(6, 0.02f, 6), false);
+    world.Box("trigger", Vector3(-3, 0, 0), Vector3(1.5f), true);
+    world.Box("other layer", Vector3(3, 0, 0), Vector3(1.5f), false).setLayer(5);
+    GameObject& pole = world.scene().CreateGameObject("pole");
+    pole.transform().setPosition(Vector3(0, -0.5f, -3));
+    pole.AddComponent<CapsuleCollider>().height = 3;
+    Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
+        ps.main.simulationSpace = ParticleSystemSimulationSpace::World;
+        ps.main.startSpeedRange = Vector2(2, 9);
+        ps.main.startLifetime = 1.5f;
+        ps.main.gravityModifier = 0.3f;
+        ps.main.maxParticles = 400;
+        ps.emission.rateOverTime = 300;
+        ps.shape.shapeType = ParticleSystemShapeType::Sphere;
+        ps.shape.radius = 0.3f;
+        ps.collision.enabled = true;
+        ps.collision.collidesWith = ~(1u << 5);
+        ps.collision.lifetimeLoss = 1;
+        ps.collision.sendCollisionMessages = true;
+    });
+    struct Flight {
+        std::uint32_t seed;
+        Vector3 to;
+        bool hits;
+    };
+    std::vector<Flight> flights;
+    std::size_t hitPaths = 0, freePaths = 0;
+    const float dt = ParticleWorld::kDt;
+    for (int frame = 0; frame < 120; ++frame) {
+        flights.clear();
+        for (const Particle& p : e.system->particles()) {
+            const Vector3 velocity = p.velocity + Vector3(0, -9.81f * 0.3f, 0) * dt;
+            const Vector3 to = p.position + velocity * dt;
+            const bool hits = p.remainingLifetime > dt &&
+                              Physics::Linecast(p.position, to, e.system->collision.collidesWith,
+                                                QueryTriggerInteraction::Ignore);
+            flights.push_back(Flight{p.randomSeed, to, hits});
+        }
+        const std::size_t hitsBefore = e.probe->hits.size();
+        world.Step();
+        std::size_t expectedHits = 0;
+        for (const Flight& f : flights) {
+            const auto now = e.system->particles();
+            const auto found = std::find_if(
+                now.begin(), now.end(), [&](const Particle& p) { return p.randomSeed == f.seed; });
+            expectedHits += f.hits ? 1 : 0;
+            if (f.hits) {
+                ++hitPaths;
+                EXPECT_EQ(found, now.end()) << "frame " << frame;
+            } else if (found != now.end()) {
+                ++freePaths;
+                EXPECT_EQ(std::memcmp(&found->position, &f.to, sizeof f.to), 0)
+                    << "frame " << frame;
+            }
+        }
+        ASSERT_EQ(e.probe->hits.size() - hitsBefore, expectedHits) << "frame " << frame;
+    }
+    EXPECT_GT(hitPaths, 100u);
+    EXPECT_GT(freePaths, 1000u);
+    for (const std::string& name : e.probe->hits)
+        EXPECT_TRUE(name == "box" || name == "plate" || name == "pole") << name;
 }
 
 TEST(ParticleSystem, BouncingParticlesStayInFrontOfTheWall) {
