@@ -438,7 +438,8 @@ void ParticleSystem::StepOnce(float dt, bool callbacks, const StepFrame* given) 
             }
         }
     }
-    Retire();
+    if (!motionWaits)
+        Retire();  // without hits and triggers, nothing dies during a step
     for (auto& list : triggerIndices_)
         list.clear();
     if (callbacks)
