@@ -37,10 +37,6 @@ constexpr float kSurfaceOffset = 1e-3f;  // a bounced particle restarts just off
 // at every step then runs at once before it waits again.
 constexpr std::size_t kMaxDeferredRuns = 32;
 constexpr int kEagerSteps = 64;
-// Steps of waiting motion kept before the particles are moved anyway (very long lives), and the
-// steps no particle owes any more that are kept before they are dropped from the front.
-constexpr std::size_t kMaxMotionSteps = 4096;
-constexpr std::uint64_t kMotionTrim = 64;
 
 /// Whether two settings records hold the very same bytes.
 template <typename T>
@@ -101,7 +97,7 @@ void ParticleSystem::Reserve() {
         estimate += static_cast<double>(std::max(0, b.count)) * std::max(1, b.cycles);
     const double cap = std::clamp(main.maxParticles, 0, kReserveCap);
     particles_.reserve(static_cast<std::size_t>(std::min(estimate, cap)));
-    motionFrom_.reserve(particles_.capacity());
+    motion_.Reserve(particles_.capacity());
 }
 
 void ParticleSystem::OnEnable() {
@@ -393,24 +389,10 @@ void ParticleSystem::StepOnce(float dt, bool callbacks, const StepFrame* given) 
     for (Particle& p : particles_)
         p.remainingLifetime -= dt;
     Retire();
-    if (!motionWaits) {
+    if (!motionWaits)
         AdvanceAll(dt, frame);
-    } else if (particles_.empty()) {
-        motionBase_ += motion_.size();
-        motion_.clear();
-    } else {
-        // The step's motion is kept; steps that no living particle owes are dropped.
-        const std::uint64_t owed = motionFrom_.front() - motionBase_;
-        if (owed >= kMotionTrim && owed * 2 >= motion_.size()) {
-            motion_.erase(motion_.begin(), motion_.begin() + static_cast<std::ptrdiff_t>(owed));
-            motionBase_ += owed;
-        }
-        motion_.push_back(MotionStep{dt, frame.gravitySim});
-        motionColor_ = colorOverLifetime;
-        motionSize_ = sizeOverLifetime;
-        if (motion_.size() > kMaxMotionSteps)
-            ApplyMotion();
-    }
+    else if (!motion_.Keep(particles_, dt, frame.gravitySim, colorOverLifetime, sizeOverLifetime))
+        motion_.Apply(particles_);
     Emission(dt, frame);
 
     if (trigger.enabled)
@@ -572,15 +554,15 @@ void ParticleSystem::EmitOne(float age, const StepFrame& frame) {
     if (age > 0)
         Advance(p, age, frame);
     particles_.push_back(p);
-    motionFrom_.push_back(motionBase_ + motion_.size());  // owes no step before its birth
+    motion_.Born();
 }
 
 void ParticleSystem::Advance(Particle& p, float dt, const StepFrame& frame) {
     const Vector3 from = p.position;
-    Move(p, dt, frame.gravitySim);
+    ParticleMotionLog::Move(p, dt, frame.gravitySim);
     if (collision.enabled)
         Collide(p, frame.ToWorldPoint(from), frame.ToWorldPoint(p.position), frame);
-    Tint(p, colorOverLifetime, sizeOverLifetime);
+    ParticleMotionLog::Tint(p, colorOverLifetime, sizeOverLifetime);
 }
 
 void ParticleSystem::AdvanceAll(float dt, const StepFrame& frame) {
@@ -595,7 +577,7 @@ void ParticleSystem::AdvanceAll(float dt, const StepFrame& frame) {
     for (std::size_t i = 0; i < particles_.size(); ++i) {
         Particle& p = particles_[i];
         paths_[i].start = frame.ToWorldPoint(p.position);
-        Move(p, dt, frame.gravitySim);
+        ParticleMotionLog::Move(p, dt, frame.gravitySim);
         paths_[i].end = frame.ToWorldPoint(p.position);
     }
     const bool near = FindCollidersNearPaths();
@@ -603,7 +585,7 @@ void ParticleSystem::AdvanceAll(float dt, const StepFrame& frame) {
         Particle& p = particles_[i];
         if (!near || (!colliderBounds_.empty() && PathNearCollider(paths_[i])))
             Collide(p, paths_[i].start, paths_[i].end, frame);
-        Tint(p, colorOverLifetime, sizeOverLifetime);
+        ParticleMotionLog::Tint(p, colorOverLifetime, sizeOverLifetime);
     }
 }
 
@@ -651,52 +633,16 @@ bool ParticleSystem::PathNearCollider(const Path& path) const {
     return false;
 }
 
-void ParticleSystem::Move(Particle& p, float dt, const Vector3& gravitySim) {
-    p.velocity += gravitySim * dt;
-    p.position += p.velocity * dt;
-}
-
-void ParticleSystem::Tint(Particle& p, const ParticleColorOverLifetimeModule& color,
-                          const ParticleSizeOverLifetimeModule& size) {
-    const float age = p.normalizedAge();
-    p.color = p.startColor;
-    if (color.enabled)
-        p.color *= color.startColor + (color.endColor - color.startColor) * age;
-    p.size = p.startSize;
-    if (size.enabled)
-        p.size *= size.startMultiplier + (size.endMultiplier - size.startMultiplier) * age;
-}
-
 void ParticleSystem::CatchUpMotion() const {
-    if (!motion_.empty())
-        const_cast<ParticleSystem*>(this)->ApplyMotion();
-}
-
-void ParticleSystem::ApplyMotion() {
-    // Step by step, as each step would have moved them: the same operations in the same order.
-    const std::uint64_t end = motionBase_ + motion_.size();
-    for (std::size_t i = 0; i < particles_.size(); ++i) {
-        Particle& p = particles_[i];
-        std::uint64_t& from = motionFrom_[i];
-        if (from >= end)
-            continue;  // born in the last step: moved and tinted at birth
-        for (std::uint64_t k = from; k < end; ++k) {
-            const MotionStep& step = motion_[static_cast<std::size_t>(k - motionBase_)];
-            Move(p, step.dt, step.gravitySim);
-        }
-        // Its last step is the last kept one, and its age has not changed since.
-        Tint(p, motionColor_, motionSize_);
-        from = end;
+    if (!motion_.empty()) {
+        auto* self = const_cast<ParticleSystem*>(this);
+        self->motion_.Apply(self->particles_);
     }
-    motion_.clear();
-    motionBase_ = end;
 }
 
 void ParticleSystem::ClearParticles() {
     particles_.clear();
-    motionFrom_.clear();
-    motionBase_ += motion_.size();
-    motion_.clear();
+    motion_.Clear();
 }
 
 void ParticleSystem::Collide(Particle& p, const Vector3& start, const Vector3& end,
@@ -886,11 +832,11 @@ void ParticleSystem::Retire() {
         if (dead(particles_[i]))
             continue;
         particles_[kept] = particles_[i];
-        motionFrom_[kept] = motionFrom_[i];
+        motion_.Shift(i, kept);
         ++kept;
     }
     particles_.erase(particles_.begin() + static_cast<std::ptrdiff_t>(kept), particles_.end());
-    motionFrom_.erase(motionFrom_.begin() + static_cast<std::ptrdiff_t>(kept), motionFrom_.end());
+    motion_.Truncate(kept);
 }
 
 void ParticleSystem::CheckStopped() {

@@ -15,6 +15,7 @@
 #include "../physics/Collider.h"
 #include "Particle.h"
 #include "ParticleModules.h"
+#include "ParticleMotionLog.h"
 
 namespace engine {
 
@@ -132,15 +133,10 @@ private:
     void RunDeferred();
     /// Moves every particle through the steps whose motion waits (see Simulate).
     void CatchUpMotion() const;
-    void ApplyMotion();
     void ClearParticles();
     void Emission(float dt, const StepFrame& frame);
     void EmitOne(float age, const StepFrame& frame);
     void Advance(Particle& particle, float dt, const StepFrame& frame);
-    static void Move(Particle& particle, float dt, const Vector3& gravitySim);
-    /// Colour and size for the particle's age, with the given settings.
-    static void Tint(Particle& particle, const ParticleColorOverLifetimeModule& color,
-                     const ParticleSizeOverLifetimeModule& size);
     /// Advance for every particle, with one collider query for all their paths.
     void AdvanceAll(float dt, const StepFrame& frame);
     struct Path {
@@ -160,19 +156,7 @@ private:
     std::vector<ParticleSystem*> SelfAndChildren(bool withChildren);
 
     std::vector<Particle> particles_;
-    // Motion that waits (see Simulate): the gravity and length of each step since the oldest
-    // one a living particle still owes, numbered from motionBase_, and the first step each
-    // particle owes (kept with particles_, one for one; never decreasing along it, as particles
-    // are appended in birth order). The colour and size settings are those of the last step.
-    struct MotionStep {
-        float dt = 0;
-        Vector3 gravitySim{0, 0, 0};
-    };
-    std::vector<MotionStep> motion_;
-    std::uint64_t motionBase_ = 0;
-    std::vector<std::uint64_t> motionFrom_;
-    ParticleColorOverLifetimeModule motionColor_;
-    ParticleSizeOverLifetimeModule motionSize_;
+    ParticleMotionLog motion_;  // what their motion owes (see Simulate), one for one with them
     RandomStream random_{1};
     bool seeded_ = false;
     bool playing_ = false;

@@ -502,8 +502,9 @@ TEST(ParticleSystem, AShowOnlySystemLookedAtLaterShowsWhatAWatchedTwinShows) {
         watched.world.Step();
         lazy.world.Step();
         ASSERT_GE(watched.e.system->particleCount(), 0);  // looked at every frame
-        if (frame % 37 == 36 || frame == kFrames - 1)
+        if (frame % 37 == 36 || frame == kFrames - 1) {
             ASSERT_TRUE(same(*watched.e.system, *lazy.e.system)) << "frame " << frame;
+        }
     }
     EXPECT_TRUE(same(*watched.e.system, *lazy.e.system));
     EXPECT_GT(watched.e.system->particleCount(), 0);
@@ -634,8 +635,9 @@ TEST(ParticleSystem, ParticlesMovedOnlyWhenLookedAtMatchATwinMovedAtEveryStep) {
             (void)watched.e.system->particles();  // looked at after every step
             after(watched, frame);
             after(lazy, frame);
-            if (frame % 23 == 22 || frame == 61 || frame == 161)
+            if (frame % 23 == 22 || frame == 61 || frame == 161) {
                 ASSERT_TRUE(same(*watched.e.system, *lazy.e.system)) << "frame " << frame;
+            }
         }
         EXPECT_TRUE(same(*watched.e.system, *lazy.e.system));
         // Destroyed with motion owed: it is simply dropped.
