@@ -614,8 +614,14 @@ bool ParticleSystem::FindCollidersNearPaths() {
         return false;  // perhaps more than it could hold: cast every path
     colliderBounds_.clear();
     for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
-        if (const Collider* c = overlaps_[i].get())
-            colliderBounds_.push_back(c->bounds());
+        const Collider* c = overlaps_[i].get();
+        if (c == nullptr)
+            continue;
+        // A body is cast against where the simulation put it, which its bounds need not
+        // follow until it is synced again: cast every path.
+        if (c->attachedRigidbody() != nullptr)
+            return false;
+        colliderBounds_.push_back(c->bounds());
     }
     return true;
 }
