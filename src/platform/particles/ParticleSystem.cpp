@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <string>
+#include <type_traits>
 
 #include "../assets/FieldVisitor.h"
 #include "../engine/Application.h"
@@ -35,6 +37,13 @@ constexpr float kSurfaceOffset = 1e-3f;  // a bounced particle restarts just off
 // at every step then runs at once before it waits again.
 constexpr std::size_t kMaxDeferredRuns = 32;
 constexpr int kEagerSteps = 64;
+
+/// Whether two settings records hold the very same bytes.
+template <typename T>
+bool SameBytes(const T& a, const T& b) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 float Draw(RandomStream& random, float constant, const Vector2& range) {
     if (range.x == range.y)
@@ -88,6 +97,7 @@ void ParticleSystem::Reserve() {
         estimate += static_cast<double>(std::max(0, b.count)) * std::max(1, b.cycles);
     const double cap = std::clamp(main.maxParticles, 0, kReserveCap);
     particles_.reserve(static_cast<std::size_t>(std::min(estimate, cap)));
+    motion_.Reserve(particles_.capacity());
 }
 
 void ParticleSystem::OnEnable() {
@@ -111,7 +121,7 @@ void ParticleSystem::OnDisable() {
 
 void ParticleSystem::ApplyDisable() {
     // An inactive system shows nothing and starts afresh when enabled again.
-    particles_.clear();
+    ClearParticles();
     playing_ = paused_ = emitting_ = false;
     stopHandled_ = true;
 }
@@ -184,7 +194,7 @@ void ParticleSystem::StopSelf(ParticleSystemStopBehavior behavior) {
     emitting_ = false;
     paused_ = false;
     if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear)
-        particles_.clear();
+        ClearParticles();
 }
 
 void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior) {
@@ -203,7 +213,7 @@ void ParticleSystem::Pause(bool withChildren) {
 void ParticleSystem::Clear(bool withChildren) {
     for (ParticleSystem* ps : SelfAndChildren(withChildren)) {
         ps->CatchUp();
-        ps->particles_.clear();
+        ps->ClearParticles();
     }
 }
 
@@ -285,6 +295,19 @@ ParticleSystem::Settings ParticleSystem::CurrentSettings() const {
 }
 
 bool ParticleSystem::SettingsAre(const Settings& s) const {
+    // Asked at every waiting step: the byte compare answers the usual "nothing changed" in a
+    // few instructions. Equal bytes are equal values (a NaN setting then counts as unchanged,
+    // which is exact too: the waiting steps would run with the very same bits). Different bytes
+    // (padding included) decide nothing: the field compare does.
+    if (SameBytes(main, s.main) && SameBytes(shape, s.shape) &&
+        SameBytes(colorOverLifetime, s.colorOverLifetime) &&
+        SameBytes(sizeOverLifetime, s.sizeOverLifetime) && emission.enabled == s.emission.enabled &&
+        SameBytes(emission.rateOverTime, s.emission.rateOverTime) &&
+        emission.bursts.size() == s.emission.bursts.size() &&
+        std::equal(emission.bursts.begin(), emission.bursts.end(), s.emission.bursts.begin(),
+                   SameBytes<ParticleBurst>)) {
+        return true;
+    }
     return main == s.main && emission == s.emission && shape == s.shape &&
            colorOverLifetime == s.colorOverLifetime && sizeOverLifetime == s.sizeOverLifetime;
 }
@@ -357,12 +380,19 @@ void ParticleSystem::StepOnce(float dt, bool callbacks, const StepFrame* given) 
     frame.gravitySim = frame.ToSimDir(Vector3(0, -kGravity * main.gravityModifier, 0));
     collisionEvents_.clear();
 
+    // Collisions and triggers read where the particles are: their motion cannot wait.
+    const bool motionWaits = !collision.enabled && !trigger.enabled;
+    if (!motionWaits)
+        CatchUpMotion();
+
     // Age first: a particle whose time is up is gone before it moves again.
     for (Particle& p : particles_)
         p.remainingLifetime -= dt;
     Retire();
-    for (Particle& p : particles_)
-        Advance(p, dt, frame);
+    if (!motionWaits)
+        AdvanceAll(dt, frame);
+    else if (!motion_.Keep(particles_, dt, frame.gravitySim, colorOverLifetime, sizeOverLifetime))
+        motion_.Apply(particles_);
     Emission(dt, frame);
 
     if (trigger.enabled)
@@ -390,7 +420,8 @@ void ParticleSystem::StepOnce(float dt, bool callbacks, const StepFrame* given) 
             }
         }
     }
-    Retire();
+    if (!motionWaits)
+        Retire();  // without hits and triggers, nothing dies during a step
     for (auto& list : triggerIndices_)
         list.clear();
     if (callbacks)
@@ -523,30 +554,105 @@ void ParticleSystem::EmitOne(float age, const StepFrame& frame) {
     if (age > 0)
         Advance(p, age, frame);
     particles_.push_back(p);
+    motion_.Born();
 }
 
 void ParticleSystem::Advance(Particle& p, float dt, const StepFrame& frame) {
     const Vector3 from = p.position;
-    p.velocity += frame.gravitySim * dt;
-    p.position += p.velocity * dt;
+    ParticleMotionLog::Move(p, dt, frame.gravitySim);
     if (collision.enabled)
-        Collide(p, from, frame);
-    const float age = p.normalizedAge();
-    p.color = p.startColor;
-    if (colorOverLifetime.enabled) {
-        p.color *= colorOverLifetime.startColor +
-                   (colorOverLifetime.endColor - colorOverLifetime.startColor) * age;
+        Collide(p, frame.ToWorldPoint(from), frame.ToWorldPoint(p.position), frame);
+    ParticleMotionLog::Tint(p, colorOverLifetime, sizeOverLifetime);
+}
+
+void ParticleSystem::AdvanceAll(float dt, const StepFrame& frame) {
+    if (!collision.enabled || particles_.empty()) {
+        for (Particle& p : particles_)
+            Advance(p, dt, frame);
+        return;
     }
-    p.size = p.startSize;
-    if (sizeOverLifetime.enabled) {
-        p.size *= sizeOverLifetime.startMultiplier +
-                  (sizeOverLifetime.endMultiplier - sizeOverLifetime.startMultiplier) * age;
+    // Each particle's path of this step, in world space; then one query for the colliders near
+    // any of them, and a line cast only for paths that come near one (see PathsNear).
+    paths_.resize(particles_.size());
+    for (std::size_t i = 0; i < particles_.size(); ++i) {
+        Particle& p = particles_[i];
+        paths_[i].start = frame.ToWorldPoint(p.position);
+        ParticleMotionLog::Move(p, dt, frame.gravitySim);
+        paths_[i].end = frame.ToWorldPoint(p.position);
+    }
+    const bool near = FindCollidersNearPaths();
+    for (std::size_t i = 0; i < particles_.size(); ++i) {
+        Particle& p = particles_[i];
+        if (!near || (!colliderBounds_.empty() && PathNearCollider(paths_[i])))
+            Collide(p, paths_[i].start, paths_[i].end, frame);
+        ParticleMotionLog::Tint(p, colorOverLifetime, sizeOverLifetime);
     }
 }
 
-void ParticleSystem::Collide(Particle& p, const Vector3& fromSim, const StepFrame& frame) {
-    const Vector3 start = frame.ToWorldPoint(fromSim);
-    const Vector3 end = frame.ToWorldPoint(p.position);
+// A line cast hits a collider only where the line meets its shape, and the shape lies in its
+// bounds; the query for colliders overlapping the box of every path finds each collider any
+// path can meet. Both boxes are widened well beyond any rounding of the shape tests (ten times
+// the slack the line cast itself allows), so a path skipped here is one the cast would miss.
+namespace {
+Vector3 PathSlack(const Vector3& lo, const Vector3& hi) {
+    return Vector3(1e-2f) + glm::max(glm::abs(lo), glm::abs(hi)) * 1e-4f;
+}
+}  // namespace
+
+bool ParticleSystem::FindCollidersNearPaths() {
+    Vector3 lo = glm::min(paths_.front().start, paths_.front().end);
+    Vector3 hi = glm::max(paths_.front().start, paths_.front().end);
+    for (const Path& path : paths_) {
+        lo = glm::min(lo, glm::min(path.start, path.end));
+        hi = glm::max(hi, glm::max(path.start, path.end));
+    }
+    const Vector3 slack = PathSlack(lo, hi);
+    overlaps_.resize(kMaxOverlaps);
+    const int n = Physics::OverlapBox((lo + hi) * 0.5f, (hi - lo) * 0.5f + slack * 2.0f, overlaps_,
+                                      collision.collidesWith, QueryTriggerInteraction::Ignore);
+    if (static_cast<std::size_t>(n) >= kMaxOverlaps)
+        return false;  // perhaps more than it could hold: cast every path
+    colliderBounds_.clear();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+        const Collider* c = overlaps_[i].get();
+        if (c == nullptr)
+            continue;
+        // A body is cast against where the simulation put it, which its bounds need not
+        // follow until it is synced again: cast every path.
+        if (c->attachedRigidbody() != nullptr)
+            return false;
+        colliderBounds_.push_back(c->bounds());
+    }
+    return true;
+}
+
+bool ParticleSystem::PathNearCollider(const Path& path) const {
+    const Vector3 lo = glm::min(path.start, path.end);
+    const Vector3 hi = glm::max(path.start, path.end);
+    const Vector3 slack = PathSlack(lo, hi);
+    for (const Bounds& b : colliderBounds_) {
+        if (!glm::any(glm::lessThan(hi + slack, b.min)) &&
+            !glm::any(glm::greaterThan(lo - slack, b.max))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ParticleSystem::CatchUpMotion() const {
+    if (!motion_.empty()) {
+        auto* self = const_cast<ParticleSystem*>(this);
+        self->motion_.Apply(self->particles_);
+    }
+}
+
+void ParticleSystem::ClearParticles() {
+    particles_.clear();
+    motion_.Clear();
+}
+
+void ParticleSystem::Collide(Particle& p, const Vector3& start, const Vector3& end,
+                             const StepFrame& frame) {
     if (start == end)
         return;
     RaycastHit hit;
@@ -603,6 +709,12 @@ void ParticleSystem::UpdateTriggers(const StepFrame& frame) {
                 triggerCandidates_.push_back(found);
         }
     }
+    // Nothing moves colliders while the particles are tested: each volume's box is read once.
+    triggerBounds_.clear();
+    for (const Ref<Collider>& ref : triggerCandidates_) {
+        const Collider* c = ref.get();
+        triggerBounds_.push_back(c != nullptr ? c->bounds() : Bounds{});
+    }
     const bool wantInside = trigger.inside != ParticleSystemOverlapAction::Ignore;
     const bool wantOutside = trigger.outside != ParticleSystemOverlapAction::Ignore;
     for (std::size_t i = 0; i < particles_.size(); ++i) {
@@ -610,11 +722,11 @@ void ParticleSystem::UpdateTriggers(const StepFrame& frame) {
         bool inside = false;
         if (!triggerCandidates_.empty()) {
             const Vector3 w = frame.ToWorldPoint(p.position);
-            for (const Ref<Collider>& ref : triggerCandidates_) {
-                const Collider* c = ref.get();
+            for (std::size_t k = 0; k < triggerCandidates_.size(); ++k) {
+                const Collider* c = triggerCandidates_[k].get();
                 if (c == nullptr)
                     continue;
-                const Bounds b = c->bounds();
+                const Bounds& b = triggerBounds_[k];
                 if (glm::any(glm::lessThan(w, b.min - kInsideSlack)) ||
                     glm::any(glm::greaterThan(w, b.max + kInsideSlack))) {
                     continue;
@@ -643,6 +755,7 @@ void ParticleSystem::UpdateTriggers(const StepFrame& frame) {
 int ParticleSystem::GetTriggerParticles(ParticleTriggerEventType type,
                                         std::vector<Particle>& out) const {
     CatchUp();
+    CatchUpMotion();
     out.clear();
     for (std::uint32_t index : triggerIndices_[static_cast<int>(type)]) {
         if (index < particles_.size())
@@ -654,6 +767,7 @@ int ParticleSystem::GetTriggerParticles(ParticleTriggerEventType type,
 void ParticleSystem::SetTriggerParticles(ParticleTriggerEventType type,
                                          std::span<const Particle> edited) {
     CatchUp();
+    CatchUpMotion();
     const auto& indices = triggerIndices_[static_cast<int>(type)];
     const std::size_t n = std::min(indices.size(), edited.size());
     for (std::size_t i = 0; i < n; ++i) {
@@ -714,7 +828,21 @@ void ParticleSystem::DeliverTrigger() {
 }
 
 void ParticleSystem::Retire() {
-    std::erase_if(particles_, [](const Particle& p) { return p.remainingLifetime <= 0; });
+    // In place, in order, with each particle's owed motion; most steps retire none.
+    const auto dead = [](const Particle& p) { return p.remainingLifetime <= 0; };
+    const auto first = std::find_if(particles_.begin(), particles_.end(), dead);
+    if (first == particles_.end())
+        return;
+    std::size_t kept = static_cast<std::size_t>(first - particles_.begin());
+    for (std::size_t i = kept + 1; i < particles_.size(); ++i) {
+        if (dead(particles_[i]))
+            continue;
+        particles_[kept] = particles_[i];
+        motion_.Shift(i, kept);
+        ++kept;
+    }
+    particles_.erase(particles_.begin() + static_cast<std::ptrdiff_t>(kept), particles_.end());
+    motion_.Truncate(kept);
 }
 
 void ParticleSystem::CheckStopped() {

@@ -12,8 +12,10 @@
 #include "../engine/Math.h"
 #include "../engine/Random.h"
 #include "../engine/Ref.h"
+#include "../physics/Collider.h"
 #include "Particle.h"
 #include "ParticleModules.h"
+#include "ParticleMotionLog.h"
 
 namespace engine {
 
@@ -84,6 +86,7 @@ public:
     }
     std::span<const Particle> particles() const {
         CatchUp();
+        CatchUpMotion();
         return particles_;
     }
     /// Maps simulation space to world space (identity for world simulation).
@@ -103,6 +106,8 @@ public:
     /// trigger, no stop action) keeps its steps, with the transforms and settings of each,
     /// until its state is next read or changed, and then runs them in order: what anyone sees
     /// is what stepping at once gives, and a headless run that never looks never pays for it.
+    /// Without collision and trigger, the particles' motion itself waits likewise (lifetimes,
+    /// emission and stop actions do not): a particle that dies unseen is never moved.
     void Simulate(float dt);
 
     void Awake() override;
@@ -126,10 +131,23 @@ private:
     /// Runs the waiting steps (from readers too: the state they read is brought up to date).
     void CatchUp() const;
     void RunDeferred();
+    /// Moves every particle through the steps whose motion waits (see Simulate).
+    void CatchUpMotion() const;
+    void ClearParticles();
     void Emission(float dt, const StepFrame& frame);
     void EmitOne(float age, const StepFrame& frame);
     void Advance(Particle& particle, float dt, const StepFrame& frame);
-    void Collide(Particle& particle, const Vector3& fromSim, const StepFrame& frame);
+    /// Advance for every particle, with one collider query for all their paths.
+    void AdvanceAll(float dt, const StepFrame& frame);
+    struct Path {
+        Vector3 start{0, 0, 0};
+        Vector3 end{0, 0, 0};
+    };
+    bool FindCollidersNearPaths();
+    bool PathNearCollider(const Path& path) const;
+    /// The line cast of one particle's step from `start` to `end` (world space), and its bounce.
+    void Collide(Particle& particle, const Vector3& start, const Vector3& end,
+                 const StepFrame& frame);
     void UpdateTriggers(const StepFrame& frame);
     void DeliverCollisions();
     void DeliverTrigger();
@@ -138,6 +156,7 @@ private:
     std::vector<ParticleSystem*> SelfAndChildren(bool withChildren);
 
     std::vector<Particle> particles_;
+    ParticleMotionLog motion_;  // what their motion owes (see Simulate), one for one with them
     RandomStream random_{1};
     bool seeded_ = false;
     bool playing_ = false;
@@ -156,7 +175,10 @@ private:
     std::vector<CollisionEvent> collisionEvents_;
     std::vector<std::uint32_t> triggerIndices_[4];
     std::vector<Ref<Collider>> triggerCandidates_;
+    std::vector<Bounds> triggerBounds_;    // of each candidate, for this step
     std::vector<Ref<Collider>> overlaps_;  // the broadphase query's buffer
+    std::vector<Path> paths_;              // each particle's path of this step
+    std::vector<Bounds> colliderBounds_;   // of the solid colliders near any of them
     bool overlapsWarned_ = false;
     std::vector<Ref<Component>> receivers_;
     bool callbacksOn_ = true;  // off while prewarming

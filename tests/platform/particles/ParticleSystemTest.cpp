@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -8,6 +9,8 @@
 #include "ParticleWorld.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/particles/ParticleSystemManager.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/Physics.h"
 
 namespace engine {
 namespace {
@@ -81,6 +84,79 @@ TEST(ParticleSystem, ParticlesAimedAtASolidBoxHitItOnceEach) {
     world.Step(50);
     EXPECT_EQ(e.probe->hits, std::vector<std::string>(5, "flame"));
     EXPECT_EQ(e.system->particleCount(), 0);
+}
+
+// A step casts a line only for particles whose path comes near a collider; every other path
+// must be one the cast would miss. A spray around boxes (one turned, one thin that paths graze),
+// a capsule, a trigger and a box on a layer it does not collide with: after each step, exactly
+// the particles whose path Physics::Linecast hits have hit something, and every other one is
+// where its free flight puts it, bit for bit.
+TEST(ParticleSystem, ParticlesHitExactlyWhatALineCastOfTheirPathHits) {
+    ParticleWorld world(17);
+    world.Box("box", Vector3(0, 0, 3), Vector3(1.5f, 1, 1), false)
+        .transform()
+        .setEulerAngles(Vector3(20, 35, 0));
+    world.Box("plate", Vector3(0, 1.2f, 0), Vector3(6, 0.02f, 6), false);
+    world.Box("trigger", Vector3(-3, 0, 0), Vector3(1.5f), true);
+    world.Box("other layer", Vector3(3, 0, 0), Vector3(1.5f), false).setLayer(5);
+    GameObject& pole = world.scene().CreateGameObject("pole");
+    pole.transform().setPosition(Vector3(0, -0.5f, -3));
+    pole.AddComponent<CapsuleCollider>().height = 3;
+    Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
+        ps.main.simulationSpace = ParticleSystemSimulationSpace::World;
+        ps.main.startSpeedRange = Vector2(2, 9);
+        ps.main.startLifetime = 1.5f;
+        ps.main.gravityModifier = 0.3f;
+        ps.main.maxParticles = 400;
+        ps.emission.rateOverTime = 300;
+        ps.shape.shapeType = ParticleSystemShapeType::Sphere;
+        ps.shape.radius = 0.3f;
+        ps.collision.enabled = true;
+        ps.collision.collidesWith = ~(1u << 5);
+        ps.collision.lifetimeLoss = 1;
+        ps.collision.sendCollisionMessages = true;
+    });
+    struct Flight {
+        std::uint32_t seed;
+        Vector3 to;
+        bool hits;
+    };
+    std::vector<Flight> flights;
+    std::size_t hitPaths = 0, freePaths = 0;
+    const float dt = ParticleWorld::kDt;
+    for (int frame = 0; frame < 120; ++frame) {
+        flights.clear();
+        for (const Particle& p : e.system->particles()) {
+            const Vector3 velocity = p.velocity + Vector3(0, -9.81f * 0.3f, 0) * dt;
+            const Vector3 to = p.position + velocity * dt;
+            const bool hits = p.remainingLifetime > dt &&
+                              Physics::Linecast(p.position, to, e.system->collision.collidesWith,
+                                                QueryTriggerInteraction::Ignore);
+            flights.push_back(Flight{p.randomSeed, to, hits});
+        }
+        const std::size_t hitsBefore = e.probe->hits.size();
+        world.Step();
+        std::size_t expectedHits = 0;
+        for (const Flight& f : flights) {
+            const auto now = e.system->particles();
+            const auto found = std::find_if(
+                now.begin(), now.end(), [&](const Particle& p) { return p.randomSeed == f.seed; });
+            expectedHits += f.hits ? 1 : 0;
+            if (f.hits) {
+                ++hitPaths;
+                EXPECT_EQ(found, now.end()) << "frame " << frame;
+            } else if (found != now.end()) {
+                ++freePaths;
+                EXPECT_EQ(std::memcmp(&found->position, &f.to, sizeof f.to), 0)
+                    << "frame " << frame;
+            }
+        }
+        ASSERT_EQ(e.probe->hits.size() - hitsBefore, expectedHits) << "frame " << frame;
+    }
+    EXPECT_GT(hitPaths, 100u);
+    EXPECT_GT(freePaths, 1000u);
+    for (const std::string& name : e.probe->hits)
+        EXPECT_TRUE(name == "box" || name == "plate" || name == "pole") << name;
 }
 
 TEST(ParticleSystem, BouncingParticlesStayInFrontOfTheWall) {
@@ -426,8 +502,9 @@ TEST(ParticleSystem, AShowOnlySystemLookedAtLaterShowsWhatAWatchedTwinShows) {
         watched.world.Step();
         lazy.world.Step();
         ASSERT_GE(watched.e.system->particleCount(), 0);  // looked at every frame
-        if (frame % 37 == 36 || frame == kFrames - 1)
+        if (frame % 37 == 36 || frame == kFrames - 1) {
             ASSERT_TRUE(same(*watched.e.system, *lazy.e.system)) << "frame " << frame;
+        }
     }
     EXPECT_TRUE(same(*watched.e.system, *lazy.e.system));
     EXPECT_GT(watched.e.system->particleCount(), 0);
@@ -435,6 +512,174 @@ TEST(ParticleSystem, AShowOnlySystemLookedAtLaterShowsWhatAWatchedTwinShows) {
     lazy.world.Step(5);
     lazy.world.scene().DestroyImmediate(*lazy.e.object);
     lazy.world.Step();
+}
+
+// Without collision and trigger a system moves its particles only when they are looked at,
+// while lifetimes, emission, caps and stop actions go on at every step. Whatever happens
+// meanwhile, a system looked at now and then must show what a twin looked at after every step
+// shows, bit for bit, and stop at the same step: moving objects, bursts against a small cap,
+// edits right after a step, particles made by hand, clearing, stop and play, collision switched
+// on, and a one-shot whose stop callback removes it.
+TEST(ParticleSystem, ParticlesMovedOnlyWhenLookedAtMatchATwinMovedAtEveryStep) {
+    struct Case {
+        const char* name;
+        std::function<void(ParticleSystem&)> setup;
+    };
+    const Case cases[] = {
+        {"local, riding a moving object",
+         [](ParticleSystem& ps) {
+             ps.main.startLifetimeRange = Vector2(0.3f, 1.1f);
+             ps.main.gravityModifier = 1;
+             ps.emission.rateOverTime = 30;
+             ps.colorOverLifetime.enabled = true;
+             ps.sizeOverLifetime.enabled = true;
+         }},
+        {"world, bursts against a small cap",
+         [](ParticleSystem& ps) {
+             ps.main.simulationSpace = ParticleSystemSimulationSpace::World;
+             ps.main.duration = 1;
+             ps.main.maxParticles = 12;
+             ps.main.startLifetimeRange = Vector2(0.2f, 0.9f);
+             ps.main.gravityModifier = -0.3f;
+             ps.emission.rateOverTime = 15;
+             ps.emission.bursts.push_back(ParticleBurst{0.1f, 9, 3, 0.2f});
+             ps.shape.shapeType = ParticleSystemShapeType::Sphere;
+             ps.colorOverLifetime.enabled = true;
+         }},
+        {"world one-shot with a stop callback",
+         [](ParticleSystem& ps) {
+             ps.main.simulationSpace = ParticleSystemSimulationSpace::World;
+             ps.main.looping = false;
+             ps.main.duration = 0.5f;
+             ps.main.startLifetimeRange = Vector2(0.5f, 1.5f);
+             ps.main.gravityModifier = 0.4f;
+             ps.main.stopAction = ParticleSystemStopAction::Callback;
+             ps.emission.rateOverTime = 0;
+             ps.emission.bursts.push_back(ParticleBurst{0, 25, 1, 0.01f});
+             ps.sizeOverLifetime.enabled = true;
+         }},
+    };
+    struct Run {
+        ParticleWorld world{33};
+        Emitter e;
+        explicit Run(const Case& c) : e(MakeEmitter(world, c.setup)) {
+            world.Box("wall", Vector3(0, 0, 4), Vector3(6, 6, 0.5f), false);
+        }
+    };
+    auto same = [](const ParticleSystem& a, const ParticleSystem& b) {
+        const auto pa = a.particles();
+        const auto pb = b.particles();
+        return pa.size() == pb.size() && a.isPlaying() == b.isPlaying() && a.time() == b.time() &&
+               (pa.empty() || std::memcmp(pa.data(), pb.data(), pa.size_bytes()) == 0);
+    };
+    // Before a step: what the game does to the system; after it (when only the watched twin has
+    // just been looked at): edits whose effect must wait for the next step.
+    const std::function<void(Run&, int)> before = [](Run& r, int frame) {
+        Transform& t = r.e.object->transform();
+        if (frame < 150 || frame >= 260) {  // moves at every step
+            t.Rotate(Vector3(3, 0, 5));
+            t.Translate(Vector3(0.01f, 0, 0.02f));
+        }
+        ParticleSystem& ps = *r.e.system;
+        switch (frame) {
+            case 40:
+                ps.Emit(6);
+                break;
+            case 70:
+                ps.main.gravityModifier = -2;
+                break;
+            case 95:
+                ps.Clear();
+                break;
+            case 120:
+                ps.Stop();
+                break;
+            case 140:
+                ps.Play();
+                break;
+            case 180:
+                ps.main.simulationSpace = ParticleSystemSimulationSpace::Local;
+                break;
+            case 200:
+                ps.Emit(4);
+                break;
+            case 233:
+                ps.collision.enabled = true;
+                break;  // positions matter from here on
+            case 245:
+                ps.collision.enabled = false;
+                break;
+            default:
+                break;
+        }
+    };
+    const std::function<void(Run&, int)> after = [](Run& r, int frame) {
+        ParticleSystem& ps = *r.e.system;
+        if (frame == 60 || frame == 160) {
+            ps.colorOverLifetime.enabled = !ps.colorOverLifetime.enabled;
+            ps.colorOverLifetime.endColor = Color(0.2f, 0.4f, 1, 0.5f);
+        }
+        if (frame == 61 || frame == 161)
+            ps.sizeOverLifetime.endMultiplier = 3;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Run watched(c), lazy(c);
+        for (int frame = 0; frame < 300; ++frame) {
+            before(watched, frame);
+            before(lazy, frame);
+            watched.world.Step();
+            lazy.world.Step();
+            ASSERT_EQ(watched.e.system->particleCount(), lazy.e.system->particleCount());
+            ASSERT_EQ(watched.e.probe->stopped, lazy.e.probe->stopped) << "frame " << frame;
+            (void)watched.e.system->particles();  // looked at after every step
+            after(watched, frame);
+            after(lazy, frame);
+            if (frame % 23 == 22 || frame == 61 || frame == 161) {
+                ASSERT_TRUE(same(*watched.e.system, *lazy.e.system)) << "frame " << frame;
+            }
+        }
+        EXPECT_TRUE(same(*watched.e.system, *lazy.e.system));
+        // Destroyed with motion owed: it is simply dropped.
+        lazy.world.Step(3);
+        lazy.world.scene().DestroyImmediate(*lazy.e.object);
+        lazy.world.Step();
+    }
+}
+
+// At a fine step: short lives, whose steps are dropped once nobody owes them, and lives longer
+// than the stretch of steps kept, which are moved in stretches.
+TEST(ParticleSystem, ParticlesOwingManyStepsMatchATwinMovedAtEveryStep) {
+    const Vector2 lives[] = {Vector2(0.2f, 1.2f), Vector2(0.2f, 25)};
+    for (const Vector2& life : lives) {
+        SCOPED_TRACE(life.y);
+        const auto setup = [life](ParticleSystem& ps) {
+            ps.main.startLifetimeRange = life;
+            ps.main.maxParticles = 50;
+            ps.main.gravityModifier = 0.2f;
+            ps.emission.rateOverTime = 30;
+            ps.sizeOverLifetime.enabled = true;
+        };
+        struct Run {
+            ParticleWorld world{9};
+            Emitter e;
+            explicit Run(const std::function<void(ParticleSystem&)>& s)
+                : e(MakeEmitter(world, s)) {}
+        };
+        Run watched(setup), lazy(setup);
+        for (int frame = 0; frame < 9000; ++frame) {
+            for (Run* r : {&watched, &lazy}) {
+                r->e.object->transform().Rotate(Vector3(0, 1, 0.5f));
+                r->world.Step(1, 1.0f / 300);
+            }
+            (void)watched.e.system->particles();
+        }
+        const auto pa = watched.e.system->particles();
+        const auto pb = lazy.e.system->particles();
+        ASSERT_EQ(pa.size(), pb.size());
+        ASSERT_GT(pa.size(), 10u);
+        EXPECT_EQ(std::memcmp(pa.data(), pb.data(), pa.size_bytes()), 0);
+    }
 }
 
 }  // namespace
