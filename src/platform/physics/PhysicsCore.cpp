@@ -1070,7 +1070,11 @@ void PhysicsCore::DetectTriggers() {
             continue;
         overlapScratch.clear();
         TriggerScan scan(*this, i, overlapScratch);
-        ContactTest(*object, scan, true);  // a set of overlapped colliders: any order
+        // A set of overlapped colliders: any order. A solid mover only meets triggers.
+        if (slot->isTrigger)
+            ContactTest(*object, scan, true);
+        else
+            TriggerContactTest(*object, scan);
         for (int other : overlapScratch) {
             ContactRecord rec;
             const bool swap = slot->order > slots[other]->order;

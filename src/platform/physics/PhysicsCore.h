@@ -296,6 +296,10 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     /// only when a single one is accepted.
     void ContactTest(btCollisionObject& object, btCollisionWorld::ContactResultCallback& callback,
                      bool orderFree);
+    /// The order-free ContactTest of a solid mover, whose callback accepts only triggers: pair
+    /// tests over the triggers whose bounds meet its own, never looking at the solids.
+    void TriggerContactTest(btCollisionObject& object,
+                            btCollisionWorld::ContactResultCallback& callback);
     /// world->convexSweepTest(&shape, from, to, callback, 0), by the one candidate's own test
     /// when the callback accepts at most one nearby object.
     void ConvexSweep(const btConvexShape& shape, const btTransform& from, const btTransform& to,
@@ -309,7 +313,13 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
         std::vector<float> fixedLow;
         std::vector<float> fixedReach;
     };
+    /// Calls `visit(object)` for each object of `layer` whose bounds meet [lo, hi] until it
+    /// returns false; false when it did.
+    template <class Visit>
+    bool VisitLayer(const QueryLayer& layer, const btVector3& lo, const btVector3& hi,
+                    Visit&& visit) const;
     std::array<QueryLayer, 32> queryLayers;
+    QueryLayer triggerLayer;  // the triggers of every layer, for the trigger tests of solid movers
     std::uint32_t rayLayersUsed = 0;
     int queryAxis = 2;  // the axis along which the still objects spread the most
     bool rayIndexDirty = true;
@@ -324,35 +334,42 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
 };
 
 template <class Visit>
+bool PhysicsCore::VisitLayer(const QueryLayer& layer, const btVector3& lo, const btVector3& hi,
+                             Visit&& visit) const {
+    const auto meets = [&](const btBroadphaseProxy* proxy) {
+        return !(proxy->m_aabbMin.x() > hi.x() || proxy->m_aabbMax.x() < lo.x() ||
+                 proxy->m_aabbMin.y() > hi.y() || proxy->m_aabbMax.y() < lo.y() ||
+                 proxy->m_aabbMin.z() > hi.z() || proxy->m_aabbMax.z() < lo.z());
+    };
+    for (const btBroadphaseProxy* proxy : layer.moving) {
+        if (meets(proxy) && !visit(*static_cast<btCollisionObject*>(proxy->m_clientObject)))
+            return false;
+    }
+    // Still objects starting at or before `high`, back to where none reaches `low`.
+    const float low = lo[queryAxis];
+    const float high = hi[queryAxis];
+    std::size_t i =
+        std::size_t(std::upper_bound(layer.fixedLow.begin(), layer.fixedLow.end(), high) -
+                    layer.fixedLow.begin());
+    while (i > 0 && layer.fixedReach[i - 1] >= low) {
+        --i;
+        const btBroadphaseProxy* proxy = layer.fixed[i];
+        if (meets(proxy) && !visit(*static_cast<btCollisionObject*>(proxy->m_clientObject)))
+            return false;
+    }
+    return true;
+}
+
+template <class Visit>
 bool PhysicsCore::ForEachNear(std::uint32_t layers, const btVector3& lo, const btVector3& hi,
                               Visit&& visit) {
     if (!rayIndexOn || !world)
         return false;
     if (rayIndexDirty)
         BuildRayIndex();
-    const auto meets = [&](const btBroadphaseProxy* proxy) {
-        return !(proxy->m_aabbMin.x() > hi.x() || proxy->m_aabbMax.x() < lo.x() ||
-                 proxy->m_aabbMin.y() > hi.y() || proxy->m_aabbMax.y() < lo.y() ||
-                 proxy->m_aabbMin.z() > hi.z() || proxy->m_aabbMax.z() < lo.z());
-    };
-    const float low = lo[queryAxis];
-    const float high = hi[queryAxis];
     for (layers &= rayLayersUsed; layers != 0; layers &= layers - 1) {
-        const QueryLayer& layer = queryLayers[std::size_t(std::countr_zero(layers))];
-        for (const btBroadphaseProxy* proxy : layer.moving) {
-            if (meets(proxy) && !visit(*static_cast<btCollisionObject*>(proxy->m_clientObject)))
-                return true;
-        }
-        // Still objects starting at or before `high`, back to where none reaches `low`.
-        std::size_t i =
-            std::size_t(std::upper_bound(layer.fixedLow.begin(), layer.fixedLow.end(), high) -
-                        layer.fixedLow.begin());
-        while (i > 0 && layer.fixedReach[i - 1] >= low) {
-            --i;
-            const btBroadphaseProxy* proxy = layer.fixed[i];
-            if (meets(proxy) && !visit(*static_cast<btCollisionObject*>(proxy->m_clientObject)))
-                return true;
-        }
+        if (!VisitLayer(queryLayers[std::size_t(std::countr_zero(layers))], lo, hi, visit))
+            return true;
     }
     return true;
 }
