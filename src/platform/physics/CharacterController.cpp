@@ -317,6 +317,10 @@ CollisionFlags PhysicsCore::MoveController(CharacterController& cc, const Vector
     if (motion.grounded)
         cc.fallSpeed_ = 0;
 
+    // In sync before this move, and nothing else moves with it: the next sync needs only check
+    // the colliders it stamps (see PhysicsCore::ownMoves).
+    const bool movesAlone =
+        Transform::placementClock() == syncedClock && ownMoves.empty() && MovesAlone(*slot);
     const Vector3 pivot = pos - offset;
     t.setPosition(pivot);
     cc.grounded_ = motion.grounded;
@@ -329,6 +333,10 @@ CollisionFlags PhysicsCore::MoveController(CharacterController& cc, const Vector
     slot->shapePose.setOrigin(ToBt(slot->pivot + offset));
     slot->object->setWorldTransform(slot->shapePose);
     world->updateSingleAabb(slot->object.get());
+    if (movesAlone) {
+        syncedClock = Transform::placementClock();
+        ownMoves.push_back(index);
+    }
     return motion.flags;
 }
 

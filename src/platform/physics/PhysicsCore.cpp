@@ -65,15 +65,25 @@ bool SettingsMatch(const ColliderSlot& slot, const Collider& collider) {
         collider.gameObject().layer() != slot.layer) {
         return false;
     }
+    // The fields KeyOf reads, compared in place (it runs for every collider at every step).
     switch (slot.kind) {
         case ColliderKind::Box:
             return static_cast<const BoxCollider&>(collider).size == slot.key.size;
-        default: {
+        case ColliderKind::Capsule: {
+            const auto& c = static_cast<const CapsuleCollider&>(collider);
+            return slot.key.size == Vector3(c.radius, c.height, float(c.direction));
+        }
+        case ColliderKind::CharacterController: {
+            const auto& c = static_cast<const CharacterController&>(collider);
+            return slot.key.size == Vector3(c.radius, c.height, 1.0f);
+        }
+        case ColliderKind::Heightfield: {
             ShapeKey key = KeyOf(collider, slot.kind);
             key.scale = slot.key.scale;
             return key == slot.key;
         }
     }
+    return false;
 }
 
 /// Damping per second as Bullet wants it (the fraction of speed lost per second).
@@ -673,10 +683,17 @@ void PhysicsCore::Sync(bool everything) {
     } else {
         if (groupsDirty)
             RebuildGroups();
-        // An epoch that did not advance: no transform anywhere changed since the last sync.
-        if (syncEpoch != since) {
+        if (Transform::placementClock() == syncedClock && ownMoves.empty()) {
+            // Nothing moved since the last sync (the epoch did not advance either).
+        } else if (ControllersMovedAlone()) {
+            SyncOwnMoves();
+        } else if (syncEpoch != since) {
+            // An epoch that did not advance: no transform anywhere changed since the last sync.
             for (ColliderGroup& group : groups)
                 SyncGroup(group, since);
+            groupChainsRecorded = std::all_of(groups.begin(), groups.end(), [](const auto& g) {
+                return g.parent.rawGeneration() == 0 || g.chain.depth >= 0;
+            });
         }
         for (int i : freshSlots) {
             if (i < int(slots.size()) && slots[i])
@@ -687,10 +704,102 @@ void PhysicsCore::Sync(bool everything) {
         if (bodies[i])
             SyncBody(*bodies[i], i);
     }
+    syncedClock = Transform::placementClock();
+    syncedParenting = Transform::parentingRevision();
+    ownMoves.clear();
+}
+
+bool PhysicsCore::MovesAlone(const ColliderSlot& controller) {
+    return controller.kind == ColliderKind::CharacterController && groupChainsRecorded &&
+           Transform::parentingRevision() == syncedParenting && ControllerChainsCurrent() &&
+           !controller.carriesColliders;
+}
+
+bool PhysicsCore::ControllersMovedAlone() {
+    const std::uint64_t clock = Transform::placementClock();
+    for (int i : ownMoves) {
+        if (!slots[i] || !MovesAlone(*slots[i]))
+            return false;  // the groups or the hierarchy changed since
+    }
+    if (clock == syncedClock)
+        return true;
+    if (clock != syncedClock + 1)
+        return false;
+    // One change: to a controller, when its transform holds the clock's count.
+    for (int i : movers) {
+        ColliderSlot* slot = slots[i].get();
+        const Collider* collider = slot ? slot->collider.get() : nullptr;
+        if (collider && collider->transform().placementVersion() == clock) {
+            if (!MovesAlone(*slot))
+                return false;
+            if (std::find(ownMoves.begin(), ownMoves.end(), i) == ownMoves.end())
+                ownMoves.push_back(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void PhysicsCore::SyncOwnMoves() {
+    ownChecks.clear();
+    for (int i : ownMoves) {
+        const std::vector<int>& chain = slots[i]->chainSlots;
+        ownChecks.insert(ownChecks.end(), chain.begin(), chain.end());
+    }
+    if (ownMoves.size() > 1) {
+        // In the walk's order, each once.
+        std::sort(ownChecks.begin(), ownChecks.end(),
+                  [this](int a, int b) { return slots[a]->syncRank < slots[b]->syncRank; });
+        ownChecks.erase(std::unique(ownChecks.begin(), ownChecks.end()), ownChecks.end());
+    }
+    for (int i : ownChecks) {
+        if (slots[i])
+            SyncSlot(i);
+    }
+}
+
+bool PhysicsCore::ControllerChainsCurrent() {
+    if (groupsDirty)
+        return false;
+    if (!chainsDirty && chainsRevision == Transform::parentingRevision())
+        return true;
+    chainsDirty = false;
+    chainsRevision = Transform::parentingRevision();
+    int rank = 0;
+    for (const ColliderGroup& group : groups) {
+        for (int i : group.slots) {
+            if (i < int(slots.size()) && slots[i])
+                slots[i]->syncRank = rank++;
+        }
+    }
+    for (int c : movers) {
+        ColliderSlot& controller = *slots[c];
+        controller.chainSlots.clear();
+        controller.carriesColliders = false;
+        const Collider* cc = controller.collider.get();
+        if (controller.kind != ColliderKind::CharacterController || !cc)
+            continue;
+        const Transform& own = cc->transform();
+        for (int i = 0; i < int(slots.size()); ++i) {
+            const Collider* other = slots[i] ? slots[i]->collider.get() : nullptr;
+            if (!other)
+                continue;
+            const Transform& t = other->transform();
+            if (&t != &own && t.IsChildOf(own))
+                controller.carriesColliders = true;
+            else if (own.IsChildOf(t))
+                controller.chainSlots.push_back(i);
+        }
+        std::sort(controller.chainSlots.begin(), controller.chainSlots.end(),
+                  [this](int a, int b) { return slots[a]->syncRank < slots[b]->syncRank; });
+    }
+    return true;
 }
 
 void PhysicsCore::RebuildGroups() {
     groupsDirty = false;
+    chainsDirty = true;
+    groupChainsRecorded = false;  // new groups are checked whole by the next walk
     movers.clear();
     for (ColliderGroup& group : groups)
         group.slots.clear();
@@ -950,8 +1059,14 @@ void PhysicsCore::Step(float dt) {
     // Settings written straight into the fields (size, radius, layer...) of colliders that did
     // not move are caught here, once per step.
     for (int i = 0; i < int(slots.size()); ++i) {
-        if (slots[i])
-            SyncSlot(i, false);
+        const ColliderSlot* slot = slots[i].get();
+        if (!slot)
+            continue;
+        if (const Collider* collider = slot->collider.get();
+            collider && SettingsMatch(*slot, *collider)) {
+            continue;  // the common case, checked here without the call
+        }
+        SyncSlot(i, false);
     }
     freshSlots.clear();
     if (dt > 0 && bodyCount == 0) {

@@ -114,6 +114,13 @@ struct ColliderSlot {
     bool inWorld = false;
     Ref<Transform> parent;       // its object's parent when the groups were last built
     bool placedInWorld = false;  // moved while in the world: the query index counts it as moving
+
+    // For a controller (see PhysicsCore::ownMoves): the colliders a sync checks after a move of
+    // it alone, those on its object and its ancestors, in sync order; and whether colliders hang
+    // below it (they move with it, so its moves always take a full sync).
+    std::vector<int> chainSlots;
+    bool carriesColliders = false;
+    int syncRank = 0;  // place in the sync's walk over the groups
 };
 
 /// The colliders whose objects share one parent (or, for an empty parent, are roots). A sync
@@ -261,6 +268,28 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     bool groupsDirty = true;
     std::vector<int> freshSlots;  // added since the last step: fully checked at every sync
     std::vector<int> movers;      // controllers and body shapes: tested against triggers
+    // Controllers moving alone. A controller's move changes the placement of its own object;
+    // when no other transform changed since the last sync, the walk over the groups would only
+    // find the colliders that move stamped (those of its object and its ancestors), so the next
+    // sync checks just those. The placement clock tells: it did not advance since the sync, or
+    // by one change, made to a controller (a script turning its racer after the move).
+    std::uint64_t syncedClock = 0;      // Transform::placementClock() when last in sync
+    std::uint64_t syncedParenting = 0;  // Transform::parentingRevision() then
+    std::vector<int> ownMoves;          // controllers moved alone since the last sync
+    std::vector<int> ownChecks;         // scratch: the colliders those moves stamped
+    bool groupChainsRecorded = false;   // every group's parent chain was recorded by a walk
+    std::uint64_t chainsRevision = 0;  // Transform::parentingRevision() when chainSlots were listed
+    bool chainsDirty = true;           // chainSlots need listing again (groups rebuilt)
+    /// Whether the only placement changes since the last sync are moves of the controllers in
+    /// ownMoves (adding the one a single unknown change was made to).
+    bool ControllersMovedAlone();
+    /// Whether a move of this controller may be checked alone at the next sync.
+    bool MovesAlone(const ColliderSlot& controller);
+    /// Syncs the colliders the walk over the groups would find after the moves in ownMoves.
+    void SyncOwnMoves();
+    /// Lists the controllers' chainSlots again when the groups or the hierarchy changed since;
+    /// false when the groups need rebuilding first.
+    bool ControllerChainsCurrent();
     std::uint64_t syncEpoch = 0;  // transforms stamped at or after it changed since the last sync
     std::size_t colliderCount = 0;
     std::size_t bodyCount = 0;
