@@ -59,23 +59,30 @@ ShapeKey KeyOf(const Collider& collider, ColliderKind kind) {
     return key;
 }
 
+/// a == b, component by component (as Vector3's ==, without its generic machinery).
+inline bool Same(const Vector3& a, const Vector3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
 /// The per-step check of a still collider: its settings are what its shape was built from.
-bool SettingsMatch(const ColliderSlot& slot, const Collider& collider) {
-    if (collider.isTrigger() != slot.isTrigger || collider.center != slot.key.center ||
+/// The fields KeyOf reads are compared in place: it runs for every collider at every step.
+inline bool SettingsMatch(const ColliderSlot& slot, const Collider& collider) {
+    if (collider.isTrigger() != slot.isTrigger || !Same(collider.center, slot.key.center) ||
         collider.gameObject().layer() != slot.layer) {
         return false;
     }
-    // The fields KeyOf reads, compared in place (it runs for every collider at every step).
     switch (slot.kind) {
         case ColliderKind::Box:
-            return static_cast<const BoxCollider&>(collider).size == slot.key.size;
+            return Same(static_cast<const BoxCollider&>(collider).size, slot.key.size);
         case ColliderKind::Capsule: {
             const auto& c = static_cast<const CapsuleCollider&>(collider);
-            return slot.key.size == Vector3(c.radius, c.height, float(c.direction));
+            return slot.key.size.x == c.radius && slot.key.size.y == c.height &&
+                   slot.key.size.z == float(c.direction);
         }
         case ColliderKind::CharacterController: {
             const auto& c = static_cast<const CharacterController&>(collider);
-            return slot.key.size == Vector3(c.radius, c.height, 1.0f);
+            return slot.key.size.x == c.radius && slot.key.size.y == c.height &&
+                   slot.key.size.z == 1.0f;
         }
         case ColliderKind::Heightfield: {
             ShapeKey key = KeyOf(collider, slot.kind);
