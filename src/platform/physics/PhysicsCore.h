@@ -349,6 +349,7 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
                     Visit&& visit) const;
     std::array<QueryLayer, 32> queryLayers;
     QueryLayer triggerLayer;  // the triggers of every layer, for the trigger tests of solid movers
+    QueryLayer everyLayer;    // the objects of every layer, for queries whose mask takes them all
     std::uint32_t rayLayersUsed = 0;
     int queryAxis = 2;  // the axis along which the still objects spread the most
     bool rayIndexDirty = true;
@@ -396,7 +397,12 @@ bool PhysicsCore::ForEachNear(std::uint32_t layers, const btVector3& lo, const b
         return false;
     if (rayIndexDirty)
         BuildRayIndex();
-    for (layers &= rayLayersUsed; layers != 0; layers &= layers - 1) {
+    layers &= rayLayersUsed;
+    if (layers == rayLayersUsed) {
+        VisitLayer(everyLayer, lo, hi, visit);  // one walk instead of one per layer
+        return true;
+    }
+    for (; layers != 0; layers &= layers - 1) {
         if (!VisitLayer(queryLayers[std::size_t(std::countr_zero(layers))], lo, hi, visit))
             return true;
     }

@@ -219,6 +219,7 @@ void PhysicsCore::BuildRayIndex() {
     for (QueryLayer& layer : queryLayers)
         clearLayer(layer);
     clearLayer(triggerLayer);
+    clearLayer(everyLayer);
     rayLayersUsed = 0;
     rayIndexDirty = false;
     if (!world)
@@ -243,6 +244,7 @@ void PhysicsCore::BuildRayIndex() {
         if (slot.kind == ColliderKind::CharacterController || slot.body >= 0 ||
             slot.placedInWorld) {
             queryLayers[std::size_t(layer)].moving.push_back(proxy);
+            everyLayer.moving.push_back(proxy);
             if (slot.isTrigger)
                 triggerLayer.moving.push_back(proxy);
             continue;
@@ -265,6 +267,7 @@ void PhysicsCore::BuildRayIndex() {
     };
     for (const Fixed& f : fixed) {
         append(*f.layer, f.proxy);
+        append(everyLayer, f.proxy);
         if (f.trigger)
             append(triggerLayer, f.proxy);
     }
