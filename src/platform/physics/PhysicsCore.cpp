@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "../engine/GameObject.h"
@@ -468,7 +469,7 @@ void PhysicsCore::BuildShape(ColliderSlot& slot, Collider& collider) {
     }
 }
 
-void PhysicsCore::PlaceObject(ColliderSlot& slot) {
+void PhysicsCore::PlaceObject(ColliderSlot& slot, bool moved) {
     const Vector3 scale = slot.key.scale;
     Vector3 offset = slot.key.center * scale;
     Quaternion rotation = slot.rotation;
@@ -484,7 +485,8 @@ void PhysicsCore::PlaceObject(ColliderSlot& slot) {
     if (slot.kind == ColliderKind::CharacterController)
         q = btQuaternion::getIdentity();
     slot.shapePose = btTransform(q, ToBt(origin));
-    if (slot.inWorld && !slot.placedInWorld && slot.kind != ColliderKind::CharacterController) {
+    if (moved && slot.inWorld && !slot.placedInWorld &&
+        slot.kind != ColliderKind::CharacterController) {
         slot.placedInWorld = true;  // no longer among the query index's still objects
         rayIndexDirty = true;
     }
@@ -912,6 +914,8 @@ void PhysicsCore::SyncSlot(int index, bool placement) {
     } else {
         key.scale = slot.key.scale;
     }
+    // A rebuilt shape is placed again too; taken out and put back, it left the query index.
+    const bool placedElsewhere = moved;
     if (!(key == slot.key)) {
         slot.key = key;
         // The shape is referenced by its object or body: detach, rebuild, re-attach.
@@ -951,7 +955,7 @@ void PhysicsCore::SyncSlot(int index, bool placement) {
         body.writtenRotation = slot.rotation;
         body.written = true;
     }
-    PlaceObject(slot);
+    PlaceObject(slot, placedElsewhere);
 }
 
 void PhysicsCore::SyncBody(BodySlot& body, int index) {
@@ -1173,6 +1177,18 @@ struct TriggerScan final : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
+bool PhysicsCore::TriggersAsBefore(const ColliderSlot& mover, const btCollisionObject& object) {
+    if (!rayIndexOn)
+        return false;
+    if (rayIndexDirty)
+        BuildRayIndex();
+    // The pose compared bit for bit: a test at any other pose is made again.
+    return triggersStill && mover.lastTriggerIndex == rayIndexBuilds &&
+           mover.lastTriggerObject == &object &&
+           std::memcmp(&mover.lastTriggerPose, &object.getWorldTransform(), sizeof(btTransform)) ==
+               0;
+}
+
 void PhysicsCore::DetectTriggers() {
     triggerPairs.clear();
     if (groupsDirty)
@@ -1193,10 +1209,19 @@ void PhysicsCore::DetectTriggers() {
         overlapScratch.clear();
         TriggerScan scan(*this, i, overlapScratch);
         // A set of overlapped colliders: any order. A solid mover only meets triggers.
-        if (slot->isTrigger)
+        if (slot->isTrigger) {
             ContactTest(*object, scan, true);
-        else
+        } else if (TriggersAsBefore(*slot, *object)) {
+            overlapScratch.assign(slot->lastTriggers.begin(), slot->lastTriggers.end());
+        } else {
             TriggerContactTest(*object, scan);
+            if (rayIndexOn) {
+                slot->lastTriggers.assign(overlapScratch.begin(), overlapScratch.end());
+                slot->lastTriggerObject = object;
+                slot->lastTriggerPose = object->getWorldTransform();
+                slot->lastTriggerIndex = rayIndexBuilds;
+            }
+        }
         for (int other : overlapScratch) {
             ContactRecord rec;
             const bool swap = slot->order > slots[other]->order;

@@ -121,6 +121,13 @@ struct ColliderSlot {
     std::vector<int> chainSlots;
     bool carriesColliders = false;
     int syncRank = 0;  // place in the sync's walk over the groups
+
+    // For a solid mover: the triggers its last trigger test found, and what that test saw. The
+    // same object at the same pose against the same still triggers finds the same ones.
+    std::vector<int> lastTriggers;
+    const btCollisionObject* lastTriggerObject = nullptr;
+    btTransform lastTriggerPose = btTransform::getIdentity();
+    std::uint64_t lastTriggerIndex = 0;  // the query index build it was found in; 0: none
 };
 
 /// The colliders whose objects share one parent (or, for an empty parent, are roots). A sync
@@ -236,7 +243,9 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
 
     // Slot internals.
     void BuildShape(ColliderSlot& slot, Collider& collider);
-    void PlaceObject(ColliderSlot& slot);
+    /// Places the slot's object at its pose; `moved`: it moved while in the world (the query
+    /// index then counts it among the moving objects), not merely got a rebuilt shape.
+    void PlaceObject(ColliderSlot& slot, bool moved = true);
     void InsertObject(ColliderSlot& slot, int index);
     void EraseObject(ColliderSlot& slot);
     void AttachBodies(GameObject& object);
@@ -249,6 +258,8 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     void SyncGroup(ColliderGroup& group, std::uint64_t since);
     void DeliverEvents();
     void DetectTriggers();
+    /// Whether a solid mover's last trigger test still holds (see ColliderSlot::lastTriggers).
+    bool TriggersAsBefore(const ColliderSlot& mover, const btCollisionObject& object);
     void ScanManifolds();
     static void TickCallback(btDynamicsWorld* world, btScalar timeStep);
 
@@ -353,7 +364,9 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     std::uint32_t rayLayersUsed = 0;
     int queryAxis = 2;  // the axis along which the still objects spread the most
     bool rayIndexDirty = true;
-    bool rayIndexOn = true;  // see PhysicsWorld::setQueryIndex
+    std::uint64_t rayIndexBuilds = 0;  // counts BuildRayIndex runs
+    bool triggersStill = false;        // no trigger moves or changes shape while the index stands
+    bool rayIndexOn = true;            // see PhysicsWorld::setQueryIndex
 
     // Reused by queries so that they allocate nothing.
     std::unique_ptr<btSphereShape> sphereProbe;

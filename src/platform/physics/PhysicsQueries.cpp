@@ -222,6 +222,8 @@ void PhysicsCore::BuildRayIndex() {
     clearLayer(everyLayer);
     rayLayersUsed = 0;
     rayIndexDirty = false;
+    ++rayIndexBuilds;
+    triggersStill = true;
     if (!world)
         return;
     const btCollisionObjectArray& objects = world->getCollisionObjectArray();
@@ -241,6 +243,13 @@ void PhysicsCore::BuildRayIndex() {
         const ColliderSlot& slot = *slots[index];
         const int layer = slot.layer & 31;
         rayLayersUsed |= 1u << layer;
+        // Moving triggers, and heightfields whose samples may be edited in place, can change
+        // what a mover overlaps while the index stands.
+        if (slot.isTrigger && (slot.kind == ColliderKind::Heightfield ||
+                               slot.kind == ColliderKind::CharacterController || slot.body >= 0 ||
+                               slot.placedInWorld)) {
+            triggersStill = false;
+        }
         if (slot.kind == ColliderKind::CharacterController || slot.body >= 0 ||
             slot.placedInWorld) {
             queryLayers[std::size_t(layer)].moving.push_back(proxy);
