@@ -332,7 +332,7 @@ CollisionFlags PhysicsCore::MoveController(CharacterController& cc, const Vector
     slot->rotation = t.rotation();
     slot->shapePose.setOrigin(ToBt(slot->pivot + offset));
     slot->object->setWorldTransform(slot->shapePose);
-    world->updateSingleAabb(slot->object.get());
+    UpdateBounds(*slot->object);
     if (movesAlone) {
         syncedClock = Transform::placementClock();
         ownMoves.push_back(index);

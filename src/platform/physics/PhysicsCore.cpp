@@ -493,7 +493,7 @@ void PhysicsCore::PlaceObject(ColliderSlot& slot, bool moved) {
     if (slot.object) {
         slot.object->setWorldTransform(slot.shapePose);
         if (slot.inWorld)
-            world->updateSingleAabb(slot.object.get());
+            UpdateBounds(*slot.object);
     } else if (slot.body >= 0 && bodies[slot.body] && bodies[slot.body]->rigid) {
         btRigidBody& rigid = *bodies[slot.body]->rigid;
         rigid.setWorldTransform(slot.shapePose);

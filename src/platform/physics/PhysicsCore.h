@@ -51,6 +51,26 @@ inline Quaternion FromBt(const btQuaternion& q) {
     return Quaternion(q.w(), q.x(), q.y(), q.z());
 }
 
+/// shape.getAabb(pose, lo, hi), the same values bit for bit. An unturned capsule (every
+/// controller's, every controller sweep's) is bounded here without the virtual call: against
+/// an identity basis Bullet's extent is exactly the capsule's half size.
+inline void ShapeBounds(const btCollisionShape& shape, const btTransform& pose, btVector3& lo,
+                        btVector3& hi) {
+    const btMatrix3x3& b = pose.getBasis();
+    if (shape.getShapeType() != CAPSULE_SHAPE_PROXYTYPE || b[0].x() != 1 || b[0].y() != 0 ||
+        b[0].z() != 0 || b[1].x() != 0 || b[1].y() != 1 || b[1].z() != 0 || b[2].x() != 0 ||
+        b[2].y() != 0 || b[2].z() != 1) {
+        shape.getAabb(pose, lo, hi);
+        return;
+    }
+    const btCapsuleShape& capsule = static_cast<const btCapsuleShape&>(shape);
+    const btScalar radius = capsule.getRadius();
+    btVector3 extent(radius, radius, radius);
+    extent[capsule.getUpAxis()] = radius + capsule.getHalfHeight();
+    lo = pose.getOrigin() - extent;
+    hi = pose.getOrigin() + extent;
+}
+
 /// The local placement of one transform of a collider's ancestor chain, as last synced.
 struct PoseLink {
     std::uint32_t index = 0;
@@ -340,6 +360,18 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     /// tests over the triggers whose bounds meet its own, never looking at the solids.
     void TriggerContactTest(btCollisionObject& object,
                             btCollisionWorld::ContactResultCallback& callback);
+    /// world->updateSingleAabb(&object): the same bounds given to the broadphase, found without
+    /// the virtual call for an unturned capsule (see ShapeBounds).
+    void UpdateBounds(btCollisionObject& object);
+    /// shape.getAabb(pose, lo, hi), by ShapeBounds while the shortcut is on.
+    void Bounds(const btCollisionShape& shape, const btTransform& pose, btVector3& lo,
+                btVector3& hi) const {
+        if (boundsShortcut)
+            ShapeBounds(shape, pose, lo, hi);
+        else
+            shape.getAabb(pose, lo, hi);
+    }
+    bool boundsShortcut = true;  // see PhysicsWorld::setBoundsShortcut
     /// world->convexSweepTest(&shape, from, to, callback, 0), by the one candidate's own test
     /// when the callback accepts at most one nearby object.
     void ConvexSweep(const btConvexShape& shape, const btTransform& from, const btTransform& to,

@@ -343,7 +343,7 @@ void Widen(btVector3& lo, btVector3& hi) {
 void PhysicsCore::ContactTest(btCollisionObject& object,
                               btCollisionWorld::ContactResultCallback& callback, bool orderFree) {
     btVector3 lo, hi;
-    object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+    Bounds(*object.getCollisionShape(), object.getWorldTransform(), lo, hi);
     Widen(lo, hi);
     btCollisionObject* single = nullptr;
     bool several = false;
@@ -375,7 +375,7 @@ void PhysicsCore::TriggerContactTest(btCollisionObject& object,
         BuildRayIndex();
     // The bounds ContactTest would search with; the same pair tests, only fewer bounds looked at.
     btVector3 lo, hi;
-    object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+    Bounds(*object.getCollisionShape(), object.getWorldTransform(), lo, hi);
     Widen(lo, hi);
     VisitLayer(triggerLayer, lo, hi, [&](btCollisionObject& other) {
         if (&other != &object && callback.needsCollision(other.getBroadphaseHandle()))
@@ -384,12 +384,35 @@ void PhysicsCore::TriggerContactTest(btCollisionObject& object,
     });
 }
 
+void PhysicsCore::UpdateBounds(btCollisionObject& object) {
+    if (!boundsShortcut) {
+        world->updateSingleAabb(&object);
+        return;
+    }
+    btVector3 lo, hi;
+    Bounds(*object.getCollisionShape(), object.getWorldTransform(), lo, hi);
+    // Widened by the contact threshold, as Bullet widens them.
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    lo -= threshold;
+    hi += threshold;
+    // Dynamic bodies (widened further along their motion) and oversized bounds (refused and
+    // reported) take Bullet's own update.
+    const bool dynamic = object.getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+                         !object.isStaticOrKinematicObject();
+    if (dynamic || !(object.isStaticObject() || (hi - lo).length2() < btScalar(1e12))) {
+        world->updateSingleAabb(&object);
+        return;
+    }
+    broadphase->setAabb(object.getBroadphaseHandle(), lo, hi, world->getDispatcher());
+}
+
 void PhysicsCore::ConvexSweep(const btConvexShape& shape, const btTransform& from,
                               const btTransform& to,
                               btCollisionWorld::ConvexResultCallback& callback) {
     btVector3 lo, hi, lo2, hi2;
-    shape.getAabb(from, lo, hi);
-    shape.getAabb(to, lo2, hi2);
+    Bounds(shape, from, lo, hi);
+    Bounds(shape, to, lo2, hi2);
     lo.setMin(lo2);
     hi.setMax(hi2);
     Widen(lo, hi);
