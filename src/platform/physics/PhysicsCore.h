@@ -51,6 +51,12 @@ inline Quaternion FromBt(const btQuaternion& q) {
     return Quaternion(q.w(), q.x(), q.y(), q.z());
 }
 
+/// btTransform(btQuaternion::getIdentity(), origin), the same bits, without working the basis
+/// out of the quaternion.
+inline btTransform Unturned(const btVector3& origin) {
+    return btTransform(btMatrix3x3::getIdentity(), origin);
+}
+
 /// shape.getAabb(pose, lo, hi), the same values bit for bit. An unturned capsule (every
 /// controller's, every controller sweep's) is bounded here without the virtual call: against
 /// an identity basis Bullet's extent is exactly the capsule's half size.

@@ -234,6 +234,22 @@ TEST_F(ControllerTest, ControllersMoveExactlyAsWithBulletsOwnBounds) {
     EXPECT_FALSE(fast.contacts.empty());
 }
 
+TEST_F(ControllerTest, SlopeLimitChangedAtRunTimeTakesEffect) {
+    auto& ramp = Box("ramp", Vector3(0, -0.5f, 0), Vector3(8, 1, 8), "general", "ground");
+    ramp.transform().setEulerAngles(Vector3(30, 0, 0));
+    auto& cc = Controller("walker", Vector3(0, 0.6f, 0));
+    DriveEachFrame(cc, Vector3(0, 0, 0));
+    Step(120, kRaceDt);
+    EXPECT_TRUE(cc.isGrounded());  // 30 degrees under the default 45: it stands
+    cc.slopeLimit = 20;
+    Step(30, kRaceDt);
+    EXPECT_FALSE(cc.isGrounded());  // now too steep: it slides
+    EXPECT_FALSE(engine::HasFlag(cc.collisionFlags(), engine::CollisionFlags::Above));
+    cc.slopeLimit = 45;
+    Step(30, kRaceDt);
+    EXPECT_TRUE(cc.isGrounded());
+}
+
 TEST_F(ControllerTest, SolidBoxBlocksAndTriggerBoxLetsThrough) {
     struct Case {
         bool trigger;
