@@ -1,6 +1,7 @@
 #include "CharacterController.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "../assets/FieldVisitor.h"
@@ -112,7 +113,9 @@ struct SweepHit {
 /// One controller move: depenetration, then sweep-and-slide (see CharacterController.h).
 class ControllerMotion {
 public:
-    ControllerMotion(PhysicsCore& core, ColliderSlot& slot, int index, CharacterController& cc)
+    /// `minWalkY`: the cosine of the controller's slope limit.
+    ControllerMotion(PhysicsCore& core, ColliderSlot& slot, int index, CharacterController& cc,
+                     float minWalkY)
         : core_(core),
           slot_(slot),
           index_(index),
@@ -120,7 +123,7 @@ public:
           shape_(static_cast<btConvexShape*>(slot.shape.get())),
           skin_(std::max(cc.skinWidth, 1e-3f)),
           stepOffset_(std::max(cc.stepOffset, 0.0f)),
-          minWalkY_(std::cos(glm::radians(std::clamp(cc.slopeLimit, 0.0f, 90.0f)))) {}
+          minWalkY_(minWalkY) {}
 
     /// Walkable ground straight below `from` within `length`, as a sweep result (no hit when
     /// what the ray finds is too steep).
@@ -152,8 +155,7 @@ public:
             return out;
         const btVector3 f = ToBt(from), t = ToBt(to);
         ControllerSweep cb(core_, index_, owner_, f, t);
-        core_.ConvexSweep(*shape_, btTransform(btQuaternion::getIdentity(), f),
-                          btTransform(btQuaternion::getIdentity(), t), cb);
+        core_.ConvexSweep(*shape_, Unturned(f), Unturned(t), cb);
         if (!cb.hasHit())
             return out;
         out.hit = true;
@@ -171,7 +173,7 @@ public:
     Vector3 Depenetrate(Vector3 pos) {
         btCollisionObject& object = *slot_.object;
         for (int i = 0; i < 4; ++i) {
-            object.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(pos)));
+            object.setWorldTransform(Unturned(ToBt(pos)));
             Penetration pen(core_, index_, owner_, &object);
             core_.ContactTest(object, pen, false);  // the deepest point: ties go by order
             if (pen.deepest >= -1e-5f)
@@ -276,7 +278,13 @@ CollisionFlags PhysicsCore::MoveController(CharacterController& cc, const Vector
     Transform& t = cc.transform();
     const Vector3 startPivot = slot->pivot;
     const Vector3 offset = FromBt(slot->shapePose.getOrigin()) - startPivot;
-    ControllerMotion motion(*this, *slot, index, cc);
+    const std::uint32_t slopeBits = std::bit_cast<std::uint32_t>(cc.slopeLimit);
+    if (!cc.minWalkYKnown_ || cc.minWalkYFor_ != slopeBits) {
+        cc.minWalkY_ = std::cos(glm::radians(std::clamp(cc.slopeLimit, 0.0f, 90.0f)));
+        cc.minWalkYFor_ = slopeBits;
+        cc.minWalkYKnown_ = true;
+    }
+    ControllerMotion motion(*this, *slot, index, cc, cc.minWalkY_);
     const bool wasGrounded = cc.grounded_;
 
     Vector3 pos = motion.Depenetrate(startPivot + offset);
@@ -317,6 +325,10 @@ CollisionFlags PhysicsCore::MoveController(CharacterController& cc, const Vector
     if (motion.grounded)
         cc.fallSpeed_ = 0;
 
+    // In sync before this move, and nothing else moves with it: the next sync needs only check
+    // the colliders it stamps (see PhysicsCore::ownMoves).
+    const bool movesAlone =
+        Transform::placementClock() == syncedClock && ownMoves.empty() && MovesAlone(*slot);
     const Vector3 pivot = pos - offset;
     t.setPosition(pivot);
     cc.grounded_ = motion.grounded;
@@ -328,7 +340,11 @@ CollisionFlags PhysicsCore::MoveController(CharacterController& cc, const Vector
     slot->rotation = t.rotation();
     slot->shapePose.setOrigin(ToBt(slot->pivot + offset));
     slot->object->setWorldTransform(slot->shapePose);
-    world->updateSingleAabb(slot->object.get());
+    UpdateBounds(*slot->object);
+    if (movesAlone) {
+        syncedClock = Transform::placementClock();
+        ownMoves.push_back(index);
+    }
     return motion.flags;
 }
 

@@ -54,6 +54,10 @@ private:
     bool grounded_ = false;
     CollisionFlags flags_ = CollisionFlags::None;
     Vector3 velocity_{0, 0, 0};
+    // cos(slopeLimit), worked out again only when the limit changes (compared bit for bit).
+    std::uint32_t minWalkYFor_ = 0;
+    bool minWalkYKnown_ = false;
+    float minWalkY_ = 0;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "../engine/GameObject.h"
@@ -59,21 +60,38 @@ ShapeKey KeyOf(const Collider& collider, ColliderKind kind) {
     return key;
 }
 
+/// a == b, component by component (as Vector3's ==, without its generic machinery).
+inline bool Same(const Vector3& a, const Vector3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
 /// The per-step check of a still collider: its settings are what its shape was built from.
-bool SettingsMatch(const ColliderSlot& slot, const Collider& collider) {
-    if (collider.isTrigger() != slot.isTrigger || collider.center != slot.key.center ||
+/// The fields KeyOf reads are compared in place: it runs for every collider at every step.
+inline bool SettingsMatch(const ColliderSlot& slot, const Collider& collider) {
+    if (collider.isTrigger() != slot.isTrigger || !Same(collider.center, slot.key.center) ||
         collider.gameObject().layer() != slot.layer) {
         return false;
     }
     switch (slot.kind) {
         case ColliderKind::Box:
-            return static_cast<const BoxCollider&>(collider).size == slot.key.size;
-        default: {
+            return Same(static_cast<const BoxCollider&>(collider).size, slot.key.size);
+        case ColliderKind::Capsule: {
+            const auto& c = static_cast<const CapsuleCollider&>(collider);
+            return slot.key.size.x == c.radius && slot.key.size.y == c.height &&
+                   slot.key.size.z == float(c.direction);
+        }
+        case ColliderKind::CharacterController: {
+            const auto& c = static_cast<const CharacterController&>(collider);
+            return slot.key.size.x == c.radius && slot.key.size.y == c.height &&
+                   slot.key.size.z == 1.0f;
+        }
+        case ColliderKind::Heightfield: {
             ShapeKey key = KeyOf(collider, slot.kind);
             key.scale = slot.key.scale;
             return key == slot.key;
         }
     }
+    return false;
 }
 
 /// Damping per second as Bullet wants it (the fraction of speed lost per second).
@@ -451,7 +469,7 @@ void PhysicsCore::BuildShape(ColliderSlot& slot, Collider& collider) {
     }
 }
 
-void PhysicsCore::PlaceObject(ColliderSlot& slot) {
+void PhysicsCore::PlaceObject(ColliderSlot& slot, bool moved) {
     const Vector3 scale = slot.key.scale;
     Vector3 offset = slot.key.center * scale;
     Quaternion rotation = slot.rotation;
@@ -467,14 +485,15 @@ void PhysicsCore::PlaceObject(ColliderSlot& slot) {
     if (slot.kind == ColliderKind::CharacterController)
         q = btQuaternion::getIdentity();
     slot.shapePose = btTransform(q, ToBt(origin));
-    if (slot.inWorld && !slot.placedInWorld && slot.kind != ColliderKind::CharacterController) {
+    if (moved && slot.inWorld && !slot.placedInWorld &&
+        slot.kind != ColliderKind::CharacterController) {
         slot.placedInWorld = true;  // no longer among the query index's still objects
         rayIndexDirty = true;
     }
     if (slot.object) {
         slot.object->setWorldTransform(slot.shapePose);
         if (slot.inWorld)
-            world->updateSingleAabb(slot.object.get());
+            UpdateBounds(*slot.object);
     } else if (slot.body >= 0 && bodies[slot.body] && bodies[slot.body]->rigid) {
         btRigidBody& rigid = *bodies[slot.body]->rigid;
         rigid.setWorldTransform(slot.shapePose);
@@ -673,10 +692,17 @@ void PhysicsCore::Sync(bool everything) {
     } else {
         if (groupsDirty)
             RebuildGroups();
-        // An epoch that did not advance: no transform anywhere changed since the last sync.
-        if (syncEpoch != since) {
+        if (Transform::placementClock() == syncedClock && ownMoves.empty()) {
+            // Nothing moved since the last sync (the epoch did not advance either).
+        } else if (ControllersMovedAlone()) {
+            SyncOwnMoves();
+        } else if (syncEpoch != since) {
+            // An epoch that did not advance: no transform anywhere changed since the last sync.
             for (ColliderGroup& group : groups)
                 SyncGroup(group, since);
+            groupChainsRecorded = std::all_of(groups.begin(), groups.end(), [](const auto& g) {
+                return g.parent.rawGeneration() == 0 || g.chain.depth >= 0;
+            });
         }
         for (int i : freshSlots) {
             if (i < int(slots.size()) && slots[i])
@@ -687,10 +713,102 @@ void PhysicsCore::Sync(bool everything) {
         if (bodies[i])
             SyncBody(*bodies[i], i);
     }
+    syncedClock = Transform::placementClock();
+    syncedParenting = Transform::parentingRevision();
+    ownMoves.clear();
+}
+
+bool PhysicsCore::MovesAlone(const ColliderSlot& controller) {
+    return controller.kind == ColliderKind::CharacterController && groupChainsRecorded &&
+           Transform::parentingRevision() == syncedParenting && ControllerChainsCurrent() &&
+           !controller.carriesColliders;
+}
+
+bool PhysicsCore::ControllersMovedAlone() {
+    const std::uint64_t clock = Transform::placementClock();
+    for (int i : ownMoves) {
+        if (!slots[i] || !MovesAlone(*slots[i]))
+            return false;  // the groups or the hierarchy changed since
+    }
+    if (clock == syncedClock)
+        return true;
+    if (clock != syncedClock + 1)
+        return false;
+    // One change: to a controller, when its transform holds the clock's count.
+    for (int i : movers) {
+        ColliderSlot* slot = slots[i].get();
+        const Collider* collider = slot ? slot->collider.get() : nullptr;
+        if (collider && collider->transform().placementVersion() == clock) {
+            if (!MovesAlone(*slot))
+                return false;
+            if (std::find(ownMoves.begin(), ownMoves.end(), i) == ownMoves.end())
+                ownMoves.push_back(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void PhysicsCore::SyncOwnMoves() {
+    ownChecks.clear();
+    for (int i : ownMoves) {
+        const std::vector<int>& chain = slots[i]->chainSlots;
+        ownChecks.insert(ownChecks.end(), chain.begin(), chain.end());
+    }
+    if (ownMoves.size() > 1) {
+        // In the walk's order, each once.
+        std::sort(ownChecks.begin(), ownChecks.end(),
+                  [this](int a, int b) { return slots[a]->syncRank < slots[b]->syncRank; });
+        ownChecks.erase(std::unique(ownChecks.begin(), ownChecks.end()), ownChecks.end());
+    }
+    for (int i : ownChecks) {
+        if (slots[i])
+            SyncSlot(i);
+    }
+}
+
+bool PhysicsCore::ControllerChainsCurrent() {
+    if (groupsDirty)
+        return false;
+    if (!chainsDirty && chainsRevision == Transform::parentingRevision())
+        return true;
+    chainsDirty = false;
+    chainsRevision = Transform::parentingRevision();
+    int rank = 0;
+    for (const ColliderGroup& group : groups) {
+        for (int i : group.slots) {
+            if (i < int(slots.size()) && slots[i])
+                slots[i]->syncRank = rank++;
+        }
+    }
+    for (int c : movers) {
+        ColliderSlot& controller = *slots[c];
+        controller.chainSlots.clear();
+        controller.carriesColliders = false;
+        const Collider* cc = controller.collider.get();
+        if (controller.kind != ColliderKind::CharacterController || !cc)
+            continue;
+        const Transform& own = cc->transform();
+        for (int i = 0; i < int(slots.size()); ++i) {
+            const Collider* other = slots[i] ? slots[i]->collider.get() : nullptr;
+            if (!other)
+                continue;
+            const Transform& t = other->transform();
+            if (&t != &own && t.IsChildOf(own))
+                controller.carriesColliders = true;
+            else if (own.IsChildOf(t))
+                controller.chainSlots.push_back(i);
+        }
+        std::sort(controller.chainSlots.begin(), controller.chainSlots.end(),
+                  [this](int a, int b) { return slots[a]->syncRank < slots[b]->syncRank; });
+    }
+    return true;
 }
 
 void PhysicsCore::RebuildGroups() {
     groupsDirty = false;
+    chainsDirty = true;
+    groupChainsRecorded = false;  // new groups are checked whole by the next walk
     movers.clear();
     for (ColliderGroup& group : groups)
         group.slots.clear();
@@ -796,6 +914,8 @@ void PhysicsCore::SyncSlot(int index, bool placement) {
     } else {
         key.scale = slot.key.scale;
     }
+    // A rebuilt shape is placed again too; taken out and put back, it left the query index.
+    const bool placedElsewhere = moved;
     if (!(key == slot.key)) {
         slot.key = key;
         // The shape is referenced by its object or body: detach, rebuild, re-attach.
@@ -835,7 +955,7 @@ void PhysicsCore::SyncSlot(int index, bool placement) {
         body.writtenRotation = slot.rotation;
         body.written = true;
     }
-    PlaceObject(slot);
+    PlaceObject(slot, placedElsewhere);
 }
 
 void PhysicsCore::SyncBody(BodySlot& body, int index) {
@@ -950,8 +1070,14 @@ void PhysicsCore::Step(float dt) {
     // Settings written straight into the fields (size, radius, layer...) of colliders that did
     // not move are caught here, once per step.
     for (int i = 0; i < int(slots.size()); ++i) {
-        if (slots[i])
-            SyncSlot(i, false);
+        const ColliderSlot* slot = slots[i].get();
+        if (!slot)
+            continue;
+        if (const Collider* collider = slot->collider.get();
+            collider && SettingsMatch(*slot, *collider)) {
+            continue;  // the common case, checked here without the call
+        }
+        SyncSlot(i, false);
     }
     freshSlots.clear();
     if (dt > 0 && bodyCount == 0) {
@@ -1051,6 +1177,18 @@ struct TriggerScan final : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
+bool PhysicsCore::TriggersAsBefore(const ColliderSlot& mover, const btCollisionObject& object) {
+    if (!rayIndexOn)
+        return false;
+    if (rayIndexDirty)
+        BuildRayIndex();
+    // The pose compared bit for bit: a test at any other pose is made again.
+    return triggersStill && mover.lastTriggerIndex == rayIndexBuilds &&
+           mover.lastTriggerObject == &object &&
+           std::memcmp(&mover.lastTriggerPose, &object.getWorldTransform(), sizeof(btTransform)) ==
+               0;
+}
+
 void PhysicsCore::DetectTriggers() {
     triggerPairs.clear();
     if (groupsDirty)
@@ -1070,7 +1208,20 @@ void PhysicsCore::DetectTriggers() {
             continue;
         overlapScratch.clear();
         TriggerScan scan(*this, i, overlapScratch);
-        ContactTest(*object, scan, true);  // a set of overlapped colliders: any order
+        // A set of overlapped colliders: any order. A solid mover only meets triggers.
+        if (slot->isTrigger) {
+            ContactTest(*object, scan, true);
+        } else if (TriggersAsBefore(*slot, *object)) {
+            overlapScratch.assign(slot->lastTriggers.begin(), slot->lastTriggers.end());
+        } else {
+            TriggerContactTest(*object, scan);
+            if (rayIndexOn) {
+                slot->lastTriggers.assign(overlapScratch.begin(), overlapScratch.end());
+                slot->lastTriggerObject = object;
+                slot->lastTriggerPose = object->getWorldTransform();
+                slot->lastTriggerIndex = rayIndexBuilds;
+            }
+        }
         for (int other : overlapScratch) {
             ContactRecord rec;
             const bool swap = slot->order > slots[other]->order;

@@ -51,6 +51,32 @@ inline Quaternion FromBt(const btQuaternion& q) {
     return Quaternion(q.w(), q.x(), q.y(), q.z());
 }
 
+/// btTransform(btQuaternion::getIdentity(), origin), the same bits, without working the basis
+/// out of the quaternion.
+inline btTransform Unturned(const btVector3& origin) {
+    return btTransform(btMatrix3x3::getIdentity(), origin);
+}
+
+/// shape.getAabb(pose, lo, hi), the same values bit for bit. An unturned capsule (every
+/// controller's, every controller sweep's) is bounded here without the virtual call: against
+/// an identity basis Bullet's extent is exactly the capsule's half size.
+inline void ShapeBounds(const btCollisionShape& shape, const btTransform& pose, btVector3& lo,
+                        btVector3& hi) {
+    const btMatrix3x3& b = pose.getBasis();
+    if (shape.getShapeType() != CAPSULE_SHAPE_PROXYTYPE || b[0].x() != 1 || b[0].y() != 0 ||
+        b[0].z() != 0 || b[1].x() != 0 || b[1].y() != 1 || b[1].z() != 0 || b[2].x() != 0 ||
+        b[2].y() != 0 || b[2].z() != 1) {
+        shape.getAabb(pose, lo, hi);
+        return;
+    }
+    const btCapsuleShape& capsule = static_cast<const btCapsuleShape&>(shape);
+    const btScalar radius = capsule.getRadius();
+    btVector3 extent(radius, radius, radius);
+    extent[capsule.getUpAxis()] = radius + capsule.getHalfHeight();
+    lo = pose.getOrigin() - extent;
+    hi = pose.getOrigin() + extent;
+}
+
 /// The local placement of one transform of a collider's ancestor chain, as last synced.
 struct PoseLink {
     std::uint32_t index = 0;
@@ -114,6 +140,20 @@ struct ColliderSlot {
     bool inWorld = false;
     Ref<Transform> parent;       // its object's parent when the groups were last built
     bool placedInWorld = false;  // moved while in the world: the query index counts it as moving
+
+    // For a controller (see PhysicsCore::ownMoves): the colliders a sync checks after a move of
+    // it alone, those on its object and its ancestors, in sync order; and whether colliders hang
+    // below it (they move with it, so its moves always take a full sync).
+    std::vector<int> chainSlots;
+    bool carriesColliders = false;
+    int syncRank = 0;  // place in the sync's walk over the groups
+
+    // For a solid mover: the triggers its last trigger test found, and what that test saw. The
+    // same object at the same pose against the same still triggers finds the same ones.
+    std::vector<int> lastTriggers;
+    const btCollisionObject* lastTriggerObject = nullptr;
+    btTransform lastTriggerPose = btTransform::getIdentity();
+    std::uint64_t lastTriggerIndex = 0;  // the query index build it was found in; 0: none
 };
 
 /// The colliders whose objects share one parent (or, for an empty parent, are roots). A sync
@@ -229,7 +269,9 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
 
     // Slot internals.
     void BuildShape(ColliderSlot& slot, Collider& collider);
-    void PlaceObject(ColliderSlot& slot);
+    /// Places the slot's object at its pose; `moved`: it moved while in the world (the query
+    /// index then counts it among the moving objects), not merely got a rebuilt shape.
+    void PlaceObject(ColliderSlot& slot, bool moved = true);
     void InsertObject(ColliderSlot& slot, int index);
     void EraseObject(ColliderSlot& slot);
     void AttachBodies(GameObject& object);
@@ -242,6 +284,8 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     void SyncGroup(ColliderGroup& group, std::uint64_t since);
     void DeliverEvents();
     void DetectTriggers();
+    /// Whether a solid mover's last trigger test still holds (see ColliderSlot::lastTriggers).
+    bool TriggersAsBefore(const ColliderSlot& mover, const btCollisionObject& object);
     void ScanManifolds();
     static void TickCallback(btDynamicsWorld* world, btScalar timeStep);
 
@@ -261,6 +305,28 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     bool groupsDirty = true;
     std::vector<int> freshSlots;  // added since the last step: fully checked at every sync
     std::vector<int> movers;      // controllers and body shapes: tested against triggers
+    // Controllers moving alone. A controller's move changes the placement of its own object;
+    // when no other transform changed since the last sync, the walk over the groups would only
+    // find the colliders that move stamped (those of its object and its ancestors), so the next
+    // sync checks just those. The placement clock tells: it did not advance since the sync, or
+    // by one change, made to a controller (a script turning its racer after the move).
+    std::uint64_t syncedClock = 0;      // Transform::placementClock() when last in sync
+    std::uint64_t syncedParenting = 0;  // Transform::parentingRevision() then
+    std::vector<int> ownMoves;          // controllers moved alone since the last sync
+    std::vector<int> ownChecks;         // scratch: the colliders those moves stamped
+    bool groupChainsRecorded = false;   // every group's parent chain was recorded by a walk
+    std::uint64_t chainsRevision = 0;  // Transform::parentingRevision() when chainSlots were listed
+    bool chainsDirty = true;           // chainSlots need listing again (groups rebuilt)
+    /// Whether the only placement changes since the last sync are moves of the controllers in
+    /// ownMoves (adding the one a single unknown change was made to).
+    bool ControllersMovedAlone();
+    /// Whether a move of this controller may be checked alone at the next sync.
+    bool MovesAlone(const ColliderSlot& controller);
+    /// Syncs the colliders the walk over the groups would find after the moves in ownMoves.
+    void SyncOwnMoves();
+    /// Lists the controllers' chainSlots again when the groups or the hierarchy changed since;
+    /// false when the groups need rebuilding first.
+    bool ControllerChainsCurrent();
     std::uint64_t syncEpoch = 0;  // transforms stamped at or after it changed since the last sync
     std::size_t colliderCount = 0;
     std::size_t bodyCount = 0;
@@ -296,6 +362,22 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     /// only when a single one is accepted.
     void ContactTest(btCollisionObject& object, btCollisionWorld::ContactResultCallback& callback,
                      bool orderFree);
+    /// The order-free ContactTest of a solid mover, whose callback accepts only triggers: pair
+    /// tests over the triggers whose bounds meet its own, never looking at the solids.
+    void TriggerContactTest(btCollisionObject& object,
+                            btCollisionWorld::ContactResultCallback& callback);
+    /// world->updateSingleAabb(&object): the same bounds given to the broadphase, found without
+    /// the virtual call for an unturned capsule (see ShapeBounds).
+    void UpdateBounds(btCollisionObject& object);
+    /// shape.getAabb(pose, lo, hi), by ShapeBounds while the shortcut is on.
+    void Bounds(const btCollisionShape& shape, const btTransform& pose, btVector3& lo,
+                btVector3& hi) const {
+        if (boundsShortcut)
+            ShapeBounds(shape, pose, lo, hi);
+        else
+            shape.getAabb(pose, lo, hi);
+    }
+    bool boundsShortcut = true;  // see PhysicsWorld::setBoundsShortcut
     /// world->convexSweepTest(&shape, from, to, callback, 0), by the one candidate's own test
     /// when the callback accepts at most one nearby object.
     void ConvexSweep(const btConvexShape& shape, const btTransform& from, const btTransform& to,
@@ -309,11 +391,20 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
         std::vector<float> fixedLow;
         std::vector<float> fixedReach;
     };
+    /// Calls `visit(object)` for each object of `layer` whose bounds meet [lo, hi] until it
+    /// returns false; false when it did.
+    template <class Visit>
+    bool VisitLayer(const QueryLayer& layer, const btVector3& lo, const btVector3& hi,
+                    Visit&& visit) const;
     std::array<QueryLayer, 32> queryLayers;
+    QueryLayer triggerLayer;  // the triggers of every layer, for the trigger tests of solid movers
+    QueryLayer everyLayer;    // the objects of every layer, for queries whose mask takes them all
     std::uint32_t rayLayersUsed = 0;
     int queryAxis = 2;  // the axis along which the still objects spread the most
     bool rayIndexDirty = true;
-    bool rayIndexOn = true;  // see PhysicsWorld::setQueryIndex
+    std::uint64_t rayIndexBuilds = 0;  // counts BuildRayIndex runs
+    bool triggersStill = false;        // no trigger moves or changes shape while the index stands
+    bool rayIndexOn = true;            // see PhysicsWorld::setQueryIndex
 
     // Reused by queries so that they allocate nothing.
     std::unique_ptr<btSphereShape> sphereProbe;
@@ -324,35 +415,47 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
 };
 
 template <class Visit>
+bool PhysicsCore::VisitLayer(const QueryLayer& layer, const btVector3& lo, const btVector3& hi,
+                             Visit&& visit) const {
+    const auto meets = [&](const btBroadphaseProxy* proxy) {
+        return !(proxy->m_aabbMin.x() > hi.x() || proxy->m_aabbMax.x() < lo.x() ||
+                 proxy->m_aabbMin.y() > hi.y() || proxy->m_aabbMax.y() < lo.y() ||
+                 proxy->m_aabbMin.z() > hi.z() || proxy->m_aabbMax.z() < lo.z());
+    };
+    for (const btBroadphaseProxy* proxy : layer.moving) {
+        if (meets(proxy) && !visit(*static_cast<btCollisionObject*>(proxy->m_clientObject)))
+            return false;
+    }
+    // Still objects starting at or before `high`, back to where none reaches `low`.
+    const float low = lo[queryAxis];
+    const float high = hi[queryAxis];
+    std::size_t i =
+        std::size_t(std::upper_bound(layer.fixedLow.begin(), layer.fixedLow.end(), high) -
+                    layer.fixedLow.begin());
+    while (i > 0 && layer.fixedReach[i - 1] >= low) {
+        --i;
+        const btBroadphaseProxy* proxy = layer.fixed[i];
+        if (meets(proxy) && !visit(*static_cast<btCollisionObject*>(proxy->m_clientObject)))
+            return false;
+    }
+    return true;
+}
+
+template <class Visit>
 bool PhysicsCore::ForEachNear(std::uint32_t layers, const btVector3& lo, const btVector3& hi,
                               Visit&& visit) {
     if (!rayIndexOn || !world)
         return false;
     if (rayIndexDirty)
         BuildRayIndex();
-    const auto meets = [&](const btBroadphaseProxy* proxy) {
-        return !(proxy->m_aabbMin.x() > hi.x() || proxy->m_aabbMax.x() < lo.x() ||
-                 proxy->m_aabbMin.y() > hi.y() || proxy->m_aabbMax.y() < lo.y() ||
-                 proxy->m_aabbMin.z() > hi.z() || proxy->m_aabbMax.z() < lo.z());
-    };
-    const float low = lo[queryAxis];
-    const float high = hi[queryAxis];
-    for (layers &= rayLayersUsed; layers != 0; layers &= layers - 1) {
-        const QueryLayer& layer = queryLayers[std::size_t(std::countr_zero(layers))];
-        for (const btBroadphaseProxy* proxy : layer.moving) {
-            if (meets(proxy) && !visit(*static_cast<btCollisionObject*>(proxy->m_clientObject)))
-                return true;
-        }
-        // Still objects starting at or before `high`, back to where none reaches `low`.
-        std::size_t i =
-            std::size_t(std::upper_bound(layer.fixedLow.begin(), layer.fixedLow.end(), high) -
-                        layer.fixedLow.begin());
-        while (i > 0 && layer.fixedReach[i - 1] >= low) {
-            --i;
-            const btBroadphaseProxy* proxy = layer.fixed[i];
-            if (meets(proxy) && !visit(*static_cast<btCollisionObject*>(proxy->m_clientObject)))
-                return true;
-        }
+    layers &= rayLayersUsed;
+    if (layers == rayLayersUsed) {
+        VisitLayer(everyLayer, lo, hi, visit);  // one walk instead of one per layer
+        return true;
+    }
+    for (; layers != 0; layers &= layers - 1) {
+        if (!VisitLayer(queryLayers[std::size_t(std::countr_zero(layers))], lo, hi, visit))
+            return true;
     }
     return true;
 }

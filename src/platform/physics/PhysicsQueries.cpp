@@ -210,19 +210,30 @@ bool PhysicsCore::Raycast(const Vector3& origin, const Vector3& direction, float
 }
 
 void PhysicsCore::BuildRayIndex() {
-    for (QueryLayer& layer : queryLayers) {
+    const auto clearLayer = [](QueryLayer& layer) {
         layer.moving.clear();
         layer.fixed.clear();
         layer.fixedLow.clear();
         layer.fixedReach.clear();
-    }
+    };
+    for (QueryLayer& layer : queryLayers)
+        clearLayer(layer);
+    clearLayer(triggerLayer);
+    clearLayer(everyLayer);
     rayLayersUsed = 0;
     rayIndexDirty = false;
+    ++rayIndexBuilds;
+    triggersStill = true;
     if (!world)
         return;
     const btCollisionObjectArray& objects = world->getCollisionObjectArray();
     btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
-    std::vector<std::pair<int, const btBroadphaseProxy*>> fixed;
+    struct Fixed {
+        QueryLayer* layer;
+        bool trigger;
+        const btBroadphaseProxy* proxy;
+    };
+    std::vector<Fixed> fixed;
     for (int i = 0; i < objects.size(); ++i) {
         const btCollisionObject* object = objects[i];
         const int index = object->getUserIndex();
@@ -232,27 +243,42 @@ void PhysicsCore::BuildRayIndex() {
         const ColliderSlot& slot = *slots[index];
         const int layer = slot.layer & 31;
         rayLayersUsed |= 1u << layer;
+        // Moving triggers, and heightfields whose samples may be edited in place, can change
+        // what a mover overlaps while the index stands.
+        if (slot.isTrigger && (slot.kind == ColliderKind::Heightfield ||
+                               slot.kind == ColliderKind::CharacterController || slot.body >= 0 ||
+                               slot.placedInWorld)) {
+            triggersStill = false;
+        }
         if (slot.kind == ColliderKind::CharacterController || slot.body >= 0 ||
             slot.placedInWorld) {
             queryLayers[std::size_t(layer)].moving.push_back(proxy);
+            everyLayer.moving.push_back(proxy);
+            if (slot.isTrigger)
+                triggerLayer.moving.push_back(proxy);
             continue;
         }
-        fixed.emplace_back(layer, proxy);
+        fixed.push_back(Fixed{&queryLayers[std::size_t(layer)], slot.isTrigger, proxy});
         const btVector3 centre = (proxy->m_aabbMin + proxy->m_aabbMax) * 0.5f;
         lo.setMin(centre);
         hi.setMax(centre);
     }
     queryAxis = fixed.empty() ? 2 : (hi - lo).maxAxis();
     const int axis = queryAxis;
-    std::stable_sort(fixed.begin(), fixed.end(), [axis](const auto& a, const auto& b) {
-        return a.second->m_aabbMin[axis] < b.second->m_aabbMin[axis];
+    std::stable_sort(fixed.begin(), fixed.end(), [axis](const Fixed& a, const Fixed& b) {
+        return a.proxy->m_aabbMin[axis] < b.proxy->m_aabbMin[axis];
     });
-    for (const auto& [layer, proxy] : fixed) {
-        QueryLayer& q = queryLayers[std::size_t(layer)];
+    const auto append = [axis](QueryLayer& q, const btBroadphaseProxy* proxy) {
         q.fixed.push_back(proxy);
         q.fixedLow.push_back(proxy->m_aabbMin[axis]);
         const float reach = proxy->m_aabbMax[axis];
         q.fixedReach.push_back(q.fixedReach.empty() ? reach : std::max(q.fixedReach.back(), reach));
+    };
+    for (const Fixed& f : fixed) {
+        append(*f.layer, f.proxy);
+        append(everyLayer, f.proxy);
+        if (f.trigger)
+            append(triggerLayer, f.proxy);
     }
 }
 
@@ -317,7 +343,7 @@ void Widen(btVector3& lo, btVector3& hi) {
 void PhysicsCore::ContactTest(btCollisionObject& object,
                               btCollisionWorld::ContactResultCallback& callback, bool orderFree) {
     btVector3 lo, hi;
-    object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+    Bounds(*object.getCollisionShape(), object.getWorldTransform(), lo, hi);
     Widen(lo, hi);
     btCollisionObject* single = nullptr;
     bool several = false;
@@ -339,12 +365,54 @@ void PhysicsCore::ContactTest(btCollisionObject& object,
     }
 }
 
+void PhysicsCore::TriggerContactTest(btCollisionObject& object,
+                                     btCollisionWorld::ContactResultCallback& callback) {
+    if (!rayIndexOn) {
+        world->contactTest(&object, callback);
+        return;
+    }
+    if (rayIndexDirty)
+        BuildRayIndex();
+    // The bounds ContactTest would search with; the same pair tests, only fewer bounds looked at.
+    btVector3 lo, hi;
+    Bounds(*object.getCollisionShape(), object.getWorldTransform(), lo, hi);
+    Widen(lo, hi);
+    VisitLayer(triggerLayer, lo, hi, [&](btCollisionObject& other) {
+        if (&other != &object && callback.needsCollision(other.getBroadphaseHandle()))
+            world->contactPairTest(&object, &other, callback);
+        return true;
+    });
+}
+
+void PhysicsCore::UpdateBounds(btCollisionObject& object) {
+    if (!boundsShortcut) {
+        world->updateSingleAabb(&object);
+        return;
+    }
+    btVector3 lo, hi;
+    Bounds(*object.getCollisionShape(), object.getWorldTransform(), lo, hi);
+    // Widened by the contact threshold, as Bullet widens them.
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    lo -= threshold;
+    hi += threshold;
+    // Dynamic bodies (widened further along their motion) and oversized bounds (refused and
+    // reported) take Bullet's own update.
+    const bool dynamic = object.getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+                         !object.isStaticOrKinematicObject();
+    if (dynamic || !(object.isStaticObject() || (hi - lo).length2() < btScalar(1e12))) {
+        world->updateSingleAabb(&object);
+        return;
+    }
+    broadphase->setAabb(object.getBroadphaseHandle(), lo, hi, world->getDispatcher());
+}
+
 void PhysicsCore::ConvexSweep(const btConvexShape& shape, const btTransform& from,
                               const btTransform& to,
                               btCollisionWorld::ConvexResultCallback& callback) {
     btVector3 lo, hi, lo2, hi2;
-    shape.getAabb(from, lo, hi);
-    shape.getAabb(to, lo2, hi2);
+    Bounds(shape, from, lo, hi);
+    Bounds(shape, to, lo2, hi2);
     lo.setMin(lo2);
     hi.setMax(hi2);
     Widen(lo, hi);

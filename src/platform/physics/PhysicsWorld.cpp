@@ -95,6 +95,24 @@ void PhysicsWorld::setQueryIndex(bool on) {
     core_->rayIndexOn = on;
 }
 
+bool PhysicsWorld::BroadphaseBounds(const Collider& collider, Vector3& lo, Vector3& hi) const {
+    const detail::ColliderSlot* slot = core_->SlotOf(collider);
+    if (!slot || !slot->inWorld || !slot->object || !slot->object->getBroadphaseHandle())
+        return false;
+    const btBroadphaseProxy& proxy = *slot->object->getBroadphaseHandle();
+    lo = detail::FromBt(proxy.m_aabbMin);
+    hi = detail::FromBt(proxy.m_aabbMax);
+    return true;
+}
+
+bool PhysicsWorld::boundsShortcut() const {
+    return core_->boundsShortcut;
+}
+
+void PhysicsWorld::setBoundsShortcut(bool on) {
+    core_->boundsShortcut = on;
+}
+
 void PhysicsWorld::SyncTransforms() {
     core_->Sync(true);
 }

@@ -65,8 +65,16 @@ public:
     /// walk (for comparing).
     bool queryIndex() const;
     void setQueryIndex(bool on);
+    /// On (the default), the bounds of unturned capsules (controllers and their sweeps) are
+    /// worked out here instead of by Bullet's virtual bounds call, to the same bits; off, Bullet
+    /// works out every shape's bounds (for comparing).
+    bool boundsShortcut() const;
+    void setBoundsShortcut(bool on);
     void SyncTransforms();
 
+    /// The bounds the broadphase holds for `collider` as they stand (nothing is synced first);
+    /// false when it is not in the world (tests).
+    bool BroadphaseBounds(const Collider& collider, Vector3& lo, Vector3& hi) const;
     /// Colliders and bodies currently in the world (tests and statistics).
     std::size_t colliderCount() const;
     std::size_t bodyCount() const;

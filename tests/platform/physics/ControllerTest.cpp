@@ -1,10 +1,12 @@
 // CharacterController: sweep-and-slide on ground boxes, blocking, triggers, gravity, ledges.
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "PhysicsFixture.h"
+#include "platform/physics/CapsuleCollider.h"
 
 using engine::Vector3;
 
@@ -115,6 +117,137 @@ TEST_F(ControllerTest, ControllersMoveExactlyAsWithTheBroadphaseWalk) {
     }
     EXPECT_EQ(indexed.triggers, walked.triggers);
     EXPECT_FALSE(indexed.triggers.empty());
+}
+
+// Controllers' capsules and their sweeps get their bounds without Bullet's virtual call; over
+// thousands of random moves (walking, falling, pushed into boxes, bumping each other and a
+// falling body, scaled and offset capsules) everything must come out as with Bullet's bounds.
+TEST_F(ControllerTest, ControllersMoveExactlyAsWithBulletsOwnBounds) {
+    struct Track {
+        std::vector<Vector3> positions;
+        std::vector<int> flags;
+        std::vector<Vector3> probes;
+        std::vector<Vector3> bounds;  // the controllers' in the broadphase, after each move
+        std::vector<std::string> contacts;
+    };
+    auto run = [this](bool shortcut) {
+        world().setBoundsShortcut(shortcut);
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<float> unit(0, 1);
+        for (int i = 0; i < 12; ++i) {
+            auto& ground = Box("ground" + std::to_string(i),
+                               Vector3(float(i % 3) * 6, -0.5f, float(i / 3) * 6), Vector3(6, 1, 6),
+                               "general", "ground");
+            if (i % 4 == 3)  // a ramp
+                ground.transform().setEulerAngles(Vector3(unit(rng) * 30, 0, unit(rng) * 10));
+        }
+        for (int i = 0; i < 20; ++i) {
+            auto& box = Box("box" + std::to_string(i),
+                            Vector3(unit(rng) * 14 - 1, unit(rng) * 0.8f, unit(rng) * 20 - 1),
+                            Vector3(0.3f + unit(rng), 0.1f + unit(rng) * 0.5f, 0.3f + unit(rng)),
+                            "Untagged", "Default", i % 6 == 0);
+            box.transform().setEulerAngles(Vector3(0, unit(rng) * 360, i % 3 == 0 ? 20.0f : 0));
+            box.gameObject().AddComponent<ContactRecorder>();
+        }
+        for (int i = 0; i < 3; ++i) {
+            auto& capsule = Create("capsule").AddComponent<engine::CapsuleCollider>();
+            capsule.transform().setPosition(Vector3(unit(rng) * 12, 0.5f, unit(rng) * 18));
+            capsule.transform().setEulerAngles(Vector3(0, 0, unit(rng) * 180));
+            capsule.direction = i;
+        }
+        auto& falling = Box("falling", Vector3(6, 3, 6), Vector3(0.8f, 0.8f, 0.8f));
+        falling.gameObject().AddComponent<engine::Rigidbody>();
+        falling.gameObject().AddComponent<ContactRecorder>();
+        std::vector<engine::CharacterController*> crowd;
+        for (int i = 0; i < 5; ++i) {
+            auto& cc = Controller("runner" + std::to_string(i),
+                                  Vector3(unit(rng) * 12, 0.5f, unit(rng) * 18));
+            cc.radius = 0.3f + unit(rng) * 0.4f;
+            cc.height = 1.2f + unit(rng) * 1.5f;
+            cc.center = Vector3(unit(rng) * 0.2f, 0.4f + unit(rng), 0);
+            cc.stepOffset = unit(rng) * 0.4f;
+            if (i == 4)
+                cc.transform().setLocalScale(Vector3(1.5f, 0.8f, 1.5f));
+            cc.gameObject().AddComponent<ContactRecorder>();
+            crowd.push_back(&cc);
+        }
+        Track track;
+        for (int frame = 0; frame < 900; ++frame) {
+            for (std::size_t i = 0; i < crowd.size(); ++i) {
+                engine::CharacterController& cc = *crowd[i];
+                const Vector3 v(unit(rng) * 10 - 5, unit(rng) * 2 - 1, unit(rng) * 10 - 5);
+                if (frame % 150 == 149 && i == std::size_t(frame / 150) % crowd.size()) {
+                    // Dropped into whatever is there: pushed out by the next move.
+                    cc.transform().setPosition(Vector3(unit(rng) * 12, -0.2f, unit(rng) * 18));
+                }
+                if ((frame + int(i)) % 7 == 0)
+                    cc.Move(v * kRaceDt * 3.0f);
+                else
+                    cc.SimpleMove(v);
+                track.positions.push_back(cc.transform().position());
+                track.flags.push_back(int(cc.collisionFlags()) * 2 + (cc.isGrounded() ? 1 : 0));
+                Vector3 lo, hi;
+                EXPECT_TRUE(world().BroadphaseBounds(cc, lo, hi));
+                track.bounds.push_back(lo);
+                track.bounds.push_back(hi);
+                engine::RaycastHit hit;
+                if (engine::Physics::Raycast(cc.transform().position() + Vector3(0, 1, 0),
+                                             Vector3(0.1f, -1, 0), hit, 3))
+                    track.probes.push_back(hit.point);
+            }
+            Step(1, kRaceDt);
+            track.positions.push_back(falling.transform().position());
+        }
+        for (auto* recorder : scene().FindObjectsOfType<ContactRecorder>()) {
+            for (const std::string& t : recorder->triggers)
+                track.contacts.push_back(recorder->gameObject().name() + ">" + t);
+            for (const std::string& c : recorder->collisions)
+                track.contacts.push_back(recorder->gameObject().name() + "*" + c);
+        }
+        return track;
+    };
+    const Track fast = run(true);
+    Restart();
+    const Track bullet = run(false);
+    ASSERT_EQ(fast.positions.size(), bullet.positions.size());
+    for (std::size_t i = 0; i < fast.positions.size(); ++i) {
+        ASSERT_EQ(std::memcmp(&fast.positions[i], &bullet.positions[i], sizeof(Vector3)), 0)
+            << "sample " << i;
+    }
+    for (std::size_t i = 0; i < fast.flags.size(); ++i)
+        ASSERT_EQ(fast.flags[i], bullet.flags[i]) << "sample " << i;
+    ASSERT_EQ(fast.bounds.size(), bullet.bounds.size());
+    for (std::size_t i = 0; i < fast.bounds.size(); ++i)
+        ASSERT_EQ(std::memcmp(&fast.bounds[i], &bullet.bounds[i], sizeof(Vector3)), 0) << i;
+    ASSERT_EQ(fast.probes.size(), bullet.probes.size());
+    for (std::size_t i = 0; i < fast.probes.size(); ++i)
+        ASSERT_EQ(std::memcmp(&fast.probes[i], &bullet.probes[i], sizeof(Vector3)), 0) << i;
+    EXPECT_EQ(fast.contacts, bullet.contacts);
+    // The run went through what it is meant to cover.
+    int grounded = 0, blocked = 0;
+    for (int f : fast.flags) {
+        grounded += f & 1;
+        blocked += ((f >> 1) & int(engine::CollisionFlags::Sides)) != 0;
+    }
+    EXPECT_GT(grounded, 1000);
+    EXPECT_GT(blocked, 50);
+    EXPECT_FALSE(fast.contacts.empty());
+}
+
+TEST_F(ControllerTest, SlopeLimitChangedAtRunTimeTakesEffect) {
+    auto& ramp = Box("ramp", Vector3(0, -0.5f, 0), Vector3(8, 1, 8), "general", "ground");
+    ramp.transform().setEulerAngles(Vector3(30, 0, 0));
+    auto& cc = Controller("walker", Vector3(0, 0.6f, 0));
+    DriveEachFrame(cc, Vector3(0, 0, 0));
+    Step(120, kRaceDt);
+    EXPECT_TRUE(cc.isGrounded());  // 30 degrees under the default 45: it stands
+    cc.slopeLimit = 20;
+    Step(30, kRaceDt);
+    EXPECT_FALSE(cc.isGrounded());  // now too steep: it slides
+    EXPECT_FALSE(engine::HasFlag(cc.collisionFlags(), engine::CollisionFlags::Above));
+    cc.slopeLimit = 45;
+    Step(30, kRaceDt);
+    EXPECT_TRUE(cc.isGrounded());
 }
 
 TEST_F(ControllerTest, SolidBoxBlocksAndTriggerBoxLetsThrough) {

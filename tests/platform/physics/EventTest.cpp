@@ -1,4 +1,9 @@
 // Trigger enters and first contacts: delivered once, to both sides, with handles checked.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "PhysicsFixture.h"
 #include "platform/physics/CapsuleCollider.h"
 
@@ -108,6 +113,72 @@ TEST_F(EventTest, ControllerReentersAfterLeavingOrTheTriggerReturning) {
     zone.setEnabled(true);
     Step(1);
     EXPECT_EQ(log.triggers.size(), 3u);
+}
+
+// Solid movers look only at the triggers near them; a crowd crossing still, moving, switched and
+// re-flagged triggers on several layers, with a solid box among them, must enter exactly what
+// and when it enters with every contact test taking Bullet's broadphase walk.
+TEST_F(EventTest, TriggerEntersExactlyAsWithTheBroadphaseWalk) {
+    // With a zone sweeping across the lanes, and without one (the still triggers' enters of a
+    // mover standing still are then remembered between steps).
+    auto run = [this](bool indexed, bool sweeping) {
+        world().setQueryIndex(indexed);
+        Box("floor", Vector3(0, -0.5f, 10), Vector3(12, 1, 30), "Untagged", "ground");
+        std::vector<engine::BoxCollider*> zones;
+        for (int i = 0; i < 12; ++i) {
+            const std::string_view layer = i % 3 == 0 ? "ground" : "Default";
+            zones.push_back(&Box("zone" + std::to_string(i),
+                                 Vector3(float(i % 4) * 1.5f - 2.0f, 1, 2.0f + 1.5f * float(i)),
+                                 Vector3(1.2f, 2, 0.6f + 0.1f * float(i % 3)), "Untagged", layer,
+                                 true));
+        }
+        Box("post", Vector3(0.5f, 1, 9), Vector3(0.3f, 2, 0.3f));
+        std::vector<std::vector<std::string>*> logs;
+        // Three run through the zones; three stand in zones 7, 9 and 10 (blinking, re-flagged,
+        // resized), whose enters must come as the zones change around them.
+        const Vector3 starts[] = {{-2, 0.1f, 0},       {0, 0.1f, 0.5f},      {1.5f, 0.1f, 0},
+                                  {2.5f, 0.1f, 12.5f}, {-0.5f, 0.1f, 15.5f}, {1, 0.1f, 17}};
+        const Vector3 speeds[] = {{0.3f, 0, 3}, {-0.2f, 0, 3.5f}, {0, 0, 4}, {}, {}, {}};
+        for (int i = 0; i < 6; ++i) {
+            auto& cc = Controller("runner" + std::to_string(i), starts[i]);
+            logs.push_back(&cc.gameObject().AddComponent<ContactRecorder>().triggers);
+            DriveEachFrame(cc, speeds[i]);
+        }
+        std::vector<std::string> journal;
+        for (int frame = 0; frame < 1800; ++frame) {
+            // A zone sweeping across the lanes, one blinking, one turning solid for a while.
+            if (sweeping)
+                zones[4]->transform().setPosition(
+                    Vector3(std::sin(float(frame) * 0.02f) * 3.0f, 1, 8));
+            zones[7]->setEnabled(frame % 200 < 150);
+            zones[9]->setIsTrigger(frame < 900 || frame > 1100);
+            zones[10]->size = Vector3(frame % 300 < 100 ? 0.2f : 1.2f, 2, 0.7f);
+            Step(1, kRaceDt);
+            for (std::size_t r = 0; r < logs.size(); ++r) {
+                for (const std::string& name : *logs[r])
+                    journal.push_back(std::to_string(frame) + ":" + std::to_string(r) + ">" + name);
+                logs[r]->clear();
+            }
+        }
+        return journal;
+    };
+    for (bool sweeping : {true, false}) {
+        SCOPED_TRACE(sweeping ? "sweeping" : "still");
+        Restart();
+        const std::vector<std::string> indexed = run(true, sweeping);
+        Restart();
+        const std::vector<std::string> walked = run(false, sweeping);
+        EXPECT_EQ(indexed, walked);
+        EXPECT_GT(indexed.size(), 10u);
+        // The runners standing in the changing zones enter them again and again.
+        EXPECT_GT(std::count_if(indexed.begin(), indexed.end(),
+                                [](const std::string& e) {
+                                    return e.find(":3>") != std::string::npos ||
+                                           e.find(":4>") != std::string::npos ||
+                                           e.find(":5>") != std::string::npos;
+                                }),
+                  5);
+    }
 }
 
 TEST_F(EventTest, CallbacksMayDestroyEitherSide) {

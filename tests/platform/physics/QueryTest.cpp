@@ -269,6 +269,96 @@ TEST_F(QueryTest, EveryKindOfHierarchyMoveIsSeenByTheNextQuery) {
     }
 }
 
+// A controller's own move is checked alone at the next sync; whatever else happens between the
+// move and the query must still be seen by it.
+TEST_F(QueryTest, WhatFollowsAControllersMoveIsSeenByTheNextQuery) {
+    struct Case {
+        const char* what;
+        // Runs after the move; returns where a ray straight down must hit, and what.
+        std::function<std::pair<Vector3, std::string>()> then;
+        bool carries = false;  // a box rides on the controller (its moves then move another)
+    };
+    engine::CharacterController* cc = nullptr;
+    engine::BoxCollider* rider = nullptr;  // a box carried by the controller
+    engine::BoxCollider* crate = nullptr;
+    engine::BoxCollider* base = nullptr;  // on the controller's parent object
+    const Vector3 down(0, -1, 0);
+    const Case cases[] = {
+        {"nothing",
+         [&] {
+             return std::pair{cc->transform().position(), std::string("runner")};
+         }},
+        {"the controller turned",
+         [&] {
+             cc->transform().setEulerAngles(Vector3(0, 30, 0));
+             return std::pair{cc->transform().position(), std::string("runner")};
+         }},
+        {"its radius widened",
+         [&] {
+             cc->radius = 1.5f;
+             return std::pair{cc->transform().position() + Vector3(1.2f, 0, 0),
+                              std::string("runner")};
+         }},
+        {"a box moved once",
+         [&] {
+             crate->transform().setPosition(Vector3(30, 0.5f, 0));
+             return std::pair{Vector3(30, 0, 0), std::string("crate")};
+         }},
+        {"the box it carries",
+         [&] {
+             return std::pair{rider->transform().position(), std::string("rider")};
+         },
+         true},
+        {"its parent's box grown",
+         [&] {
+             base->size = Vector3(40, 1, 1);
+             return std::pair{Vector3(-15, 0, 0) + base->transform().position(),
+                              std::string("carrier")};
+         }},
+        {"the box picked up",
+         [&] {
+             crate->transform().SetParent(&cc->transform());
+             crate->transform().setLocalPosition(Vector3(0, 0, 4));
+             return std::pair{cc->transform().TransformPoint(Vector3(0, 0, 4)),
+                              std::string("crate")};
+         }},
+        {"the crate switched off",
+         [&] {
+             crate->setEnabled(false);
+             return std::pair{crate->transform().position(), std::string()};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        engine::GameObject& carrier = Create("carrier");
+        carrier.transform().setPosition(Vector3(0, -20, 0));
+        base = &carrier.AddComponent<engine::BoxCollider>();
+        cc = &Controller("runner", Vector3(0, 0, 0));
+        cc->transform().SetParent(&carrier.transform());  // stays at the origin
+        if (c.carries) {
+            rider = &Box("rider", Vector3(0, 0, 0), Vector3(0.5f, 0.5f, 0.5f));
+            rider->transform().SetParent(&cc->transform(), false);
+            rider->transform().setLocalPosition(Vector3(0, 0, -3));
+        }
+        crate = &Box("crate", Vector3(20, 0.5f, 0), Vector3(1, 1, 1));
+        Step(1);
+        for (int i = 0; i < 3; ++i) {
+            cc->Move(Vector3(1, 0, 0.5f));
+            const auto [at, name] = c.then();
+            engine::RaycastHit hit;
+            const bool got = Physics::Raycast(at + Vector3(0, 10, 0), down, hit, 20, ~0u,
+                                              QueryTriggerInteraction::Ignore);
+            if (name.empty()) {
+                EXPECT_FALSE(got && hit.gameObject->name() == "crate");
+            } else {
+                EXPECT_TRUE(got && hit.gameObject->name() == name)
+                    << (got ? hit.gameObject->name() : std::string("nothing"));
+            }
+        }
+    }
+}
+
 TEST_F(QueryTest, FieldsWrittenDirectlyApplyAtTheNextStepOrSync) {
     auto& box = Box("box", Vector3(0, 0, 0), Vector3(1, 1, 1));
     box.size = Vector3(1, 6, 1);  // before any query: taken as the collider starts
