@@ -98,6 +98,8 @@ TEST_F(TemplateTest, LoadErrorsNameTheFileTheObjectAndTheFieldAndTheRestStillLoa
         {R"({"type": "Nope"})", "Root/Kid: unknown component type 'Nope'"},
         {R"({"type": "Sample", "count": "seven"})", "Root/Kid: Sample.count: expected an integer"},
         {R"({"type": "Sample", "count": 1.5})", "Root/Kid: Sample.count: expected an integer"},
+        {R"({"type": "Sample", "count": 18446744073709551615})",
+         "Root/Kid: Sample.count: integer out of range"},
         {R"({"type": "Sample", "speed": true})", "Root/Kid: Sample.speed: expected a number"},
         {R"({"type": "Sample", "speed": 1e39})",
          "Root/Kid: Sample.speed: number out of range for a float"},
@@ -144,6 +146,8 @@ TEST_F(TemplateTest, ObjectLevelErrorsAreNamedToo) {
     };
     const Case cases[] = {
         {R"({"name": "A", "layer": "Lava"})", "A: unknown layer 'Lava'"},
+        {R"({"name": "A", "layer": 4294967297})",
+         "A: \"layer\" must be a layer name or a number 0..31"},
         {R"({"name": "A", "position": [1, "x", 3]})",
          "A: \"position\" must be a list of 3 numbers"},
         {R"({"name": "A", "scale": [1, 4e38, 1]})",
