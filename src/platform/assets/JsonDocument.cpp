@@ -1,6 +1,7 @@
 #include "JsonDocument.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <clocale>  // localeconv: the decimal point strtod expects, as nlohmann feeds it
 #include <cmath>
@@ -85,8 +86,14 @@ private:
             static_cast<unsigned char>(p_[1]) == 0xBB && static_cast<unsigned char>(p_[2]) == 0xBF)
             p_ += 3;
     }
+    // Indented files are mostly spaces between the values: one table lookup a character.
+    static constexpr std::array<bool, 256> kSpace = [] {
+        std::array<bool, 256> table{};
+        table[' '] = table['\n'] = table['\r'] = table['\t'] = true;
+        return table;
+    }();
     void SkipSpace() {
-        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
+        while (p_ != end_ && kSpace[static_cast<unsigned char>(*p_)])
             ++p_;
     }
 
@@ -365,10 +372,21 @@ private:
         const auto key = [this](const JsonDocument::Member& m) {
             return doc_.Chars(m.keyOffset, m.keyLength);
         };
-        std::stable_sort(begin, members_.end(),
-                         [&](const JsonDocument::Member& a, const JsonDocument::Member& b) {
-                             return key(a) < key(b);
-                         });
+        const auto less = [&](const JsonDocument::Member& a, const JsonDocument::Member& b) {
+            return key(a) < key(b);
+        };
+        if (members_.end() - begin <= 16) {
+            // The usual few settings: a stable insertion sort, no buffer to allocate.
+            for (auto it = begin; it != members_.end(); ++it) {
+                const JsonDocument::Member m = *it;
+                auto hole = it;
+                for (; hole != begin && less(m, hole[-1]); --hole)
+                    *hole = hole[-1];
+                *hole = m;
+            }
+        } else {
+            std::stable_sort(begin, members_.end(), less);
+        }
         node.first = static_cast<std::uint32_t>(doc_.members_.size());
         for (auto it = begin; it != members_.end(); ++it) {
             if (it + 1 != members_.end() && key(it[1]) == key(*it))

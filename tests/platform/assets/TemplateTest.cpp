@@ -209,6 +209,34 @@ TEST_F(TemplateTest, InstantiateMakesOneDeepCopyWithInternalReferencesRemapped) 
     EXPECT_EQ(scene().Find("Rider(Clone)/Seat"), &seat);
 }
 
+// Lists an extra setting only while `wide` (not a setting itself) is on: a copy of a wide one
+// does not visit its fields the way the original did.
+class Drifting final : public engine::ComponentOf<Drifting> {
+public:
+    static constexpr std::string_view kTypeName = "Drifting";
+    void Fields(engine::FieldVisitor& v) override {
+        if (wide)
+            v.Field("extra", extra);
+        v.Field("value", value);
+    }
+    bool wide = false;
+    int extra = 0;
+    float value = 0;
+};
+
+TEST_F(TemplateTest, ACopyWhoseFieldsDoNotLineUpKeepsItsDefaultsAndSaysWhich) {
+    GameObject& original = scene().CreateGameObject("Drifter");
+    Drifting& d = original.AddComponent<Drifting>();
+    d.wide = true;
+    d.extra = 5;
+    d.value = 2.5f;
+    GameObject& copy = scene().Instantiate(original);
+    EXPECT_EQ(copy.GetComponent<Drifting>()->value, 0.0f);
+    EXPECT_EQ(log().Count(engine::LogLevel::Error,
+                          "Instantiate: Drifting of 'Drifter': field 'value' does not line up"),
+              1);
+}
+
 TEST_F(TemplateTest, InstantiatingALiveObjectCopiesItsCurrentStateTheSameWay) {
     GameObject& live = scene().Instantiate(*Racer());
     Sample& s = *live.GetComponent<Sample>();
