@@ -124,6 +124,8 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
     components_.push_back(std::move(component));
     if (transform_ == nullptr)
         transform_ = static_cast<Transform*>(&c);
+    c.transform_ = transform_;
+    c.objectActive_ = &activeInHierarchy_;
     RefreshComponent(c);
     return c;
 }
