@@ -417,10 +417,6 @@ std::optional<JsonDocument> JsonDocument::Parse(std::string_view text) {
     return doc;
 }
 
-JsonValue::Kind JsonValue::kind() const {
-    return doc_->nodes_[node_].kind;
-}
-
 bool JsonValue::asBool() const {
     return doc_->nodes_[node_].flag;
 }
@@ -451,15 +447,6 @@ std::optional<std::int64_t> JsonValue::asInt64() const {
 std::string_view JsonValue::asString() const {
     const JsonDocument::Node& n = doc_->nodes_[node_];
     return n.kind == Kind::String ? doc_->Chars(n.first, n.count) : std::string_view();
-}
-
-std::size_t JsonValue::size() const {
-    const JsonDocument::Node& n = doc_->nodes_[node_];
-    return n.kind == Kind::Array || n.kind == Kind::Object ? n.count : 0;
-}
-
-JsonValue JsonValue::operator[](std::size_t i) const {
-    return JsonValue(doc_, doc_->elements_[doc_->nodes_[node_].first + i]);
 }
 
 std::string_view JsonValue::keyAt(std::size_t i) const {

@@ -23,7 +23,7 @@ class JsonValue {
 public:
     enum class Kind : std::uint8_t { Null, Bool, Integer, Unsigned, Float, String, Array, Object };
 
-    Kind kind() const;
+    inline Kind kind() const;
     bool isNull() const { return kind() == Kind::Null; }
     bool isBool() const { return kind() == Kind::Bool; }
     /// Integer or unsigned (a whole number written without fraction or exponent).
@@ -41,9 +41,9 @@ public:
     std::string_view asString() const;
 
     /// Elements of an array or members of an object; 0 for anything else.
-    std::size_t size() const;
+    inline std::size_t size() const;
     /// Element i of an array.
-    JsonValue operator[](std::size_t i) const;
+    inline JsonValue operator[](std::size_t i) const;
     /// Member i of an object, in key order.
     std::string_view keyAt(std::size_t i) const;
     JsonValue valueAt(std::size_t i) const;
@@ -102,5 +102,17 @@ private:
     std::vector<Member> members_;          // object members, each object's contiguous, by key
     std::string chars_;                    // decoded strings and keys
 };
+
+// The accessors the template reader calls for every value.
+JsonValue::Kind JsonValue::kind() const {
+    return doc_->nodes_[node_].kind;
+}
+std::size_t JsonValue::size() const {
+    const JsonDocument::Node& n = doc_->nodes_[node_];
+    return n.kind == Kind::Array || n.kind == Kind::Object ? n.count : 0;
+}
+JsonValue JsonValue::operator[](std::size_t i) const {
+    return JsonValue(doc_, doc_->elements_[doc_->nodes_[node_].first + i]);
+}
 
 }  // namespace engine
