@@ -1,6 +1,6 @@
 #include "ObjectCopier.h"
 
-#include <unordered_map>
+#include <algorithm>
 #include <variant>
 
 #include "../engine/Log.h"
@@ -76,12 +76,29 @@ private:
     std::vector<TapeValue>& tape_;
 };
 
+// Originals of the copied subtree -> their copies, sorted by original for lookups (built once
+// per copy; only reference fields look anything up).
+class Remap {
+public:
+    void Reserve(std::size_t n) { pairs_.reserve(n); }
+    void Add(const Object* from, Object* to) { pairs_.emplace_back(from, to); }
+    void Seal() { std::sort(pairs_.begin(), pairs_.end()); }
+    /// The copy of `o`, or nullptr when `o` is not part of the copied subtree.
+    Object* Find(const Object* o) const {
+        auto it = std::lower_bound(pairs_.begin(), pairs_.end(),
+                                   std::pair<const Object*, Object*>(o, nullptr));
+        return it != pairs_.end() && it->first == o ? it->second : nullptr;
+    }
+
+private:
+    std::vector<std::pair<const Object*, Object*>> pairs_;
+};
+
 // Plays a tape back into a fresh component of the same type, remapping references.
 class TapePlayer final : public FieldVisitor {
 public:
-    using Remap = std::unordered_map<const Object*, Object*>;
-    TapePlayer(const std::vector<TapeValue>& tape, const Remap& remap, std::string_view what)
-        : tape_(tape), remap_(remap), what_(what) {}
+    TapePlayer(const std::vector<TapeValue>& tape, const Remap& remap, const Component& original)
+        : tape_(tape), remap_(remap), original_(original) {}
 
     void Field(std::string_view n, bool& v, const FieldInfo&) override { Take(n, v); }
     void Field(std::string_view n, int& v, const FieldInfo&) override { Take(n, v); }
@@ -138,7 +155,8 @@ private:
             return false;
         if (next_ >= tape_.size() || !std::holds_alternative<T>(tape_[next_])) {
             // Fields() visited differently on the copy: keep its defaults from here on.
-            Log::Error("Instantiate: " + std::string(what_) + ": field '" + std::string(name) +
+            Log::Error("Instantiate: " + std::string(original_.typeName()) + " of '" +
+                       original_.name() + "': field '" + std::string(name) +
                        "' does not line up with the original; the rest keeps its defaults");
             failed_ = true;
             return false;
@@ -150,13 +168,13 @@ private:
         Object* o = target.get();
         if (o == nullptr)
             return {};
-        auto it = remap_.find(o);
-        return Ref<Object>(it != remap_.end() ? it->second : o);
+        Object* copy = remap_.Find(o);
+        return Ref<Object>(copy != nullptr ? copy : o);
     }
 
     const std::vector<TapeValue>& tape_;
     const Remap& remap_;
-    std::string_view what_;
+    const Component& original_;
     std::size_t next_ = 0;
     bool failed_ = false;
 };
@@ -181,10 +199,12 @@ GameObject& ObjectCopier::CopyHeld(Scene& scene, const GameObject& original, Tra
     std::vector<Node> nodes;
     CollectNodes(original, -1, nodes);
 
-    TapePlayer::Remap remap;
+    Remap remap;
     std::vector<GameObject*> clones;
     std::vector<std::pair<Component*, Component*>> pairs;
     clones.reserve(nodes.size());
+    pairs.reserve(nodes.size());
+    remap.Reserve(nodes.size() * 3);
     for (const Node& node : nodes) {
         const GameObject& from = *node.original;
         GameObject& to =
@@ -202,8 +222,8 @@ GameObject& ObjectCopier::CopyHeld(Scene& scene, const GameObject& original, Tra
         tt.setLocalPosition(ft.localPosition());
         tt.setLocalRotation(ft.localRotation());
         tt.setLocalScale(ft.localScale());
-        remap[&from] = &to;
-        remap[&ft] = &tt;
+        remap.Add(&from, &to);
+        remap.Add(&ft, &tt);
         for (const auto& c : from.components()) {
             if (c.get() == &ft)
                 continue;
@@ -219,17 +239,17 @@ GameObject& ObjectCopier::CopyHeld(Scene& scene, const GameObject& original, Tra
             fresh->setEnabled(c->enabled());
             Component* added = fresh.get();
             to.AddComponentInstance(std::move(fresh));
-            remap[c.get()] = added;
+            remap.Add(c.get(), added);
             pairs.emplace_back(c.get(), added);
         }
     }
+    remap.Seal();
     std::vector<TapeValue> tape;
     for (const auto& [from, to] : pairs) {
         tape.clear();
         TapeRecorder recorder(tape);
         from->Fields(recorder);
-        TapePlayer player(tape, remap,
-                          std::string(from->typeName()) + " of '" + from->name() + "'");
+        TapePlayer player(tape, remap, *from);
         to->Fields(player);
     }
     return *clones.front();

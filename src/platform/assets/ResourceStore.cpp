@@ -12,6 +12,7 @@
 #include "../engine/Log.h"
 #include "../engine/ObjectFactory.h"
 #include "../engine/Scene.h"
+#include "JsonDocument.h"
 #include "Template.h"
 #include "TemplateDocument.h"
 
@@ -254,12 +255,15 @@ bool ResourceStore::LoadFile(const std::string& file, std::string_view resourceP
             Log::Error("ResourceStore: cannot read " + file);
             return false;
         }
-        const json document = json::parse(*text, nullptr, false);
-        if (document.is_object() && document.contains("kind") && document["kind"].is_string()) {
-            const std::string kind = document["kind"].get<std::string>();
+        const std::optional<JsonDocument> document = JsonDocument::Parse(*text);
+        const std::optional<JsonValue> kindValue =
+            document ? document->root().find("kind") : std::nullopt;
+        if (kindValue && kindValue->isString()) {
+            const std::string_view kind = kindValue->asString();
             auto loader = impl_->kindLoaders.find(kind);
             if (loader == impl_->kindLoaders.end()) {
-                Log::Error("ResourceStore: " + file + ": no loader for kind '" + kind + "'");
+                Log::Error("ResourceStore: " + file + ": no loader for kind '" + std::string(kind) +
+                           "'");
                 return false;
             }
             assets = loader->second(file, resourcePath);
@@ -279,9 +283,8 @@ bool ResourceStore::LoadFile(const std::string& file, std::string_view resourceP
             // Built from this parse; text that did not parse goes the usual way, which names
             // the error.
             const std::vector<GameObject*> roots =
-                document.is_discarded()
-                    ? BuildFromJson(impl_->scene, *text, file, options)
-                    : BuildFromJsonDocument(impl_->scene, document, file, options);
+                document ? BuildFromJsonDocument(impl_->scene, document->root(), file, options)
+                         : BuildFromJson(impl_->scene, *text, file, options);
             // Extra roots of a multi-object file are not reachable: drop them.
             for (std::size_t i = 1; i < roots.size(); ++i)
                 ObjectFactory::DestroyAsset(*roots[i]);

@@ -5,7 +5,6 @@
 #include <cxxabi.h>  // demangled type names for error messages
 #include <cmath>
 #include <limits>
-#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -27,10 +26,10 @@ namespace {
 
 // A JSON number as a float; false for one beyond the float range (1e39 would silently become
 // infinity and carry into transforms and physics).
-bool NumberAsFloat(const json& j, float& out) {
-    if (!j.is_number())
+bool NumberAsFloat(const JsonValue& j, float& out) {
+    if (!j.isNumber())
         return false;
-    const double d = j.get<double>();
+    const double d = j.asDouble();
     if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
         return false;
     out = static_cast<float>(d);
@@ -49,6 +48,57 @@ std::string TypeName(const std::type_info* type) {
     return name;
 }
 
+// The path of `object` from its template root ("Root/Child/Grandchild").
+std::string ObjectPath(const GameObject& object, const GameObject* root) {
+    std::vector<const std::string*> names;
+    for (const Transform* t = &object.transform(); t != nullptr; t = t->parent()) {
+        names.push_back(&t->gameObject().name());
+        if (&t->gameObject() == root)
+            break;
+    }
+    // As the paths were always joined: an empty path takes no separator.
+    std::string path;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (!path.empty())
+            path += '/';
+        path += **it;
+    }
+    return path;
+}
+
+// Where an error is, for its message. Spelled out only when an error is logged, so a load
+// that goes well builds no path strings: an object ("Root/Child"), optionally followed by
+// `text` (": Type" for one of its components), or a field part under a parent place
+// (".name", ".name[i]").
+struct Where {
+    const GameObject* object = nullptr;
+    const GameObject* root = nullptr;
+    std::string_view component;  // appended as ": <component>" when not empty
+    std::string_view text;       // the place itself when there is no object ("(root)")
+    const Where* parent = nullptr;
+    long index = -1;
+
+    std::string str() const {
+        if (parent != nullptr) {
+            std::string s = parent->str() + "." + std::string(text);
+            if (index >= 0)
+                s += "[" + std::to_string(index) + "]";
+            return s;
+        }
+        std::string s = object != nullptr ? ObjectPath(*object, root) : std::string(text);
+        if (!component.empty())
+            s += ": " + std::string(component);
+        return s;
+    }
+    Where Field(std::string_view name, long i = -1) const {
+        Where w;
+        w.parent = this;
+        w.text = name;
+        w.index = i;
+        return w;
+    }
+};
+
 struct BuildContext {
     Scene& scene;
     std::string source;
@@ -56,9 +106,9 @@ struct BuildContext {
     std::vector<GameObject*> roots;
     struct Pending {
         Ref<Component> component;
-        const json* entry;
+        JsonValue entry;
         Ref<GameObject> root;
-        std::string where;
+        std::string_view type;
     };
     std::vector<Pending> pending;
 
@@ -76,30 +126,34 @@ class JsonFieldReader final : public FieldVisitor {
 public:
     enum class Pass { Values, References };
 
-    JsonFieldReader(const json& entry, BuildContext& ctx, std::string where, Pass pass,
+    JsonFieldReader(JsonValue entry, BuildContext& ctx, const Where& where, Pass pass,
                     GameObject* root)
-        : entry_(entry), ctx_(ctx), where_(std::move(where)), pass_(pass), root_(root) {}
+        : entry_(entry), ctx_(ctx), where_(where), pass_(pass), root_(root) {}
+
+    /// Whether the entry holds a reference (or records that may): only then does the
+    /// references pass have anything to read.
+    bool sawReferences() const { return sawReferences_; }
 
     void Field(std::string_view name, bool& v, const FieldInfo&) override {
-        if (const json* j = Value(name)) {
-            if (j->is_boolean())
-                v = j->get<bool>();
+        if (const auto j = Value(name)) {
+            if (j->isBool())
+                v = j->asBool();
             else
                 Bad(name, "expected true or false");
         }
     }
     void Field(std::string_view name, int& v, const FieldInfo&) override {
-        if (const json* j = Value(name))
+        if (const auto j = Value(name))
             ReadInt(name, *j, v);
     }
     void Field(std::string_view name, float& v, const FieldInfo&) override {
-        if (const json* j = Value(name))
+        if (const auto j = Value(name))
             ReadFloat(name, *j, v);
     }
     void Field(std::string_view name, std::string& v, const FieldInfo&) override {
-        if (const json* j = Value(name)) {
-            if (j->is_string())
-                v = j->get<std::string>();
+        if (const auto j = Value(name)) {
+            if (j->isString())
+                v = std::string(j->asString());
             else
                 Bad(name, "expected a string");
         }
@@ -122,35 +176,37 @@ public:
             v = EulerDegrees(euler);
     }
     void Field(std::string_view name, std::vector<int>& v, const FieldInfo&) override {
-        ReadList(name, v, [this, name](const json& j, int& out) { return ReadInt(name, j, out); });
+        ReadList(name, v,
+                 [this, name](const JsonValue& j, int& out) { return ReadInt(name, j, out); });
     }
     void Field(std::string_view name, std::vector<float>& v, const FieldInfo&) override {
         ReadList(name, v,
-                 [this, name](const json& j, float& out) { return ReadFloat(name, j, out); });
+                 [this, name](const JsonValue& j, float& out) { return ReadFloat(name, j, out); });
     }
     void Field(std::string_view name, std::vector<std::string>& v, const FieldInfo&) override {
-        ReadList(name, v, [this, name](const json& j, std::string& out) {
-            if (!j.is_string())
+        ReadList(name, v, [this, name](const JsonValue& j, std::string& out) {
+            if (!j.isString())
                 return Bad(name, "expected a list of strings");
-            out = j.get<std::string>();
+            out = std::string(j.asString());
             return true;
         });
     }
     void Field(std::string_view name, std::vector<Vector2>& v, const FieldInfo&) override {
-        ReadList(name, v, [this, name](const json& j, Vector2& out) {
+        ReadList(name, v, [this, name](const JsonValue& j, Vector2& out) {
             return ReadVectorValue(name, j, &out[0], 2, 2);
         });
     }
     void Field(std::string_view name, std::vector<Vector3>& v, const FieldInfo&) override {
-        ReadList(name, v, [this, name](const json& j, Vector3& out) {
+        ReadList(name, v, [this, name](const JsonValue& j, Vector3& out) {
             return ReadVectorValue(name, j, &out[0], 3, 3);
         });
     }
 
     void RefField(std::string_view name, RefSlot& slot, const FieldInfo&) override {
-        const json* j = Find(name);
-        if (j == nullptr)
+        const auto j = Find(name);
+        if (!j)
             return;
+        sawReferences_ = true;
         if (pass_ == Pass::Values) {
             CheckRefSyntax(name, *j);
         } else {
@@ -159,23 +215,25 @@ public:
     }
     void RefListField(std::string_view name, std::vector<RefSlot>& slots, const RefSlot& element,
                       const FieldInfo&) override {
-        const json* j = Find(name);
-        if (j == nullptr)
+        const auto j = Find(name);
+        if (!j)
             return;
-        if (!j->is_array()) {
+        if (!j->isArray()) {
             if (pass_ == Pass::Values)
                 Bad(name, "expected a list of references");
             return;
         }
+        sawReferences_ = true;
         if (pass_ == Pass::Values) {
-            for (const json& e : *j)
-                CheckRefSyntax(name, e);
+            for (std::size_t i = 0; i < j->size(); ++i)
+                CheckRefSyntax(name, (*j)[i]);
             return;
         }
         std::vector<RefSlot> read;
-        for (const json& e : *j) {
+        read.reserve(j->size());
+        for (std::size_t i = 0; i < j->size(); ++i) {
             RefSlot s = element;
-            s.target = Resolve(name, e, s);
+            s.target = Resolve(name, (*j)[i], s);
             read.push_back(s);
         }
         slots = std::move(read);
@@ -184,10 +242,10 @@ public:
                     const std::function<void(std::size_t)>& resize,
                     const std::function<void(std::size_t, FieldVisitor&)>& visit,
                     const FieldInfo&) override {
-        const json* j = Find(name);
-        if (j == nullptr)
+        const auto j = Find(name);
+        if (!j)
             return;
-        if (!j->is_array()) {
+        if (!j->isArray()) {
             if (pass_ == Pass::Values)
                 Bad(name, "expected a list of records");
             return;
@@ -196,78 +254,93 @@ public:
             resize(j->size());
         const std::size_t count = pass_ == Pass::Values ? j->size() : std::min(size, j->size());
         for (std::size_t i = 0; i < count; ++i) {
-            const json& e = (*j)[i];
-            const std::string where =
-                where_ + "." + std::string(name) + "[" + std::to_string(i) + "]";
-            if (!e.is_object()) {
+            const JsonValue e = (*j)[i];
+            const Where where = where_.Field(name, static_cast<long>(i));
+            if (!e.isObject()) {
                 if (pass_ == Pass::Values)
-                    ctx_.Error(where, "expected a record (a JSON object)");
+                    ctx_.Error(where.str(), "expected a record (a JSON object)");
                 continue;
             }
             JsonFieldReader nested(e, ctx_, where, pass_, root_);
             visit(i, nested);
             nested.ReportUnknown({});
+            sawReferences_ = sawReferences_ || nested.sawReferences();
         }
     }
     void Record(std::string_view name, const std::function<void(FieldVisitor&)>& visit,
                 const FieldInfo&) override {
-        const json* j = Find(name);
-        if (j == nullptr)
+        const auto j = Find(name);
+        if (!j)
             return;
-        if (!j->is_object()) {
+        if (!j->isObject()) {
             if (pass_ == Pass::Values)
                 Bad(name, "expected a record (a JSON object)");
             return;
         }
-        JsonFieldReader nested(*j, ctx_, where_ + "." + std::string(name), pass_, root_);
+        const Where where = where_.Field(name);
+        JsonFieldReader nested(*j, ctx_, where, pass_, root_);
         visit(nested);
         nested.ReportUnknown({});
+        sawReferences_ = sawReferences_ || nested.sawReferences();
     }
 
     /// Logs every key of the object that no field claimed (misspelt settings are errors).
     void ReportUnknown(std::initializer_list<std::string_view> allowed) {
-        if (pass_ != Pass::Values || !entry_.is_object())
+        if (pass_ != Pass::Values || !entry_.isObject())
             return;
-        for (auto it = entry_.begin(); it != entry_.end(); ++it) {
-            const std::string& key = it.key();
-            bool ok = used_.count(key) != 0;
+        for (std::size_t i = 0; i < entry_.size(); ++i) {
+            const std::string_view key = entry_.keyAt(i);
+            bool ok = Used(i);
             for (std::string_view a : allowed)
                 ok = ok || key == a;
             if (!ok)
-                ctx_.Error(where_, "unknown field '" + key + "'");
+                ctx_.Error(where_.str(), "unknown field '" + std::string(key) + "'");
         }
     }
 
 private:
-    const json* Find(std::string_view name) {
-        if (!entry_.is_object())
-            return nullptr;
-        auto it = entry_.find(std::string(name));
-        if (it == entry_.end())
-            return nullptr;
-        used_.insert(std::string(name));
-        return &*it;
+    std::optional<JsonValue> Find(std::string_view name) {
+        const std::optional<std::size_t> i = entry_.indexOf(name);
+        if (!i)
+            return std::nullopt;
+        MarkUsed(*i);
+        return entry_.valueAt(*i);
+    }
+    // Which members a field claimed: a bit each (objects beyond 64 members spill over).
+    void MarkUsed(std::size_t i) {
+        if (i < 64) {
+            used_ |= std::uint64_t{1} << i;
+            return;
+        }
+        if (usedMore_.size() <= i - 64)
+            usedMore_.resize(i - 63, false);
+        usedMore_[i - 64] = true;
+    }
+    bool Used(std::size_t i) const {
+        if (i < 64)
+            return (used_ >> i & 1) != 0;
+        return i - 64 < usedMore_.size() && usedMore_[i - 64];
     }
     // A plain setting: only in the values pass.
-    const json* Value(std::string_view name) {
-        const json* j = Find(name);
-        return pass_ == Pass::Values ? j : nullptr;
+    std::optional<JsonValue> Value(std::string_view name) {
+        const auto j = Find(name);
+        return pass_ == Pass::Values ? j : std::nullopt;
     }
     bool Bad(std::string_view name, const std::string& what) {
         if (pass_ == Pass::Values)
-            ctx_.Error(where_ + "." + std::string(name), what);
+            ctx_.Error(where_.str() + "." + std::string(name), what);
         return false;
     }
-    bool ReadInt(std::string_view name, const json& j, int& out) {
-        if (j.is_number_integer()) {
-            const auto wide = j.get<long long>();
-            if (wide < INT32_MIN || wide > INT32_MAX)
+    bool ReadInt(std::string_view name, const JsonValue& j, int& out) {
+        if (j.isInteger()) {
+            const std::optional<std::int64_t> wide = j.asInt64();
+            if (!wide || *wide < INT32_MIN || *wide > INT32_MAX)
                 return Bad(name, "integer out of range");
-            out = static_cast<int>(wide);
+            out = static_cast<int>(*wide);
             return true;
         }
-        if (j.is_number_float()) {
-            const double d = j.get<double>();
+        if (j.isNumber()) {
+            const double d = j.asDouble();
             if (std::floor(d) == d && d >= INT32_MIN && d <= INT32_MAX) {
                 out = static_cast<int>(d);
                 return true;
@@ -275,16 +348,16 @@ private:
         }
         return Bad(name, "expected an integer");
     }
-    bool ReadFloat(std::string_view name, const json& j, float& out) {
-        if (!j.is_number())
+    bool ReadFloat(std::string_view name, const JsonValue& j, float& out) {
+        if (!j.isNumber())
             return Bad(name, "expected a number");
         if (!NumberAsFloat(j, out))
             return Bad(name, "number out of range for a float");
         return true;
     }
-    bool ReadVectorValue(std::string_view name, const json& j, float* out, std::size_t minCount,
-                         std::size_t maxCount) {
-        if (!j.is_array() || j.size() < minCount || j.size() > maxCount) {
+    bool ReadVectorValue(std::string_view name, const JsonValue& j, float* out,
+                         std::size_t minCount, std::size_t maxCount) {
+        if (!j.isArray() || j.size() < minCount || j.size() > maxCount) {
             return Bad(name, minCount == maxCount
                                  ? "expected a list of " + std::to_string(minCount) + " numbers"
                                  : "expected a list of " + std::to_string(minCount) + " to " +
@@ -292,7 +365,7 @@ private:
         }
         float read[4] = {0, 0, 0, 0};
         for (std::size_t i = 0; i < j.size(); ++i) {
-            if (!j[i].is_number())
+            if (!j[i].isNumber())
                 return Bad(name, "expected numbers");
             if (!NumberAsFloat(j[i], read[i]))
                 return Bad(name, "number out of range for a float");
@@ -302,15 +375,15 @@ private:
         return true;
     }
     bool ReadVector(std::string_view name, float* out, std::size_t minCount, std::size_t maxCount) {
-        const json* j = Value(name);
-        return j != nullptr && ReadVectorValue(name, *j, out, minCount, maxCount);
+        const auto j = Value(name);
+        return j && ReadVectorValue(name, *j, out, minCount, maxCount);
     }
     template <class T, class ReadOne>
     void ReadList(std::string_view name, std::vector<T>& v, ReadOne readOne) {
-        const json* j = Value(name);
-        if (j == nullptr)
+        const auto j = Value(name);
+        if (!j)
             return;
-        if (!j->is_array()) {
+        if (!j->isArray()) {
             Bad(name, "expected a list");
             return;
         }
@@ -322,32 +395,33 @@ private:
         v = std::move(read);
     }
 
-    void CheckRefSyntax(std::string_view name, const json& j) {
-        if (j.is_null())
-            return;
-        if (j.is_object() && j.size() == 1 && (j.contains("ref") || j.contains("asset")) &&
-            j.begin()->is_string())
+    // {"ref": path} or {"asset": path}: one member, a string.
+    static bool IsRefObject(const JsonValue& j) {
+        return j.isObject() && j.size() == 1 && (j.keyAt(0) == "ref" || j.keyAt(0) == "asset") &&
+               j.valueAt(0).isString();
+    }
+    void CheckRefSyntax(std::string_view name, const JsonValue& j) {
+        if (j.isNull() || IsRefObject(j))
             return;
         Bad(name, "expected {\"ref\": \"Child/Path\"}, {\"asset\": \"Folder/name\"} or null");
     }
 
-    Ref<Object> Resolve(std::string_view name, const json& j, const RefSlot& slot) {
-        if (!j.is_object() || j.size() != 1 || !j.begin()->is_string())
+    Ref<Object> Resolve(std::string_view name, const JsonValue& j, const RefSlot& slot) {
+        if (!j.isObject() || j.size() != 1 || !j.valueAt(0).isString())
             return {};
-        const std::string target = j.begin()->get<std::string>();
-        const std::string field = where_ + "." + std::string(name);
-        const std::string typeName = TypeName(slot.type);
-        if (j.contains("ref")) {
+        const std::string target(j.valueAt(0).asString());
+        const auto field = [&] { return where_.str() + "." + std::string(name); };
+        if (j.keyAt(0) == "ref") {
             GameObject* object = FindInTemplate(target);
             if (object == nullptr) {
-                ctx_.Error(field,
+                ctx_.Error(field(),
                            "dangling reference '" + target + "': no such object in the template");
                 return {};
             }
             Object* picked = slot.pick != nullptr ? slot.pick(*object) : nullptr;
             if (picked == nullptr) {
-                ctx_.Error(field,
-                           "dangling reference '" + target + "': the object has no " + typeName);
+                ctx_.Error(field(), "dangling reference '" + target + "': the object has no " +
+                                        TypeName(slot.type));
                 return {};
             }
             return Ref<Object>(picked);
@@ -355,7 +429,7 @@ private:
         Ref<Object> asset = ctx_.scene.application().resources().Load(target);
         Object* loaded = asset.get();
         if (loaded == nullptr) {
-            ctx_.Error(field, "missing asset '" + target + "'");
+            ctx_.Error(field(), "missing asset '" + target + "'");
             return {};
         }
         if (slot.accepts != nullptr && slot.accepts(loaded))
@@ -365,7 +439,7 @@ private:
             if (Object* picked = slot.pick(*templateRoot))
                 return Ref<Object>(picked);
         }
-        ctx_.Error(field, "asset '" + target + "' is not a " + typeName);
+        ctx_.Error(field(), "asset '" + target + "' is not a " + TypeName(slot.type));
         return {};
     }
 
@@ -390,16 +464,18 @@ private:
         return nullptr;
     }
 
-    const json& entry_;
+    JsonValue entry_;
     BuildContext& ctx_;
-    std::string where_;
+    const Where& where_;
     Pass pass_;
     GameObject* root_;
-    std::set<std::string, std::less<>> used_;
+    std::uint64_t used_ = 0;
+    std::vector<bool> usedMore_;
+    bool sawReferences_ = false;
 };
 
-bool ReadVec3(const json& j, Vector3& out) {
-    if (!j.is_array() || j.size() != 3)
+bool ReadVec3(const JsonValue& j, Vector3& out) {
+    if (!j.isArray() || j.size() != 3)
         return false;
     Vector3 read(0);
     for (std::size_t i = 0; i < 3; ++i) {
@@ -410,44 +486,53 @@ bool ReadVec3(const json& j, Vector3& out) {
     return true;
 }
 
-void ApplyComponent(BuildContext& ctx, Component& component, const json& entry,
-                    const std::string& where, GameObject* root) {
+void ApplyComponent(BuildContext& ctx, Component& component, const JsonValue& entry,
+                    const Where& where, GameObject* root) {
     JsonFieldReader reader(entry, ctx, where, JsonFieldReader::Pass::Values, root);
     component.Fields(reader);
     reader.ReportUnknown({"type", "enabled"});
-    if (auto it = entry.find("enabled"); it != entry.end()) {
-        if (it->is_boolean())
-            component.setEnabled(it->get<bool>());
+    if (const auto enabled = entry.find("enabled")) {
+        if (enabled->isBool())
+            component.setEnabled(enabled->asBool());
         else
-            ctx.Error(where + ".enabled", "expected true or false");
+            ctx.Error(where.str() + ".enabled", "expected true or false");
     }
-    ctx.pending.push_back({Ref<Component>(&component), &entry, Ref<GameObject>(root), where});
+    // Only references are read again once the tree is complete.
+    if (reader.sawReferences())
+        ctx.pending.push_back(
+            {Ref<Component>(&component), entry, Ref<GameObject>(root), where.component});
 }
 
 // Deeper trees than this are refused: content never nests so deep, and the builder recurses.
 constexpr int kMaxDepth = 128;
 
-GameObject* BuildObject(BuildContext& ctx, const json& node, Transform* parent, GameObject* root,
-                        const std::string& parentPath, int depth = 0) {
-    const std::string fallbackWhere =
-        parentPath.empty() ? std::string("(root)") : parentPath + "/?";
+GameObject* BuildObject(BuildContext& ctx, const JsonValue& node, Transform* parent,
+                        GameObject* root, int depth = 0) {
+    // Before the object exists, errors name its parent's path ("" for a root).
+    const auto parentPath = [&] {
+        return root != nullptr ? ObjectPath(parent->gameObject(), root) : std::string();
+    };
+    const auto fallbackWhere = [&] {
+        const std::string path = parentPath();
+        return path.empty() ? std::string("(root)") : path + "/?";
+    };
     if (depth > kMaxDepth) {
-        ctx.Error(fallbackWhere,
+        ctx.Error(fallbackWhere(),
                   "objects nested deeper than " + std::to_string(kMaxDepth) + " levels");
         return nullptr;
     }
-    if (!node.is_object()) {
-        ctx.Error(fallbackWhere, "expected an object (a JSON object with \"name\")");
+    if (!node.isObject()) {
+        ctx.Error(fallbackWhere(), "expected an object (a JSON object with \"name\")");
         return nullptr;
     }
     std::string name = "GameObject";
     bool named = false;
-    if (auto it = node.find("name"); it != node.end()) {
-        if (it->is_string()) {
-            name = it->get<std::string>();
+    if (const auto value = node.find("name")) {
+        if (value->isString()) {
+            name = std::string(value->asString());
             named = true;
         } else {
-            ctx.Error(fallbackWhere, "\"name\" must be a string");
+            ctx.Error(fallbackWhere(), "\"name\" must be a string");
         }
     }
     const bool isRoot = root == nullptr;
@@ -455,15 +540,20 @@ GameObject* BuildObject(BuildContext& ctx, const json& node, Transform* parent, 
     // Either a copy of another template or a new object.
     GameObject* object = nullptr;
     bool fromTemplate = false;
-    if (auto it = node.find("template"); it != node.end()) {
-        const std::string where = parentPath.empty() ? name : parentPath + "/" + name;
+    if (const auto templatePath = node.find("template")) {
+        const auto where = [&] {
+            const std::string path = parentPath();
+            return path.empty() ? name : path + "/" + name;
+        };
         GameObject* original = nullptr;
-        if (!it->is_string()) {
-            ctx.Error(where, "\"template\" must be a resource path");
+        if (!templatePath->isString()) {
+            ctx.Error(where(), "\"template\" must be a resource path");
         } else {
-            original = ctx.scene.application().resources().Load<GameObject>(it->get<std::string>());
+            original =
+                ctx.scene.application().resources().Load<GameObject>(templatePath->asString());
             if (original == nullptr)
-                ctx.Error(where, "missing template '" + it->get<std::string>() + "'");
+                ctx.Error(where(),
+                          "missing template '" + std::string(templatePath->asString()) + "'");
         }
         if (original != nullptr) {
             object = &ObjectCopier::CopyHeld(ctx.scene, *original, parent);
@@ -475,54 +565,57 @@ GameObject* BuildObject(BuildContext& ctx, const json& node, Transform* parent, 
         }
     }
     if (object == nullptr) {
-        object = isRoot ? &ObjectFactory::CreateHeld(ctx.scene, name, parent)
-                        : &ctx.scene.CreateGameObject(name, parent);
+        object = isRoot ? &ObjectFactory::CreateHeld(ctx.scene, std::move(name), parent)
+                        : &ctx.scene.CreateGameObject(std::move(name), parent);
     }
     if (isRoot) {
         root = object;
         ctx.roots.push_back(object);
     }
-    const std::string where =
-        parentPath.empty() ? object->name() : parentPath + "/" + object->name();
+    Where where;
+    where.object = object;
+    where.root = root;
 
-    for (auto it = node.begin(); it != node.end(); ++it) {
-        const std::string& key = it.key();
-        const json& value = it.value();
+    for (std::size_t i = 0; i < node.size(); ++i) {
+        const std::string_view key = node.keyAt(i);
+        const JsonValue value = node.valueAt(i);
         if (key == "name" || key == "template" || key == "components" || key == "children")
             continue;
         if (key == "tag") {
-            if (!value.is_string()) {
-                ctx.Error(where, "\"tag\" must be a string");
+            if (!value.isString()) {
+                ctx.Error(where.str(), "\"tag\" must be a string");
                 continue;
             }
-            const std::string tag = value.get<std::string>();
+            const std::string_view tag = value.asString();
             if (!ctx.scene.application().tagsAndLayers().IsTagDefined(tag)) {
-                ctx.Warning(where, "tag '" + tag + "' is not defined in ProjectSettings.json");
+                ctx.Warning(where.str(), "tag '" + std::string(tag) +
+                                             "' is not defined in ProjectSettings.json");
             }
-            object->setTag(tag);
+            object->setTag(std::string(tag));
         } else if (key == "layer") {
-            if (value.is_number_integer() && value.get<int>() >= 0 && value.get<int>() < 32) {
-                object->setLayer(value.get<int>());
-            } else if (value.is_string()) {
-                if (auto layer = ctx.scene.application().tagsAndLayers().LayerIndex(
-                        value.get<std::string>())) {
+            const std::optional<std::int64_t> index = value.asInt64();
+            if (value.isInteger() && index && *index >= 0 && *index < 32) {
+                object->setLayer(static_cast<int>(*index));
+            } else if (value.isString()) {
+                if (auto layer =
+                        ctx.scene.application().tagsAndLayers().LayerIndex(value.asString())) {
                     object->setLayer(*layer);
                 } else {
-                    ctx.Error(where, "unknown layer '" + value.get<std::string>() + "'");
+                    ctx.Error(where.str(), "unknown layer '" + std::string(value.asString()) + "'");
                 }
             } else {
-                ctx.Error(where, "\"layer\" must be a layer name or a number 0..31");
+                ctx.Error(where.str(), "\"layer\" must be a layer name or a number 0..31");
             }
         } else if (key == "active") {
-            if (value.is_boolean())
-                ObjectFactory::SetActiveSelfQuiet(*object, value.get<bool>());
+            if (value.isBool())
+                ObjectFactory::SetActiveSelfQuiet(*object, value.asBool());
             else
-                ctx.Error(where, "\"active\" must be true or false");
+                ctx.Error(where.str(), "\"active\" must be true or false");
         } else if (key == "position" || key == "rotation" || key == "scale") {
             Vector3 v;
             if (!ReadVec3(value, v)) {
-                ctx.Error(where,
-                          "\"" + key + "\" must be a list of 3 numbers within the float range");
+                ctx.Error(where.str(), "\"" + std::string(key) +
+                                           "\" must be a list of 3 numbers within the float range");
                 continue;
             }
             Transform& t = object->transform();
@@ -533,21 +626,24 @@ GameObject* BuildObject(BuildContext& ctx, const json& node, Transform* parent, 
             else
                 t.setLocalScale(v);
         } else {
-            ctx.Error(where, "unknown key '" + key + "'");
+            ctx.Error(where.str(), "unknown key '" + std::string(key) + "'");
         }
     }
 
-    if (auto it = node.find("components"); it != node.end()) {
-        if (!it->is_array()) {
-            ctx.Error(where, "\"components\" must be a list");
+    if (const auto components = node.find("components")) {
+        if (!components->isArray()) {
+            ctx.Error(where.str(), "\"components\" must be a list");
         } else {
-            for (const json& entry : *it) {
-                if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
-                    ctx.Error(where, "a component needs a \"type\" string");
+            for (std::size_t i = 0; i < components->size(); ++i) {
+                const JsonValue entry = (*components)[i];
+                const std::optional<JsonValue> typeValue = entry.find("type");
+                if (!typeValue || !typeValue->isString()) {
+                    ctx.Error(where.str(), "a component needs a \"type\" string");
                     continue;
                 }
-                const std::string type = entry["type"].get<std::string>();
-                const std::string componentWhere = where + ": " + type;
+                const std::string_view type = typeValue->asString();
+                Where componentWhere = where;
+                componentWhere.component = type;
                 if (type == Transform::kTypeName) {
                     ApplyComponent(ctx, object->transform(), entry, componentWhere, root);
                     continue;
@@ -564,7 +660,8 @@ GameObject* BuildObject(BuildContext& ctx, const json& node, Transform* parent, 
                 if (component == nullptr) {
                     std::unique_ptr<Component> made = ComponentRegistry::Instance().Create(type);
                     if (!made) {
-                        ctx.Error(where, "unknown component type '" + type + "'");
+                        ctx.Error(where.str(),
+                                  "unknown component type '" + std::string(type) + "'");
                         continue;
                     }
                     component = &object->AddComponentInstance(std::move(made));
@@ -574,12 +671,12 @@ GameObject* BuildObject(BuildContext& ctx, const json& node, Transform* parent, 
         }
     }
 
-    if (auto it = node.find("children"); it != node.end()) {
-        if (!it->is_array()) {
-            ctx.Error(where, "\"children\" must be a list");
+    if (const auto children = node.find("children")) {
+        if (!children->isArray()) {
+            ctx.Error(where.str(), "\"children\" must be a list");
         } else {
-            for (const json& child : *it)
-                BuildObject(ctx, child, &object->transform(), root, where, depth + 1);
+            for (std::size_t i = 0; i < children->size(); ++i)
+                BuildObject(ctx, (*children)[i], &object->transform(), root, depth + 1);
         }
     }
     return object;
@@ -588,35 +685,41 @@ GameObject* BuildObject(BuildContext& ctx, const json& node, Transform* parent, 
 }  // namespace
 
 bool IsValidJson(std::string_view text) {
-    return json::accept(text);
+    return JsonDocument::Parse(text).has_value();
 }
 
 std::vector<GameObject*> BuildFromJson(Scene& scene, std::string_view text, std::string_view source,
                                        const TemplateBuildOptions& options) {
-    json document;
-    try {
-        document = json::parse(text);
-    } catch (const json::exception& e) {
-        Log::Error(std::string(source) + ": not valid JSON: " + e.what());
+    const std::optional<JsonDocument> document = JsonDocument::Parse(text);
+    if (!document) {
+        // The error itself, in the words of a full JSON library.
+        std::string what = "not valid JSON";
+        try {
+            const json parsed = json::parse(text);
+            (void)parsed;
+        } catch (const json::exception& e) {
+            what += ": ";
+            what += e.what();
+        }
+        Log::Error(std::string(source) + ": " + what);
         return {};
     }
-    return BuildFromJsonDocument(scene, document, source, options);
+    return BuildFromJsonDocument(scene, document->root(), source, options);
 }
 
-std::vector<GameObject*> BuildFromJsonDocument(Scene& scene, const json& document,
+std::vector<GameObject*> BuildFromJsonDocument(Scene& scene, const JsonValue& document,
                                                std::string_view source,
                                                const TemplateBuildOptions& options) {
     BuildContext ctx{scene, std::string(source), options, {}, {}};
-    if (document.is_object() && document.contains("objects")) {
-        const json& objects = document["objects"];
-        if (!objects.is_array()) {
+    if (const auto objects = document.find("objects")) {
+        if (!objects->isArray()) {
             ctx.Error("(file)", "\"objects\" must be a list");
             return {};
         }
-        for (const json& node : objects)
-            BuildObject(ctx, node, options.parent, nullptr, "");
+        for (std::size_t i = 0; i < objects->size(); ++i)
+            BuildObject(ctx, (*objects)[i], options.parent, nullptr);
     } else {
-        BuildObject(ctx, document, options.parent, nullptr, "");
+        BuildObject(ctx, document, options.parent, nullptr);
     }
     if (options.asAsset) {
         for (GameObject* root : ctx.roots)
@@ -631,7 +734,11 @@ std::vector<GameObject*> BuildFromJsonDocument(Scene& scene, const json& documen
         Component* component = p.component.get();
         if (component == nullptr)
             continue;
-        JsonFieldReader reader(*p.entry, ctx, p.where, JsonFieldReader::Pass::References,
+        Where where;
+        where.object = &component->gameObject();
+        where.root = p.root.get();
+        where.component = p.type;
+        JsonFieldReader reader(p.entry, ctx, where, JsonFieldReader::Pass::References,
                                p.root.get());
         component->Fields(reader);
     }

@@ -4,14 +4,14 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "JsonDocument.h"
 #include "Template.h"
 
 namespace engine {
 
-/// BuildFromJson over a parsed document (see Template.h); the document is read, not kept.
-std::vector<GameObject*> BuildFromJsonDocument(Scene& scene, const nlohmann::json& document,
+/// BuildFromJson over a parsed document (see Template.h); the document must outlive the call
+/// and is not kept.
+std::vector<GameObject*> BuildFromJsonDocument(Scene& scene, const JsonValue& document,
                                                std::string_view source,
                                                const TemplateBuildOptions& options);
 

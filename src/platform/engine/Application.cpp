@@ -15,9 +15,9 @@
 
 namespace engine {
 
-namespace {
+Application* detail::gCurrentApplication = nullptr;
 
-Application* gCurrent = nullptr;
+namespace {
 
 std::string DefaultPlatform() {
 #if defined(__ANDROID__)
@@ -87,8 +87,8 @@ ApplicationOptions ParseApplicationOptions(int argc, char** argv) {
 
 Application::Application(ApplicationOptions options)
     : options_(std::move(options)), random_(options_.seed) {
-    previous_ = gCurrent;
-    gCurrent = this;
+    previous_ = detail::gCurrentApplication;
+    detail::gCurrentApplication = this;
     platform_ = options_.platform.empty() ? DefaultPlatform() : options_.platform;
     contentDir_ = options_.contentDir;
     if (contentDir_.empty())
@@ -113,17 +113,8 @@ Application::~Application() {
     scene_.reset();
     resources_.reset();
     preferences_.reset();
-    if (gCurrent == this)
-        gCurrent = previous_;
-}
-
-Application& Application::Current() {
-    assert(gCurrent != nullptr && "no Application exists");
-    return *gCurrent;
-}
-
-bool Application::HasCurrent() {
-    return gCurrent != nullptr;
+    if (detail::gCurrentApplication == this)
+        detail::gCurrentApplication = previous_;
 }
 
 // The frame order is documented on the declaration (Application.h); each numbered step below

@@ -1,6 +1,7 @@
 #pragma once
 // Application: one running program: its scene, clock, random stream, resources, preferences
 // and input. Static facades (Time, Random, Physics, Input, ...) act on Application::Current().
+#include <cassert>  // Current() on no application is a programming error
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,6 +34,12 @@ struct ApplicationOptions {
 /// left for the app.
 ApplicationOptions ParseApplicationOptions(int argc, char** argv);
 
+class Application;
+namespace detail {
+/// The application Current() answers (the facades read it on every call, so it is inline).
+extern Application* gCurrentApplication;
+}  // namespace detail
+
 class Application {
 public:
     explicit Application(ApplicationOptions options = {});
@@ -41,8 +48,11 @@ public:
     Application& operator=(const Application&) = delete;
 
     /// The application made last and still alive; programming error if none.
-    static Application& Current();
-    static bool HasCurrent();
+    static Application& Current() {
+        assert(detail::gCurrentApplication != nullptr && "no Application exists");
+        return *detail::gCurrentApplication;
+    }
+    static bool HasCurrent() { return detail::gCurrentApplication != nullptr; }
 
     /// One frame of dt seconds (unscaled). The frame order:
     ///  1. time advances (scaled by timeScale, unscaled too); input and touch events are read

@@ -50,10 +50,6 @@ void Component::operator delete(void* p, std::size_t size, std::align_val_t alig
     ::operator delete(p, size, alignment);
 }
 
-Transform& Component::transform() const {
-    return gameObject_->transform();
-}
-
 const std::string& Component::name() const {
     static const std::string kDetached;
     return gameObject_ != nullptr ? gameObject_->name() : kDetached;
@@ -69,10 +65,6 @@ void Component::setEnabled(bool enabled) {
     enabled_ = enabled;
     if (gameObject_ != nullptr)
         gameObject_->RefreshComponent(*this);
-}
-
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && !destroyed_ && gameObject_ != nullptr && gameObject_->activeInHierarchy();
 }
 
 void Component::Fields(FieldVisitor& visitor) {

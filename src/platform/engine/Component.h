@@ -41,14 +41,16 @@ public:
     static void operator delete(void* p, std::size_t size, std::align_val_t alignment) noexcept;
 
     GameObject& gameObject() const { return *gameObject_; }
-    Transform& transform() const;
+    Transform& transform() const { return *transform_; }
     const std::string& name() const override;
     bool CompareTag(std::string_view tag) const;
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
     /// Enabled, and its object active in the hierarchy.
-    bool isActiveAndEnabled() const;
+    bool isActiveAndEnabled() const {
+        return enabled_ && !destroyed_ && objectActive_ != nullptr && *objectActive_;
+    }
 
     /// The name this type is registered under in the ComponentRegistry (used in templates).
     virtual std::string_view typeName() const = 0;
@@ -115,6 +117,10 @@ private:
     friend class Scene;
     friend class ComponentLifecycle;
     GameObject* gameObject_ = nullptr;  // owner; always outlives the component
+    // The owner's Transform and activeInHierarchy flag, set on attach: the per-frame passes ask
+    // for both all the time, and GameObject is incomplete here.
+    Transform* transform_ = nullptr;
+    const bool* objectActive_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
@@ -139,6 +145,25 @@ std::uint32_t TypeIdOf() {
     return id;
 }
 
+/// Per exact type id, whether that type is a T: 0 unknown, 1 yes, 2 no. A variable rather
+/// than a function-local static, so a lookup pays no initialisation guard.
+template <class T>
+inline std::vector<std::uint8_t> gIsAKnown;
+
+/// The slow path of IsA: one dynamic_cast, remembered for the exact type.
+template <class T>
+[[gnu::noinline]] bool LearnIsA(const Component& c) {
+    const bool yes = dynamic_cast<const T*>(&c) != nullptr;
+    const std::uint32_t id = c.exactTypeId();
+    if (id == 0)
+        return yes;
+    std::vector<std::uint8_t>& known = gIsAKnown<T>;
+    if (id >= known.size())
+        known.resize(id + 1, 0);
+    known[id] = yes ? 1 : 2;
+    return yes;
+}
+
 /// Whether `c` is a T (exactly or by derivation). A final T needs one comparison; otherwise
 /// the answer per exact type is remembered after one dynamic_cast.
 template <class T>
@@ -148,17 +173,11 @@ bool IsA(const Component& c) {
     } else if constexpr (std::is_final_v<T>) {
         return c.exactTypeId() == TypeIdOf<T>();
     } else {
-        static std::vector<std::uint8_t> known;  // per exact type id: 0 unknown, 1 yes, 2 no
+        const std::vector<std::uint8_t>& known = gIsAKnown<T>;
         const std::uint32_t id = c.exactTypeId();
         if (id < known.size() && known[id] != 0)
             return known[id] == 1;
-        const bool yes = dynamic_cast<const T*>(&c) != nullptr;
-        if (id == 0)
-            return yes;
-        if (id >= known.size())
-            known.resize(id + 1, 0);
-        known[id] = yes ? 1 : 2;
-        return yes;
+        return LearnIsA<T>(c);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "GameObject.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 #include "../assets/ComponentRegistry.h"
 #include "Log.h"
@@ -61,12 +63,25 @@ void GameObject::CollectActiveChanges(bool parentActive, std::vector<Ref<GameObj
 }
 
 void GameObject::RefreshComponents() {
-    // Callbacks may add or destroy components and children: walk a snapshot through handles.
-    std::vector<Ref<Component>> components;
-    components.reserve(components_.size());
-    for (const auto& c : components_)
-        components.emplace_back(c.get());
-    for (const Ref<Component>& c : components) {
+    // The Transform (always first) has no lifecycle calls: an object with nothing else (most
+    // of a level) has nothing to do.
+    if (components_.size() <= 1)
+        return;
+    // Callbacks may add or destroy components and children: walk a snapshot through handles,
+    // on the stack for the usual handful of components.
+    constexpr std::size_t kInline = 8;
+    std::array<Ref<Component>, kInline> inlineSnapshot;
+    std::vector<Ref<Component>> heapSnapshot;
+    std::span<Ref<Component>> snapshot;
+    if (components_.size() <= kInline) {
+        snapshot = std::span(inlineSnapshot).first(components_.size());
+    } else {
+        heapSnapshot.resize(components_.size());
+        snapshot = heapSnapshot;
+    }
+    for (std::size_t i = 0; i < components_.size(); ++i)
+        snapshot[i] = Ref<Component>(components_[i].get());
+    for (const Ref<Component>& c : snapshot) {
         if (Component* component = c.get())
             RefreshComponent(*component);
     }
@@ -95,17 +110,22 @@ void GameObject::RefreshComponent(Component& c) {
 }
 
 Component& GameObject::Attach(std::unique_ptr<Component> component) {
-    if (transform_ != nullptr && dynamic_cast<Transform*>(component.get()) != nullptr) {
+    // Transform is final: its exact type id says whether this is one, without a dynamic_cast.
+    static_assert(std::is_final_v<Transform>);
+    const std::uint32_t typeId = detail::TypeIdFor(typeid(*component));
+    if (transform_ != nullptr && typeId == detail::TypeIdOf<Transform>()) {
         Log::Error("AddComponent: '" + name_ +
                    "' already has its Transform; an object has exactly one");
         return *transform_;
     }
     Component& c = *component;
     c.gameObject_ = this;
-    c.exactTypeId_ = detail::TypeIdFor(typeid(c));
+    c.exactTypeId_ = typeId;
     components_.push_back(std::move(component));
     if (transform_ == nullptr)
         transform_ = static_cast<Transform*>(&c);
+    c.transform_ = transform_;
+    c.objectActive_ = &activeInHierarchy_;
     RefreshComponent(c);
     return c;
 }

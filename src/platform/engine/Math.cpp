@@ -1,7 +1,9 @@
 #include "Math.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -20,13 +22,23 @@ float Wrap360(float degrees) {
     return d;
 }
 
+// glm::angleAxis, with an angle of exactly +0 answered without the trigonometry: sin(+0) is
+// +0 and cos(+0) is 1 exactly, so the result has the same bits. Animated bones mostly turn
+// about one axis, so most calls of EulerDegrees have two such angles.
+[[gnu::always_inline]] inline Quaternion AngleAxis(float angle, const Vector3& axis) {
+    const float half = angle * 0.5f;
+    if (std::bit_cast<std::uint32_t>(half) == 0)
+        return Quaternion(1.0f, axis * half);
+    return Quaternion(std::cos(half), axis * std::sin(half));
+}
+
 }  // namespace
 
 Quaternion EulerDegrees(const Vector3& degrees) {
     const Vector3 r = glm::radians(degrees);
-    const Quaternion qx = glm::angleAxis(r.x, Vector3(1, 0, 0));
-    const Quaternion qy = glm::angleAxis(r.y, Vector3(0, 1, 0));
-    const Quaternion qz = glm::angleAxis(r.z, Vector3(0, 0, 1));
+    const Quaternion qx = AngleAxis(r.x, Vector3(1, 0, 0));
+    const Quaternion qy = AngleAxis(r.y, Vector3(0, 1, 0));
+    const Quaternion qz = AngleAxis(r.z, Vector3(0, 0, 1));
     return qy * qx * qz;  // z first, then x, then y
 }
 

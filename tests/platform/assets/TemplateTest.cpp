@@ -98,6 +98,8 @@ TEST_F(TemplateTest, LoadErrorsNameTheFileTheObjectAndTheFieldAndTheRestStillLoa
         {R"({"type": "Nope"})", "Root/Kid: unknown component type 'Nope'"},
         {R"({"type": "Sample", "count": "seven"})", "Root/Kid: Sample.count: expected an integer"},
         {R"({"type": "Sample", "count": 1.5})", "Root/Kid: Sample.count: expected an integer"},
+        {R"({"type": "Sample", "count": 18446744073709551615})",
+         "Root/Kid: Sample.count: integer out of range"},
         {R"({"type": "Sample", "speed": true})", "Root/Kid: Sample.speed: expected a number"},
         {R"({"type": "Sample", "speed": 1e39})",
          "Root/Kid: Sample.speed: number out of range for a float"},
@@ -144,6 +146,8 @@ TEST_F(TemplateTest, ObjectLevelErrorsAreNamedToo) {
     };
     const Case cases[] = {
         {R"({"name": "A", "layer": "Lava"})", "A: unknown layer 'Lava'"},
+        {R"({"name": "A", "layer": 4294967297})",
+         "A: \"layer\" must be a layer name or a number 0..31"},
         {R"({"name": "A", "position": [1, "x", 3]})",
          "A: \"position\" must be a list of 3 numbers"},
         {R"({"name": "A", "scale": [1, 4e38, 1]})",
@@ -203,6 +207,34 @@ TEST_F(TemplateTest, InstantiateMakesOneDeepCopyWithInternalReferencesRemapped) 
     EXPECT_EQ(original->GetComponent<Sample>()->count, 3);
     EXPECT_EQ(scene().Find("Rider"), nullptr);
     EXPECT_EQ(scene().Find("Rider(Clone)/Seat"), &seat);
+}
+
+// Lists an extra setting only while `wide` (not a setting itself) is on: a copy of a wide one
+// does not visit its fields the way the original did.
+class Drifting final : public engine::ComponentOf<Drifting> {
+public:
+    static constexpr std::string_view kTypeName = "Drifting";
+    void Fields(engine::FieldVisitor& v) override {
+        if (wide)
+            v.Field("extra", extra);
+        v.Field("value", value);
+    }
+    bool wide = false;
+    int extra = 0;
+    float value = 0;
+};
+
+TEST_F(TemplateTest, ACopyWhoseFieldsDoNotLineUpKeepsItsDefaultsAndSaysWhich) {
+    GameObject& original = scene().CreateGameObject("Drifter");
+    Drifting& d = original.AddComponent<Drifting>();
+    d.wide = true;
+    d.extra = 5;
+    d.value = 2.5f;
+    GameObject& copy = scene().Instantiate(original);
+    EXPECT_EQ(copy.GetComponent<Drifting>()->value, 0.0f);
+    EXPECT_EQ(log().Count(engine::LogLevel::Error,
+                          "Instantiate: Drifting of 'Drifter': field 'value' does not line up"),
+              1);
 }
 
 TEST_F(TemplateTest, InstantiatingALiveObjectCopiesItsCurrentStateTheSameWay) {

@@ -66,5 +66,14 @@ TEST_F(ComponentLookupTest, LookAlikeTypesFromAnotherFileAreNotConfused) {
     EXPECT_TRUE(HasOtherTwin(theirs));
 }
 
+TEST_F(ComponentLookupTest, ASecondTransformIsRefusedAndTheObjectKeepsItsOwn) {
+    engine::GameObject& o = Create("o");
+    o.AddComponent<Circle>();
+    EXPECT_EQ(&o.AddComponent<engine::Transform>(), &o.transform());
+    EXPECT_EQ(o.AddComponent("Transform"), &o.transform());
+    EXPECT_EQ(o.components().size(), 2u);
+    EXPECT_EQ(log().Count(engine::LogLevel::Error, "'o' already has its Transform"), 2);
+}
+
 }  // namespace
 }  // namespace enginetest

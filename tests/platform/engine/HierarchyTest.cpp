@@ -1,4 +1,6 @@
 // Transforms, parenting, sibling order, lookups, hide flags, Ref handles and scene loads.
+#include <bit>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 
@@ -347,6 +349,29 @@ TEST_F(HierarchyTest, EulerAnglesRoundTripInZxyOrder) {
     // Yaw is applied last: pitching down then yawing 90° looks along +x, tilted down.
     const Vector3 forward = engine::EulerDegrees({45, 90, 0}) * Vector3(0, 0, 1);
     EXPECT_THAT(forward, Near(Vector3(std::sqrt(0.5f), -std::sqrt(0.5f), 0)));
+}
+
+// Zero angles skip their trigonometry: the result must keep every bit (signed zeros too) of
+// the plain product of the three axis rotations.
+TEST_F(HierarchyTest, EulerDegreesIsBitForBitTheProductOfItsAxisRotations) {
+    const float angles[] = {0.0f,  -0.0f,  1e-40f, -1e-40f, 1e-7f,
+                            30.0f, -90.0f, 180.0f, 359.9f,  1e6f};
+    for (float x : angles) {
+        for (float y : angles) {
+            for (float z : angles) {
+                const Vector3 r = glm::radians(Vector3(x, y, z));
+                const Quaternion expected = glm::angleAxis(r.y, Vector3(0, 1, 0)) *
+                                            glm::angleAxis(r.x, Vector3(1, 0, 0)) *
+                                            glm::angleAxis(r.z, Vector3(0, 0, 1));
+                const Quaternion q = engine::EulerDegrees({x, y, z});
+                for (int i = 0; i < 4; ++i) {
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(q[i]),
+                              std::bit_cast<std::uint32_t>(expected[i]))
+                        << x << "," << y << "," << z << " component " << i;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,480 @@
+#include "JsonDocument.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <clocale>  // localeconv: the decimal point strtod expects, as nlohmann feeds it
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace engine {
+
+using Kind = JsonValue::Kind;
+
+// One pass over the text with an explicit stack of open containers (no recursion, so any
+// depth parses). Elements and members of an open container wait in scratch lists and move
+// into the document's flat arrays, contiguous, when it closes.
+class JsonParser {
+public:
+    JsonParser(std::string_view text, JsonDocument& doc)
+        : p_(text.data()), end_(text.data() + text.size()), doc_(doc) {
+        doc_.chars_.reserve(text.size());
+        doc_.nodes_.reserve(text.size() / 16 + 4);
+    }
+
+    bool Run() {
+        SkipByteOrderMark();
+        SkipSpace();
+        if (!BeginValue())
+            return false;
+        while (!stack_.empty()) {
+            SkipSpace();
+            if (p_ == end_)
+                return false;
+            Frame& frame = stack_.back();
+            const char close = frame.object ? '}' : ']';
+            if (frame.fresh) {
+                frame.fresh = false;
+                if (*p_ == close) {
+                    ++p_;
+                    Close();
+                    continue;
+                }
+            } else if (*p_ == close) {
+                ++p_;
+                Close();
+                continue;
+            } else if (*p_ == ',') {
+                ++p_;
+                SkipSpace();
+            } else {
+                return false;
+            }
+            const auto next = static_cast<std::uint32_t>(doc_.nodes_.size());
+            if (frame.object) {
+                std::uint32_t keyOffset = 0;
+                std::uint32_t keyLength = 0;
+                if (p_ == end_ || *p_ != '"' || !ParseString(keyOffset, keyLength))
+                    return false;
+                SkipSpace();
+                if (p_ == end_ || *p_ != ':')
+                    return false;
+                ++p_;
+                SkipSpace();
+                members_.push_back({keyOffset, keyLength, next});
+            } else {
+                elements_.push_back(next);
+            }
+            if (!BeginValue())  // may push a frame: `frame` is not used past this point
+                return false;
+        }
+        SkipSpace();
+        return p_ == end_;
+    }
+
+private:
+    struct Frame {
+        std::uint32_t node;
+        std::uint32_t scratchStart;
+        bool object;
+        bool fresh;  // nothing read inside yet
+    };
+
+    void SkipByteOrderMark() {
+        if (end_ - p_ >= 3 && static_cast<unsigned char>(p_[0]) == 0xEF &&
+            static_cast<unsigned char>(p_[1]) == 0xBB && static_cast<unsigned char>(p_[2]) == 0xBF)
+            p_ += 3;
+    }
+    // Indented files are mostly spaces between the values: one table lookup a character.
+    static constexpr std::array<bool, 256> kSpace = [] {
+        std::array<bool, 256> table{};
+        table[' '] = table['\n'] = table['\r'] = table['\t'] = true;
+        return table;
+    }();
+    void SkipSpace() {
+        while (p_ != end_ && kSpace[static_cast<unsigned char>(*p_)])
+            ++p_;
+    }
+
+    JsonDocument::Node& NewNode(Kind kind) {
+        JsonDocument::Node& node = doc_.nodes_.emplace_back();
+        node.kind = kind;
+        return node;
+    }
+
+    // A value starting at p_: scalars are read whole, containers are opened.
+    bool BeginValue() {
+        if (p_ == end_)
+            return false;
+        switch (*p_) {
+            case '{':
+            case '[': {
+                const bool object = *p_ == '{';
+                ++p_;
+                const auto node = static_cast<std::uint32_t>(doc_.nodes_.size());
+                NewNode(object ? Kind::Object : Kind::Array);
+                const auto scratch =
+                    static_cast<std::uint32_t>(object ? members_.size() : elements_.size());
+                stack_.push_back({node, scratch, object, true});
+                return true;
+            }
+            case '"': {
+                std::uint32_t offset = 0;
+                std::uint32_t length = 0;
+                if (!ParseString(offset, length))
+                    return false;
+                JsonDocument::Node& node = NewNode(Kind::String);
+                node.first = offset;
+                node.count = length;
+                return true;
+            }
+            case 't':
+                return Literal("true", Kind::Bool, true);
+            case 'f':
+                return Literal("false", Kind::Bool, false);
+            case 'n':
+                return Literal("null", Kind::Null, false);
+            default:
+                return ParseNumber();
+        }
+    }
+
+    bool Literal(std::string_view word, Kind kind, bool flag) {
+        if (static_cast<std::size_t>(end_ - p_) < word.size() ||
+            std::string_view(p_, word.size()) != word)
+            return false;
+        p_ += word.size();
+        NewNode(kind).flag = flag;
+        return true;
+    }
+
+    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+    bool ParseNumber() {
+        const char* start = p_;
+        bool whole = true;
+        if (p_ != end_ && *p_ == '-')
+            ++p_;
+        if (p_ == end_ || !IsDigit(*p_))
+            return false;
+        if (*p_ == '0') {
+            ++p_;
+        } else {
+            while (p_ != end_ && IsDigit(*p_))
+                ++p_;
+        }
+        if (p_ != end_ && *p_ == '.') {
+            whole = false;
+            ++p_;
+            if (p_ == end_ || !IsDigit(*p_))
+                return false;
+            while (p_ != end_ && IsDigit(*p_))
+                ++p_;
+        }
+        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+            whole = false;
+            ++p_;
+            if (p_ != end_ && (*p_ == '+' || *p_ == '-'))
+                ++p_;
+            if (p_ == end_ || !IsDigit(*p_))
+                return false;
+            while (p_ != end_ && IsDigit(*p_))
+                ++p_;
+        }
+        // Whole numbers that fit 64 bits are integers; larger ones become doubles.
+        if (whole) {
+            if (*start == '-') {
+                std::int64_t value = 0;
+                if (std::from_chars(start, p_, value).ec == std::errc()) {
+                    NewNode(Kind::Integer).integer = value;
+                    return true;
+                }
+            } else {
+                std::uint64_t value = 0;
+                if (std::from_chars(start, p_, value).ec == std::errc()) {
+                    NewNode(Kind::Unsigned).unsignedValue = value;
+                    return true;
+                }
+            }
+        }
+        double value = 0;
+        if (std::from_chars(start, p_, value).ec != std::errc()) {
+            // Beyond the double range: strtod's overflow or rounded-down value, as nlohmann.
+            std::string token(start, p_);
+            const char point = *std::localeconv()->decimal_point;
+            std::replace(token.begin(), token.end(), '.', point);
+            value = std::strtod(token.c_str(), nullptr);
+        }
+        if (!std::isfinite(value))
+            return false;  // a number overflow is an error, not infinity
+        NewNode(Kind::Float).number = value;
+        return true;
+    }
+
+    static int HexDigit(char c) {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+    // Four hex digits after "\u"; -1 if malformed.
+    long CodeUnit() {
+        if (end_ - p_ < 4)
+            return -1;
+        long unit = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int digit = HexDigit(p_[i]);
+            if (digit < 0)
+                return -1;
+            unit = unit * 16 + digit;
+        }
+        p_ += 4;
+        return unit;
+    }
+    void AppendUtf8(long cp) {
+        std::string& out = doc_.chars_;
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    // Length of the well-formed UTF-8 sequence at p_ (lead byte >= 0x80), 0 if malformed.
+    std::size_t Utf8Sequence() const {
+        const auto at = [&](std::ptrdiff_t i) {
+            return p_ + i < end_ ? static_cast<unsigned char>(p_[i]) : 0u;
+        };
+        const unsigned lead = at(0);
+        const auto in = [](unsigned c, unsigned lo, unsigned hi) { return c >= lo && c <= hi; };
+        if (in(lead, 0xC2, 0xDF))
+            return in(at(1), 0x80, 0xBF) ? 2 : 0;
+        if (in(lead, 0xE0, 0xEF)) {
+            const unsigned lo = lead == 0xE0 ? 0xA0 : 0x80;
+            const unsigned hi = lead == 0xED ? 0x9F : 0xBF;
+            return in(at(1), lo, hi) && in(at(2), 0x80, 0xBF) ? 3 : 0;
+        }
+        if (in(lead, 0xF0, 0xF4)) {
+            const unsigned lo = lead == 0xF0 ? 0x90 : 0x80;
+            const unsigned hi = lead == 0xF4 ? 0x8F : 0xBF;
+            return in(at(1), lo, hi) && in(at(2), 0x80, 0xBF) && in(at(3), 0x80, 0xBF) ? 4 : 0;
+        }
+        return 0;
+    }
+
+    // A string at p_ (on its opening quote), decoded into the document's characters.
+    bool ParseString(std::uint32_t& offset, std::uint32_t& length) {
+        std::string& out = doc_.chars_;
+        offset = static_cast<std::uint32_t>(out.size());
+        ++p_;
+        for (;;) {
+            const char* run = p_;
+            while (p_ != end_) {
+                const auto c = static_cast<unsigned char>(*p_);
+                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80)
+                    break;
+                ++p_;
+            }
+            out.append(run, p_);
+            if (p_ == end_)
+                return false;
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                ++p_;
+                length = static_cast<std::uint32_t>(out.size() - offset);
+                return true;
+            }
+            if (c < 0x20)
+                return false;  // control characters must be escaped
+            if (c >= 0x80) {
+                const std::size_t n = Utf8Sequence();
+                if (n == 0)
+                    return false;
+                out.append(p_, n);
+                p_ += n;
+                continue;
+            }
+            ++p_;  // backslash
+            if (p_ == end_)
+                return false;
+            const char escape = *p_++;
+            switch (escape) {
+                case '"':
+                case '\\':
+                case '/':
+                    out += escape;
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'u': {
+                    long cp = CodeUnit();
+                    if (cp < 0 || (cp >= 0xDC00 && cp <= 0xDFFF))
+                        return false;
+                    if (cp >= 0xD800 && cp <= 0xDBFF) {
+                        // A high surrogate needs its low half right after it.
+                        if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u')
+                            return false;
+                        p_ += 2;
+                        const long low = CodeUnit();
+                        if (low < 0xDC00 || low > 0xDFFF)
+                            return false;
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                    }
+                    AppendUtf8(cp);
+                    break;
+                }
+                default:
+                    return false;
+            }
+        }
+    }
+
+    void Close() {
+        const Frame frame = stack_.back();
+        stack_.pop_back();
+        JsonDocument::Node& node = doc_.nodes_[frame.node];
+        if (!frame.object) {
+            node.first = static_cast<std::uint32_t>(doc_.elements_.size());
+            node.count = static_cast<std::uint32_t>(elements_.size() - frame.scratchStart);
+            doc_.elements_.insert(doc_.elements_.end(), elements_.begin() + frame.scratchStart,
+                                  elements_.end());
+            elements_.resize(frame.scratchStart);
+            return;
+        }
+        // Key order, and a repeated key keeps only its last value.
+        const auto begin = members_.begin() + frame.scratchStart;
+        const auto key = [this](const JsonDocument::Member& m) {
+            return doc_.Chars(m.keyOffset, m.keyLength);
+        };
+        const auto less = [&](const JsonDocument::Member& a, const JsonDocument::Member& b) {
+            return key(a) < key(b);
+        };
+        if (members_.end() - begin <= 16) {
+            // The usual few settings: a stable insertion sort, no buffer to allocate.
+            for (auto it = begin; it != members_.end(); ++it) {
+                const JsonDocument::Member m = *it;
+                auto hole = it;
+                for (; hole != begin && less(m, hole[-1]); --hole)
+                    *hole = hole[-1];
+                *hole = m;
+            }
+        } else {
+            std::stable_sort(begin, members_.end(), less);
+        }
+        node.first = static_cast<std::uint32_t>(doc_.members_.size());
+        for (auto it = begin; it != members_.end(); ++it) {
+            if (it + 1 != members_.end() && key(it[1]) == key(*it))
+                continue;
+            doc_.members_.push_back(*it);
+        }
+        node.count = static_cast<std::uint32_t>(doc_.members_.size() - node.first);
+        members_.resize(frame.scratchStart);
+    }
+
+    const char* p_;
+    const char* end_;
+    JsonDocument& doc_;
+    std::vector<Frame> stack_;
+    std::vector<std::uint32_t> elements_;
+    std::vector<JsonDocument::Member> members_;
+};
+
+std::optional<JsonDocument> JsonDocument::Parse(std::string_view text) {
+    // nlohmann's lexer reads a NUL byte as the end of the input: so does this parser.
+    text = text.substr(0, text.find('\0'));
+    JsonDocument doc;
+    if (text.size() >= UINT32_MAX)
+        return std::nullopt;  // offsets are 32-bit
+    JsonParser parser(text, doc);
+    if (!parser.Run())
+        return std::nullopt;
+    return doc;
+}
+
+bool JsonValue::asBool() const {
+    return doc_->nodes_[node_].flag;
+}
+
+double JsonValue::asDouble() const {
+    const JsonDocument::Node& n = doc_->nodes_[node_];
+    switch (n.kind) {
+        case Kind::Integer:
+            return static_cast<double>(n.integer);
+        case Kind::Unsigned:
+            return static_cast<double>(n.unsignedValue);
+        case Kind::Float:
+            return n.number;
+        default:
+            return 0;
+    }
+}
+
+std::optional<std::int64_t> JsonValue::asInt64() const {
+    const JsonDocument::Node& n = doc_->nodes_[node_];
+    if (n.kind == Kind::Integer)
+        return n.integer;
+    if (n.kind == Kind::Unsigned && n.unsignedValue <= static_cast<std::uint64_t>(INT64_MAX))
+        return static_cast<std::int64_t>(n.unsignedValue);
+    return std::nullopt;
+}
+
+std::string_view JsonValue::asString() const {
+    const JsonDocument::Node& n = doc_->nodes_[node_];
+    return n.kind == Kind::String ? doc_->Chars(n.first, n.count) : std::string_view();
+}
+
+std::string_view JsonValue::keyAt(std::size_t i) const {
+    const JsonDocument::Member& m = doc_->members_[doc_->nodes_[node_].first + i];
+    return doc_->Chars(m.keyOffset, m.keyLength);
+}
+
+JsonValue JsonValue::valueAt(std::size_t i) const {
+    return JsonValue(doc_, doc_->members_[doc_->nodes_[node_].first + i].value);
+}
+
+std::optional<std::size_t> JsonValue::indexOf(std::string_view key) const {
+    const JsonDocument::Node& n = doc_->nodes_[node_];
+    if (n.kind != Kind::Object)
+        return std::nullopt;
+    // Objects are small (a handful of settings): a scan beats a binary search here.
+    for (std::uint32_t i = 0; i < n.count; ++i) {
+        const JsonDocument::Member& m = doc_->members_[n.first + i];
+        if (m.keyLength == key.size() && doc_->Chars(m.keyOffset, m.keyLength) == key)
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<JsonValue> JsonValue::find(std::string_view key) const {
+    if (auto i = indexOf(key))
+        return valueAt(*i);
+    return std::nullopt;
+}
+
+}  // namespace engine
