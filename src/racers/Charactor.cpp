@@ -268,8 +268,13 @@ void Charactor::TintSky(const Probe& probe) {
     engine::GameObject* cameraObject = game->mainCamera.get();
     if (cameraObject == nullptr)
         return;
-    auto* camera = cameraObject->GetComponent<engine::Camera>();
-    auto* colors = cameraObject->GetComponent<CameraColor>();
+    if (!(sky_.object == game->mainCamera) || !sky_.camera || !sky_.colors) {
+        sky_.object = game->mainCamera;
+        sky_.camera = cameraObject->GetComponent<engine::Camera>();
+        sky_.colors = cameraObject->GetComponent<CameraColor>();
+    }
+    engine::Camera* camera = sky_.camera.get();
+    const CameraColor* colors = sky_.colors.get();
     if (camera == nullptr || colors == nullptr)
         return;
     const engine::Color* target = nullptr;

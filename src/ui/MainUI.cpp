@@ -305,9 +305,20 @@ void MainUI::ShowGuide() {
 }
 
 void MainUI::OnPlayerLvlProgress(const EventArgs&) {
-    auto* fill = LvlProgress ? ComponentOn<engine::Image>(Find(*LvlProgress, "Fill")) : nullptr;
+    engine::Image* fill = LvlProgress ? progressFill_.get() : nullptr;
+    if (fill == nullptr && LvlProgress) {
+        progressFill_ = ComponentOn<engine::Image>(Find(*LvlProgress, "Fill"));
+        fill = progressFill_.get();
+    }
     Game* game = Game::Instance();
-    Charactor* player = PlayerRacer();
+    Charactor* player = nullptr;
+    if (game != nullptr && !game->players.empty() && game->players.front()) {
+        if (!(progressRacerObject_ == game->players.front()) || !progressRacer_) {
+            progressRacerObject_ = game->players.front();
+            progressRacer_ = game->players.front()->GetComponent<Charactor>();
+        }
+        player = progressRacer_.get();
+    }
     if (fill == nullptr || game == nullptr || player == nullptr)
         return;
     const float z = player->transform().position().z;
@@ -317,7 +328,12 @@ void MainUI::OnPlayerLvlProgress(const EventArgs&) {
     fillTween_.Kill();
     fillTween_ = engine::Tweens::FillAmount(*fill, fraction, 0.2f);
     fillTween_.SetEase(engine::Ease::Linear);
-    tweenList.push_back(fillTween_);
+    if (fillSlot_) {
+        tweenList[*fillSlot_] = fillTween_;
+    } else {
+        fillSlot_ = tweenList.size();
+        tweenList.push_back(fillTween_);
+    }
 }
 
 void MainUI::OnGameRanking(const EventArgs& data) {
@@ -468,6 +484,7 @@ void MainUI::cleanAllSequence() {
     for (engine::Tween& tween : tweenList)
         tween.Kill();
     tweenList.clear();
+    fillSlot_.reset();
 }
 
 void MainUI::OnDestroy() {

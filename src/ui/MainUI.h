@@ -15,7 +15,13 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
 
+namespace engine {
+class Image;
+}  // namespace engine
+
 namespace racer {
+
+class Charactor;
 
 class MainUI final : public engine::ComponentOf<MainUI> {
 public:
@@ -88,7 +94,14 @@ private:
     bool isPass = false;
     float passGold = 0;
 
-    engine::Tween fillTween_;   // the newest progress-bar tween
+    engine::Tween fillTween_;  // the newest progress-bar tween
+    // Its entry in tweenList: each new progress tween takes the place of the one it ends, so
+    // the list does not grow by one every frame of a race.
+    std::optional<std::size_t> fillSlot_;
+    // What the progress bar reads every frame, looked up again only once gone or changed.
+    engine::Ref<engine::Image> progressFill_;
+    engine::Ref<engine::GameObject> progressRacerObject_;
+    engine::Ref<Charactor> progressRacer_;
     engine::Tween rolesFade_;   // the newest fade-out of the role buttons
     bool countFading_ = false;  // the countdown's current fade is still running
     bool subscribed_ = false;   // on the event bus since Awake
