@@ -44,6 +44,22 @@ public:
 
     /// The scale factor for a screen (pixels) and this canvas's settings.
     float ScaleFactorFor(Vector2 screenSize) const;
+
+private:
+    float ComputeScaleFactor(Vector2 screenSize) const;
+    // The last factor worked out and what it was worked out from: the layout asks for the
+    // size every frame, and the screen and settings rarely change.
+    struct ScaleInputs {
+        Vector2 screen{0, 0};
+        CanvasScaleMode mode = CanvasScaleMode::ScaleWithScreenSize;
+        Vector2 reference{0, 0};
+        float match = 0;
+        float constant = 0;
+        bool operator==(const ScaleInputs&) const = default;
+    };
+    mutable bool scaleKnown_ = false;
+    mutable ScaleInputs scaleInputs_;
+    mutable float scale_ = 1;
 };
 
 }  // namespace engine
