@@ -140,6 +140,10 @@ void Charactor::Start() {
 }
 
 void Charactor::Update() {
+    // A standing computer racer has no use for the ground: only the player's racer tints the
+    // sky, and the ground rule runs while moving.
+    if (!isCanMove && isAI)
+        return;
     frameProbe = ProbeGround();
     TintSky(frameProbe);
     if (!isCanMove)

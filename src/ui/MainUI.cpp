@@ -311,14 +311,7 @@ void MainUI::OnPlayerLvlProgress(const EventArgs&) {
         fill = progressFill_.get();
     }
     Game* game = Game::Instance();
-    Charactor* player = nullptr;
-    if (game != nullptr && !game->players.empty() && game->players.front()) {
-        if (!(progressRacerObject_ == game->players.front()) || !progressRacer_) {
-            progressRacerObject_ = game->players.front();
-            progressRacer_ = game->players.front()->GetComponent<Charactor>();
-        }
-        player = progressRacer_.get();
-    }
+    Charactor* player = game != nullptr ? progressRacer_.Get(*game) : nullptr;
     if (fill == nullptr || game == nullptr || player == nullptr)
         return;
     const float z = player->transform().position().z;

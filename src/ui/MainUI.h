@@ -14,14 +14,13 @@
 #include "platform/engine/Transform.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
+#include "ui/PlayerRacerLookup.h"
 
 namespace engine {
 class Image;
 }  // namespace engine
 
 namespace racer {
-
-class Charactor;
 
 class MainUI final : public engine::ComponentOf<MainUI> {
 public:
@@ -100,8 +99,7 @@ private:
     std::optional<std::size_t> fillSlot_;
     // What the progress bar reads every frame, looked up again only once gone or changed.
     engine::Ref<engine::Image> progressFill_;
-    engine::Ref<engine::GameObject> progressRacerObject_;
-    engine::Ref<Charactor> progressRacer_;
+    PlayerRacerLookup progressRacer_;
     engine::Tween rolesFade_;   // the newest fade-out of the role buttons
     bool countFading_ = false;  // the countdown's current fade is still running
     bool subscribed_ = false;   // on the event bus since Awake
