@@ -317,10 +317,15 @@ void MainUI::OnPlayerLvlProgress(const EventArgs&) {
     const float z = player->transform().position().z;
     const float fraction = (z - game->start_pos.z) / (game->end_pos.z - game->start_pos.z);
     // One progress event per frame: the newest tween starts from the fill the previous one left
-    // and writes after it, so the previous one is ended instead of stepped to no effect.
+    // and writes after it, so the previous one is ended instead of stepped to no effect. While
+    // that one still runs on the same image it is sent toward the new fraction instead, which
+    // shows the same without making a tween every frame.
+    if (fillTweenImage_ == progressFill_ && fillTween_.Retarget(fraction))
+        return;
     fillTween_.Kill();
     fillTween_ = engine::Tweens::FillAmount(*fill, fraction, 0.2f);
     fillTween_.SetEase(engine::Ease::Linear);
+    fillTweenImage_ = progressFill_;
     if (fillSlot_) {
         tweenList[*fillSlot_] = fillTween_;
     } else {

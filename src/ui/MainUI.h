@@ -99,6 +99,7 @@ private:
     std::optional<std::size_t> fillSlot_;
     // What the progress bar reads every frame, looked up again only once gone or changed.
     engine::Ref<engine::Image> progressFill_;
+    engine::Ref<engine::Image> fillTweenImage_;  // the image fillTween_ fills
     PlayerRacerLookup progressRacer_;
     engine::Tween rolesFade_;   // the newest fade-out of the role buttons
     bool countFading_ = false;  // the countdown's current fade is still running
