@@ -66,7 +66,7 @@ float Canvas::scaleFactor() const {
 }
 
 Vector2 Canvas::size() const {
-    return gameObject().scene().System<UiEventSystem>().screenSize() / scaleFactor();
+    return SizeOn(gameObject().scene().System<UiEventSystem>().screenSize());
 }
 
 bool Canvas::isRootCanvas() const {

@@ -37,6 +37,8 @@ public:
     float scaleFactor() const;
     /// The canvas's own size in canvas units (the screen divided by the scale factor).
     Vector2 size() const;
+    /// size() for a screen of `screenSize` pixels (the layout pass knows its screen).
+    Vector2 SizeOn(Vector2 screenSize) const { return screenSize / ScaleFactorFor(screenSize); }
     /// The canvas rectangle in canvas units: lower-left corner at (0, 0).
     Rect rect() const { return {0, 0, size().x, size().y}; }
     /// Whether no ancestor holds a Canvas: only root canvases lay out and draw their subtree.
