@@ -29,19 +29,20 @@ std::string ArgText(const EventArg& arg) {
 }
 
 CallBack::CallBack(const engine::Object& receiver, std::string handler, Handler fn)
-    : receiver_(const_cast<engine::Object*>(&receiver)),
-      handler_(std::move(handler)),
-      fn_(std::move(fn)) {}
+    : target_(std::make_shared<const Target>(
+          Target{engine::Ref<engine::Object>(const_cast<engine::Object*>(&receiver)),
+                 std::move(handler), std::move(fn)})) {}
 
 void CallBack::operator()(const EventArgs& args) const {
     // A receiver that died without leaving the bus must not be called into.
-    if (!fn_ || !receiver_)
+    if (!target_->fn || !target_->receiver)
         return;
-    fn_(args);
+    target_->fn(args);
 }
 
 bool CallBack::operator==(const CallBack& other) const {
-    return receiver_ == other.receiver_ && handler_ == other.handler_;
+    return target_->receiver == other.target_->receiver &&
+           target_->handler == other.target_->handler;
 }
 
 }  // namespace racer

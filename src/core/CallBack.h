@@ -5,6 +5,7 @@
 //   bus.On(CTEventType::GAME_OVER, CallBack(*this, "OnGameOver", [this](const EventArgs& a) { ...
 //   })); bus.Off(CTEventType::GAME_OVER, CallBack(*this, "OnGameOver", {}));
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -61,19 +62,27 @@ public:
     /// A listener of `receiver`; `handler` names the operation and, with the receiver, is the
     /// listener's identity. `fn` may be empty in a listener made only to be passed to Off.
     CallBack(const engine::Object& receiver, std::string handler, Handler fn);
+    // Copies share the handler; there is no move, so no listener is ever left empty.
+    CallBack(const CallBack&) = default;
+    CallBack& operator=(const CallBack&) = default;
 
     /// Calls the handler; a listener whose receiver is already destroyed is skipped.
     void operator()(const EventArgs& args) const;
     /// Same receiver (the very object, not a later one in its place) and same handler name.
     bool operator==(const CallBack& other) const;
 
-    const engine::Ref<engine::Object>& receiver() const { return receiver_; }
-    const std::string& handler() const { return handler_; }
+    const engine::Ref<engine::Object>& receiver() const { return target_->receiver; }
+    const std::string& handler() const { return target_->handler; }
 
 private:
-    engine::Ref<engine::Object> receiver_;
-    std::string handler_;
-    Handler fn_;
+    // Shared and immutable: the bus copies a listener before calling it (the call may remove
+    // it from the list), and a copy must not allocate on every emit.
+    struct Target {
+        engine::Ref<engine::Object> receiver;
+        std::string handler;
+        Handler fn;
+    };
+    std::shared_ptr<const Target> target_;
 };
 
 }  // namespace racer

@@ -62,9 +62,10 @@ public:
     /// The live instance, made on first use; nullptr outside play and after application quit.
     static T* Instance() {
         std::lock_guard<std::recursive_mutex> guard(mLock);  // re-entrant: Awake runs inside it
-        if (Live() == nullptr && singleton_detail::InPlay() && !IsApplicationQuit()) {
+        if (T* live = Live())
+            return live;  // the common case, asked many times a frame
+        if (singleton_detail::InPlay() && !IsApplicationQuit())
             mInstance = engine::Ref<T>(SceneSingletonCreator::CreateSceneSingleton<T>());
-        }
         return Live();
     }
     /// Whether the application-quit handler of a T has run in this application.

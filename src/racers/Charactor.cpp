@@ -140,6 +140,10 @@ void Charactor::Start() {
 }
 
 void Charactor::Update() {
+    // A standing computer racer has no use for the ground: only the player's racer tints the
+    // sky, and the ground rule runs while moving.
+    if (!isCanMove && isAI)
+        return;
     frameProbe = ProbeGround();
     TintSky(frameProbe);
     if (!isCanMove)
@@ -268,8 +272,13 @@ void Charactor::TintSky(const Probe& probe) {
     engine::GameObject* cameraObject = game->mainCamera.get();
     if (cameraObject == nullptr)
         return;
-    auto* camera = cameraObject->GetComponent<engine::Camera>();
-    auto* colors = cameraObject->GetComponent<CameraColor>();
+    if (!(sky_.object == game->mainCamera) || !sky_.camera || !sky_.colors) {
+        sky_.object = game->mainCamera;
+        sky_.camera = cameraObject->GetComponent<engine::Camera>();
+        sky_.colors = cameraObject->GetComponent<CameraColor>();
+    }
+    engine::Camera* camera = sky_.camera.get();
+    const CameraColor* colors = sky_.colors.get();
     if (camera == nullptr || colors == nullptr)
         return;
     const engine::Color* target = nullptr;

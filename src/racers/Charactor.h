@@ -17,6 +17,7 @@
 
 namespace engine {
 class Animator;
+class Camera;
 class CharacterController;
 class Collider;
 class GameObject;
@@ -25,6 +26,7 @@ class Transform;
 
 namespace racer {
 
+class CameraColor;
 class FireGO;
 class RobberNpc;
 
@@ -120,6 +122,14 @@ private:
     std::vector<engine::Ref<FireGO>> fires;
     bool firesLookedUp = false;
     Probe frameProbe;  // the probe of the current frame, shared by the sky colour and the rule
+    // The level's camera object and its components, looked up again only when the object
+    // changes or a component is gone (the sky is tinted every frame).
+    struct SkyCamera {
+        engine::Ref<engine::GameObject> object;
+        engine::Ref<engine::Camera> camera;
+        engine::Ref<CameraColor> colors;
+    };
+    SkyCamera sky_;
     std::uint32_t groundMask_ = 0;
     EventArgs progressArgs_;  // [this racer's transform], built once: emitting allocates nothing
 };

@@ -11,17 +11,15 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/physics/CharacterController.h"
-#include "platform/physics/Physics.h"
 #include "racers/Charactor.h"
 #include "racers/NpcMotion.h"
 #include "racers/RacerEffects.h"
-#include "support/DelayExtensions.h"
+#include "racers/RoadNpc.h"
 #include "support/TransformExtensions.h"
 
 namespace racer {
 
 namespace {
-const engine::Vector3 kEyeHeight{0, 0.5f, 0};
 const engine::Vector3 kWorldUp{0, 1, 0};
 }  // namespace
 
@@ -32,33 +30,18 @@ void PatientNpc::Fields(engine::FieldVisitor& v) {
 }
 
 void PatientNpc::Awake() {
-    // Inactive ones count too: a subtree being activated wakes its root before its children.
-    characterController = gameObject().GetComponentInChildren<engine::CharacterController>(true);
-    animator = gameObject().GetComponentInChildren<engine::Animator>(true);
-    if (!animator)
-        engine::Log::Error("PatientNpc \"" + gameObject().name() + "\": no animator");
-    if (!characterController)
-        engine::Log::Error("PatientNpc \"" + gameObject().name() + "\": no character controller");
+    const RoadNpc::Parts parts = RoadNpc::FindParts(*this, kTypeName);
+    characterController = parts.characterController;
+    animator = parts.animator;
     SetStatus(CharactorStatus::IDLE);
-    engine::Transform* r = road.get();
-    engine::Transform* start =
-        r != nullptr ? TransformExtensions::GetChildByName(*r, "startPos") : nullptr;
-    engine::Transform* end =
-        r != nullptr ? TransformExtensions::GetChildByName(*r, "endPos") : nullptr;
-    if (start == nullptr || end == nullptr) {
-        engine::Log::Error("PatientNpc \"" + gameObject().name() +
-                           "\": its road has no \"startPos\"/\"endPos\"");
-    }
-    if (start != nullptr)
-        road_startPos = start->position();
-    if (end != nullptr)
-        road_endPos = end->position();
+    const RoadNpc::Stretch stretch = RoadNpc::FindStretch(*this, kTypeName, road.get());
+    road_startPos = stretch.startPos;
+    road_endPos = stretch.endPos;
 }
 
 void PatientNpc::setTarget(Charactor& racer) {
     target = &racer;
-    if (engine::Animator* a = animator.get())
-        a->setSpeed(engine::Random::Range(0.8f, 1.0f));
+    RoadNpc::GivePace(animator.get());
 }
 
 void PatientNpc::SetStatus(CharactorStatus status) {
@@ -115,29 +98,6 @@ bool PatientNpc::IsCatchTarget() const {
     return transform().position().z >= road_endPos.z;
 }
 
-bool PatientNpc::CanSeeTarget() const {
-    const Charactor* racer = target.get();
-    if (racer == nullptr)
-        return false;
-    const engine::Vector3 me = transform().position();
-    const engine::Vector3 them = racer->transform().position();
-    if (NpcMotion::Distance(them, me) > attackRange)
-        return false;
-    engine::RaycastHit hit;
-    const bool any = engine::Physics::Linecast(me + kEyeHeight, them + kEyeHeight, hit);
-    if (charactorStatus == CharactorStatus::DIE)
-        return false;
-    return any && hit.transform.get() == &racer->transform();
-}
-
-void PatientNpc::ScheduleMeetType(int value) {
-    engine::Ref<Charactor> racer = target;
-    DelayExtensions::Delay(*this, 0, [racer, value]() {
-        if (Charactor* c = racer.get())
-            c->meetType = value;
-    });
-}
-
 void PatientNpc::Update() {
     Charactor* racer = target.get();
     if (racer == nullptr || charactorStatus == CharactorStatus::DIE || isCaught)
@@ -146,7 +106,7 @@ void PatientNpc::Update() {
     const engine::Vector3 racerPos = racer->transform().position();
 
     if (IsCatchTarget() && racer->occupationId == occupation::kDoctor) {
-        ScheduleMeetType(meettype::kNothing);
+        RoadNpc::ReportMeet(*this, target, meettype::kNothing);
         isCaught = true;
         racer->isCanChgCharactor = false;
         racer->SetStatus(CharactorStatus::STABBING, false);
@@ -154,11 +114,12 @@ void PatientNpc::Update() {
         SetStatus(CharactorStatus::KNELLE);
         return;
     }
-    const float gap = NpcMotion::Distance(racerPos, t.position());
-    if (!CanSeeTarget() || !(gap < attackRange))
+    const engine::Vector3 at = t.position();
+    const float gap = NpcMotion::Distance(racerPos, at);
+    if (gap > attackRange || !RoadNpc::InSight(at, racerPos, *racer) || !(gap < attackRange))
         return;  // out of sight or reach: it stands
 
-    ScheduleMeetType(meettype::kPatient);
+    RoadNpc::ReportMeet(*this, target, meettype::kPatient);
     engine::CharacterController* cc = characterController.get();
     const int occ = racer->occupationId;
     if (occ == occupation::kDoctor) {

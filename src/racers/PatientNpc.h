@@ -49,9 +49,7 @@ public:
 
 private:
     void SetStatus(CharactorStatus status);
-    bool CanSeeTarget() const;
     bool IsCatchTarget() const;
-    void ScheduleMeetType(int value);
     void Vanish(const engine::Vector3& cloudPosition);
 
     engine::Ref<engine::Animator> animator;

@@ -7,21 +7,18 @@
 #include "platform/assets/FieldVisitor.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/physics/CharacterController.h"
-#include "platform/physics/Physics.h"
 #include "racers/Charactor.h"
 #include "racers/NpcMotion.h"
 #include "racers/RacerEffects.h"
-#include "support/DelayExtensions.h"
+#include "racers/RoadNpc.h"
 #include "support/TransformExtensions.h"
 
 namespace racer {
 
 namespace {
-const engine::Vector3 kEyeHeight{0, 0.5f, 0};
 const engine::Vector3 kWorldUp{0, 1, 0};
 constexpr float kApproachSpeed = 5;
 }  // namespace
@@ -32,33 +29,18 @@ void RobberNpc::Fields(engine::FieldVisitor& v) {
 }
 
 void RobberNpc::Awake() {
-    // Inactive ones count too: a subtree being activated wakes its root before its children.
-    characterController = gameObject().GetComponentInChildren<engine::CharacterController>(true);
-    animator = gameObject().GetComponentInChildren<engine::Animator>(true);
-    if (!animator)
-        engine::Log::Error("RobberNpc \"" + gameObject().name() + "\": no animator");
-    if (!characterController)
-        engine::Log::Error("RobberNpc \"" + gameObject().name() + "\": no character controller");
+    const RoadNpc::Parts parts = RoadNpc::FindParts(*this, kTypeName);
+    characterController = parts.characterController;
+    animator = parts.animator;
     SetStatus(CharactorStatus::IDLE);
-    engine::Transform* r = road.get();
-    engine::Transform* start =
-        r != nullptr ? TransformExtensions::GetChildByName(*r, "startPos") : nullptr;
-    engine::Transform* end =
-        r != nullptr ? TransformExtensions::GetChildByName(*r, "endPos") : nullptr;
-    if (start == nullptr || end == nullptr) {
-        engine::Log::Error("RobberNpc \"" + gameObject().name() +
-                           "\": its road has no \"startPos\"/\"endPos\"");
-    }
-    if (start != nullptr)
-        road_startPos = start->position();
-    if (end != nullptr)
-        road_endPos = end->position();
+    const RoadNpc::Stretch stretch = RoadNpc::FindStretch(*this, kTypeName, road.get());
+    road_startPos = stretch.startPos;
+    road_endPos = stretch.endPos;
 }
 
 void RobberNpc::setTarget(Charactor& racer) {
     target = &racer;
-    if (engine::Animator* a = animator.get())
-        a->setSpeed(engine::Random::Range(0.8f, 1.0f));
+    RoadNpc::GivePace(animator.get());
 }
 
 void RobberNpc::SetStatus(CharactorStatus status) {
@@ -101,35 +83,6 @@ void RobberNpc::SetStatus(CharactorStatus status) {
     }
 }
 
-bool RobberNpc::IsCatchTarget() const {
-    const Charactor* racer = target.get();
-    return racer != nullptr &&
-           NpcMotion::Distance(racer->transform().position(), transform().position()) < catchDis;
-}
-
-bool RobberNpc::CanSeeTarget() const {
-    const Charactor* racer = target.get();
-    if (racer == nullptr)
-        return false;
-    const engine::Vector3 me = transform().position();
-    const engine::Vector3 them = racer->transform().position();
-    if (NpcMotion::Distance(them, me) > attackRange)
-        return false;
-    engine::RaycastHit hit;
-    const bool any = engine::Physics::Linecast(me + kEyeHeight, them + kEyeHeight, hit);
-    if (charactorStatus == CharactorStatus::DIE)
-        return false;
-    return any && hit.transform.get() == &racer->transform();
-}
-
-void RobberNpc::ScheduleMeetType(int value) {
-    engine::Ref<Charactor> racer = target;
-    DelayExtensions::Delay(*this, 0, [racer, value]() {
-        if (Charactor* c = racer.get())
-            c->meetType = value;
-    });
-}
-
 void RobberNpc::Update() {
     Charactor* racer = target.get();
     if (racer == nullptr || charactorStatus == CharactorStatus::DIE || isCaught)
@@ -137,8 +90,10 @@ void RobberNpc::Update() {
     engine::Transform& t = transform();
     const engine::Vector3 racerPos = racer->transform().position();
     const int occ = racer->occupationId;
+    // Both stand where they stood at the top of the frame until the robber moves below.
+    const float gap = NpcMotion::Distance(racerPos, t.position());
 
-    if (IsCatchTarget()) {
+    if (gap < catchDis) {
         if (occ == occupation::kFirefighter || occ == occupation::kDoctor) {
             // A wrong occupation within reach: stopped for good and slashed.
             racer->isCanMove = false;
@@ -152,17 +107,17 @@ void RobberNpc::Update() {
         } else if (occ == occupation::kPolice) {
             isCaught = true;
             racer->isCanChgCharactor = false;
-            ScheduleMeetType(meettype::kNothing);
+            RoadNpc::ReportMeet(*this, target, meettype::kNothing);
             racer->robberNpc = this;
             racer->SetStatus(CharactorStatus::KICK, false);
         }
         return;
     }
-    const float gap = NpcMotion::Distance(racerPos, t.position());
-    if (!CanSeeTarget() || !(gap < attackRange))
+    if (gap > attackRange || !RoadNpc::InSight(t.position(), racerPos, *racer) ||
+        !(gap < attackRange))
         return;  // the robber stands
 
-    ScheduleMeetType(meettype::kRobber);
+    RoadNpc::ReportMeet(*this, target, meettype::kRobber);
     engine::CharacterController* cc = characterController.get();
     if (occ == occupation::kPolice) {
         // Flee, timed to be 0.2 units past the end marker as the officer reaches the marker.

@@ -47,10 +47,6 @@ public:
     engine::Ref<engine::Transform> road;  // holds the markers "startPos" and "endPos"
 
 private:
-    bool CanSeeTarget() const;
-    bool IsCatchTarget() const;
-    void ScheduleMeetType(int value);
-
     engine::Ref<engine::Animator> animator;
     engine::Ref<Charactor> target;
     CharactorStatus charactorStatus = CharactorStatus::NONE;

@@ -305,19 +305,33 @@ void MainUI::ShowGuide() {
 }
 
 void MainUI::OnPlayerLvlProgress(const EventArgs&) {
-    auto* fill = LvlProgress ? ComponentOn<engine::Image>(Find(*LvlProgress, "Fill")) : nullptr;
+    engine::Image* fill = LvlProgress ? progressFill_.get() : nullptr;
+    if (fill == nullptr && LvlProgress) {
+        progressFill_ = ComponentOn<engine::Image>(Find(*LvlProgress, "Fill"));
+        fill = progressFill_.get();
+    }
     Game* game = Game::Instance();
-    Charactor* player = PlayerRacer();
+    Charactor* player = game != nullptr ? progressRacer_.Get(*game) : nullptr;
     if (fill == nullptr || game == nullptr || player == nullptr)
         return;
     const float z = player->transform().position().z;
     const float fraction = (z - game->start_pos.z) / (game->end_pos.z - game->start_pos.z);
     // One progress event per frame: the newest tween starts from the fill the previous one left
-    // and writes after it, so the previous one is ended instead of stepped to no effect.
+    // and writes after it, so the previous one is ended instead of stepped to no effect. While
+    // that one still runs on the same image it is sent toward the new fraction instead, which
+    // shows the same without making a tween every frame.
+    if (fillTweenImage_ == progressFill_ && fillTween_.Retarget(fraction))
+        return;
     fillTween_.Kill();
     fillTween_ = engine::Tweens::FillAmount(*fill, fraction, 0.2f);
     fillTween_.SetEase(engine::Ease::Linear);
-    tweenList.push_back(fillTween_);
+    fillTweenImage_ = progressFill_;
+    if (fillSlot_) {
+        tweenList[*fillSlot_] = fillTween_;
+    } else {
+        fillSlot_ = tweenList.size();
+        tweenList.push_back(fillTween_);
+    }
 }
 
 void MainUI::OnGameRanking(const EventArgs& data) {
@@ -468,6 +482,7 @@ void MainUI::cleanAllSequence() {
     for (engine::Tween& tween : tweenList)
         tween.Kill();
     tweenList.clear();
+    fillSlot_.reset();
 }
 
 void MainUI::OnDestroy() {

@@ -14,6 +14,11 @@
 #include "platform/engine/Transform.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
+#include "ui/PlayerRacerLookup.h"
+
+namespace engine {
+class Image;
+}  // namespace engine
 
 namespace racer {
 
@@ -88,7 +93,14 @@ private:
     bool isPass = false;
     float passGold = 0;
 
-    engine::Tween fillTween_;   // the newest progress-bar tween
+    engine::Tween fillTween_;  // the newest progress-bar tween
+    // Its entry in tweenList: each new progress tween takes the place of the one it ends, so
+    // the list does not grow by one every frame of a race.
+    std::optional<std::size_t> fillSlot_;
+    // What the progress bar reads every frame, looked up again only once gone or changed.
+    engine::Ref<engine::Image> progressFill_;
+    engine::Ref<engine::Image> fillTweenImage_;  // the image fillTween_ fills
+    PlayerRacerLookup progressRacer_;
     engine::Tween rolesFade_;   // the newest fade-out of the role buttons
     bool countFading_ = false;  // the countdown's current fade is still running
     bool subscribed_ = false;   // on the event bus since Awake

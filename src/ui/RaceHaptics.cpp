@@ -16,9 +16,9 @@ void RaceHaptics::Fields(engine::FieldVisitor& v) {
 
 void RaceHaptics::Update() {
     Game* game = Game::Instance();
-    if (game == nullptr || game->players.empty() || !game->players.front())
+    if (game == nullptr)
         return;
-    const auto* player = game->players.front()->GetComponent<Charactor>();
+    const Charactor* player = player_.Get(*game);
     if (player == nullptr)
         return;
     const int status = static_cast<int>(player->charactorStatus);

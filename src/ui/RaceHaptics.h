@@ -6,6 +6,7 @@
 
 #include "platform/assets/FieldVisitor.h"
 #include "platform/engine/Component.h"
+#include "ui/PlayerRacerLookup.h"
 
 namespace racer {
 
@@ -25,6 +26,7 @@ public:
     int pulses() const { return pulses_; }
 
 private:
+    PlayerRacerLookup player_;
     int lastStatus_ = -1;
     int pulses_ = 0;
 };

@@ -28,6 +28,18 @@ void FollowCamera::Fields(FieldVisitor& v) {
     v.Field("damping", damping, {"time to cover 99% of the way, per axis", "seconds"});
 }
 
+const Vector3& FollowCamera::Shares(float dt) {
+    // Equal settings give equal shares (0 and -0 included); a NaN never compares equal.
+    if (!sharesKnown_ || sharesDt_ != dt || sharesDamping_ != damping) {
+        for (int axis = 0; axis < 3; ++axis)
+            shares_[axis] = DampShare(damping[axis], dt);
+        sharesKnown_ = true;
+        sharesDt_ = dt;
+        sharesDamping_ = damping;
+    }
+    return shares_;
+}
+
 void FollowCamera::LateUpdate() {
     Transform* follow = Follow.get();
     Transform* lookAt = LookAt.get();
@@ -44,10 +56,9 @@ void FollowCamera::LateUpdate() {
         if (snap_) {
             position = target;
         } else {
-            const float dt = Time::deltaTime();
-            for (int axis = 0; axis < 3; ++axis) {
-                position[axis] += (target[axis] - position[axis]) * DampShare(damping[axis], dt);
-            }
+            const Vector3& shares = Shares(Time::deltaTime());
+            for (int axis = 0; axis < 3; ++axis)
+                position[axis] += (target[axis] - position[axis]) * shares[axis];
         }
         snap_ = false;
         rig.setPosition(position);

@@ -31,8 +31,16 @@ public:
     void LateUpdate() override;
 
 private:
+    /// The per-axis shares of the way covered in `dt`, worked out again only when the damping
+    /// or the step changes (a fixed step asks the same every frame).
+    const Vector3& Shares(float dt);
+
     bool snap_ = true;
     Ref<Transform> lastFollow_;
+    bool sharesKnown_ = false;
+    Vector3 sharesDamping_{0, 0, 0};
+    float sharesDt_ = 0;
+    Vector3 shares_{0, 0, 0};
 };
 
 }  // namespace engine

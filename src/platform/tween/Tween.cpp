@@ -3,8 +3,22 @@
 #include <algorithm>
 
 #include "TweenCore.h"
+#include "TweenEngine.h"
+#include "ValueTween.h"
 
 namespace engine {
+
+bool Tween::Retarget(float endValue) {
+    const auto c = core();
+    if (!c || !c->IsActive() || c->nested() || TweenEngine::Current().stepping())
+        return false;
+    auto* value = dynamic_cast<detail::ValueTween<float>*>(c.get());
+    if (value == nullptr)
+        return false;
+    value->SetEnd(endValue);
+    value->Restart();
+    return true;
+}
 
 Tween& Tween::SetEase(Ease ease) {
     if (auto c = core())

@@ -52,6 +52,12 @@ public:
 
     /// Ends the tween (see the rules above). Harmless on an inactive handle.
     void Kill(bool complete = false);
+    /// A running tween of one float value (FillAmount, Fade, To) starts again toward
+    /// `endValue` from the value its target then has, keeping its settings and its place among
+    /// the tweens: what killing it and making a new one with the same settings shows, without
+    /// making one. False, and nothing done, for an inactive handle, a sequence or a tween in
+    /// one, a tween of another value type, or during the tween pass.
+    bool Retarget(float endValue);
     /// Pauses / resumes; a paused tween keeps its place.
     void Pause();
     void Play();

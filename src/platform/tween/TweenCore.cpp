@@ -57,6 +57,14 @@ void TweenCore::Start() {
     OnCycleStart(0);
 }
 
+void TweenCore::Restart() {
+    elapsed_ = 0;
+    delayLeft_ = -1;
+    shown_ = 0;
+    completedLoops_ = 0;
+    started_ = false;
+}
+
 void TweenCore::Advance(float dt) {
     if (done() || paused_ || nested())
         return;

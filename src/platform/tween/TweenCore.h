@@ -64,6 +64,9 @@ public:
 
     /// Swaps start and end; only before the start.
     virtual void MakeFrom() {}
+    /// Back to before its start with its settings kept: the next step starts it afresh, as if
+    /// it had just been made (a top-level tween that is still running).
+    void Restart();
 
 protected:
     explicit TweenCore(float duration) : duration_(duration < 0 ? 0 : duration) {}

@@ -26,6 +26,8 @@ public:
     void KillAll(bool complete = false);
     /// Tweens playing or waiting to start (top level: a sequence counts once).
     std::size_t activeCount() const;
+    /// Inside Step: tweens made now start in the next step.
+    bool stepping() const { return stepping_; }
 
     /// The engine of the current Application's scene.
     static TweenEngine& Current();

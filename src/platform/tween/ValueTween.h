@@ -31,6 +31,9 @@ public:
     ValueTween(Getter getter, Setter setter, T end, float duration)
         : TweenCore(duration), get_(std::move(getter)), set_(std::move(setter)), end_(end) {}
 
+    /// The value it ends at (used with Restart: a running tween sent toward a new end).
+    void SetEnd(const T& end) { end_ = end; }
+
     void MakeFrom() override {
         if (started() || !get_ || !set_ || !TargetsAlive())
             return;

@@ -51,7 +51,7 @@ void Button::ApplyTint() {
 
 bool Button::IsInteractable() const {
     return interactable && enabled() && gameObject().activeInHierarchy() &&
-           CanvasGroup::EffectiveInteractable(gameObject());
+           groups_.Interactable(gameObject());
 }
 
 void Button::OnPointerDown() {

@@ -7,6 +7,7 @@
 #include "../engine/Component.h"
 #include "../engine/Math.h"
 #include "../engine/Ref.h"
+#include "CanvasGroupChain.h"
 #include "EventStream.h"
 #include "Graphic.h"
 
@@ -41,6 +42,7 @@ public:
 private:
     void ApplyTint();
     EventStream<> onClick_;
+    mutable CanvasGroupChain groups_;  // the groups above, asked at every tint (a cache)
     float pressedTimeLeft_ = 0;
 };
 

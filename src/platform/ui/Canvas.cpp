@@ -34,6 +34,18 @@ void Canvas::Fields(FieldVisitor& visitor) {
 }
 
 float Canvas::ScaleFactorFor(Vector2 screenSize) const {
+    // Equal inputs give the factor worked out before (a NaN input never compares equal).
+    const ScaleInputs inputs{screenSize, scaleMode, referenceResolution, matchWidthOrHeight,
+                             constantScaleFactor};
+    if (scaleKnown_ && inputs == scaleInputs_)
+        return scale_;
+    scale_ = ComputeScaleFactor(screenSize);
+    scaleInputs_ = inputs;
+    scaleKnown_ = true;
+    return scale_;
+}
+
+float Canvas::ComputeScaleFactor(Vector2 screenSize) const {
     if (scaleMode == CanvasScaleMode::ConstantPixelSize) {
         return constantScaleFactor > 0 ? constantScaleFactor : 1.0f;
     }
@@ -54,7 +66,7 @@ float Canvas::scaleFactor() const {
 }
 
 Vector2 Canvas::size() const {
-    return gameObject().scene().System<UiEventSystem>().screenSize() / scaleFactor();
+    return SizeOn(gameObject().scene().System<UiEventSystem>().screenSize());
 }
 
 bool Canvas::isRootCanvas() const {

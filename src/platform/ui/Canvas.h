@@ -37,6 +37,8 @@ public:
     float scaleFactor() const;
     /// The canvas's own size in canvas units (the screen divided by the scale factor).
     Vector2 size() const;
+    /// size() for a screen of `screenSize` pixels (the layout pass knows its screen).
+    Vector2 SizeOn(Vector2 screenSize) const { return screenSize / ScaleFactorFor(screenSize); }
     /// The canvas rectangle in canvas units: lower-left corner at (0, 0).
     Rect rect() const { return {0, 0, size().x, size().y}; }
     /// Whether no ancestor holds a Canvas: only root canvases lay out and draw their subtree.
@@ -44,6 +46,22 @@ public:
 
     /// The scale factor for a screen (pixels) and this canvas's settings.
     float ScaleFactorFor(Vector2 screenSize) const;
+
+private:
+    float ComputeScaleFactor(Vector2 screenSize) const;
+    // The last factor worked out and what it was worked out from: the layout asks for the
+    // size every frame, and the screen and settings rarely change.
+    struct ScaleInputs {
+        Vector2 screen{0, 0};
+        CanvasScaleMode mode = CanvasScaleMode::ScaleWithScreenSize;
+        Vector2 reference{0, 0};
+        float match = 0;
+        float constant = 0;
+        bool operator==(const ScaleInputs&) const = default;
+    };
+    mutable bool scaleKnown_ = false;
+    mutable ScaleInputs scaleInputs_;
+    mutable float scale_ = 1;
 };
 
 }  // namespace engine

@@ -30,7 +30,31 @@ void ForEachGroup(const GameObject& object, Fn fn) {
     }
 }
 
+std::uint64_t groupsRevision = 0;
+
 }  // namespace
+
+CanvasGroup::CanvasGroup() {
+    ++groupsRevision;
+}
+CanvasGroup::~CanvasGroup() {
+    ++groupsRevision;
+}
+void CanvasGroup::Awake() {
+    ++groupsRevision;
+}
+void CanvasGroup::OnEnable() {
+    ++groupsRevision;
+}
+void CanvasGroup::OnDisable() {
+    ++groupsRevision;
+}
+void CanvasGroup::OnDestroy() {
+    ++groupsRevision;
+}
+std::uint64_t CanvasGroup::revision() {
+    return groupsRevision;
+}
 
 void CanvasGroup::Fields(FieldVisitor& visitor) {
     Component::Fields(visitor);

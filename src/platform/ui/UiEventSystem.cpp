@@ -43,13 +43,14 @@ bool IsHitTarget(const GameObject& object) {
 // One object's placement for a layout pass: syncs its Transform and returns the rectangle its
 // children are laid out in (its own, relative to its pivot; zero size without one).
 // `rootCanvas` and `element` tell what the object holds.
-Rect SyncElement(GameObject& object, const Rect& parentRect, Canvas*& rootCanvas, bool& element) {
+Rect SyncElement(GameObject& object, const Rect& parentRect, Vector2 screen, Canvas*& rootCanvas,
+                 bool& element) {
     rootCanvas = nullptr;
     Canvas* canvas = object.GetComponent<Canvas>();
     element = canvas != nullptr;
     if (canvas != nullptr && canvas->isRootCanvas()) {
         rootCanvas = canvas;
-        const Vector2 size = canvas->size();
+        const Vector2 size = canvas->SizeOn(screen);
         return {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
     }
     if (RectTransform* rt = RectTransformOf(object)) {
@@ -69,9 +70,9 @@ Rect SyncElement(GameObject& object, const Rect& parentRect, Canvas*& rootCanvas
 bool UiEventSystem::SyncAll(GameObject& object, const Rect& parentRect) {
     Canvas* rootCanvas = nullptr;
     bool holdsUi = false;
-    const Rect own = SyncElement(object, parentRect, rootCanvas, holdsUi);
+    const Rect own = SyncElement(object, parentRect, screenSize_, rootCanvas, holdsUi);
     if (rootCanvas != nullptr)
-        canvases_.push_back({Ref<Canvas>(rootCanvas), rootCanvas->size()});
+        canvases_.push_back({Ref<Canvas>(rootCanvas), rootCanvas->SizeOn(screenSize_)});
     const Transform& t = object.transform();
     for (int i = 0; i < t.childCount(); ++i)
         holdsUi = SyncAll(t.GetChild(i).gameObject(), own) || holdsUi;
@@ -83,7 +84,7 @@ bool UiEventSystem::SyncAll(GameObject& object, const Rect& parentRect) {
 void UiEventSystem::SyncMoved(GameObject& object, const Rect& parentRect, std::uint64_t since) {
     Canvas* rootCanvas = nullptr;
     bool element = false;
-    const Rect own = SyncElement(object, parentRect, rootCanvas, element);
+    const Rect own = SyncElement(object, parentRect, screenSize_, rootCanvas, element);
     const Transform& t = object.transform();
     for (int i = 0; i < t.childCount(); ++i) {
         Transform& child = t.GetChild(i);
@@ -102,7 +103,7 @@ bool UiEventSystem::LayoutUnchanged() const {
     }
     for (const CanvasSize& c : canvases_) {
         const Canvas* canvas = c.canvas.get();
-        if (canvas == nullptr || canvas->size() != c.size)
+        if (canvas == nullptr || canvas->SizeOn(screenSize_) != c.size)
             return false;
     }
     return true;

@@ -51,5 +51,52 @@ TEST(TweenUi, FadeOfARemovedImageStopsQuietly) {
     EXPECT_EQ(completed, 0);
 }
 
+// A bar chasing a new fraction every frame: a retargeted tween shows, bit for bit, what a new
+// tween with the same settings in place of the killed one shows, also after a pause in the
+// chase lets the tween finish (then a new one is needed).
+TEST(TweenUi, RetargetedFillShowsWhatANewTweenEachFrameShows) {
+    TweenWorld world;
+    Image& remade = world.Create("Remade").AddComponent<Image>();
+    Image& retargeted = world.Create("Retargeted").AddComponent<Image>();
+    Tween a;
+    Tween b;
+    int made = 0;
+    auto chase = [&](float fraction) {
+        a.Kill();
+        a = Tweens::FillAmount(remade, fraction, 0.2f).SetEase(Ease::InOutSine);
+        if (!b.Retarget(fraction)) {
+            b = Tweens::FillAmount(retargeted, fraction, 0.2f).SetEase(Ease::InOutSine);
+            ++made;
+        }
+    };
+    for (int frame = 0; frame < 120; ++frame) {
+        if (frame < 40 || frame >= 100)  // frames 40..99: nobody chases, the tweens end
+            chase(0.01f * static_cast<float>(frame % 37));
+        world.Step();
+        ASSERT_EQ(retargeted.fillAmount(), remade.fillAmount()) << "frame " << frame;
+    }
+    EXPECT_EQ(made, 2);
+}
+
+TEST(TweenUi, RetargetRefusesWhatItCannotRestart) {
+    TweenWorld world;
+    Image& image = world.Create("Fill").AddComponent<Image>();
+    GameObject& mover = world.Create("Mover");
+    EXPECT_FALSE(Tween().Retarget(1)) << "empty handle";
+    EXPECT_FALSE(Tweens::Move(mover.transform(), {1, 0, 0}, 1).Retarget(1)) << "not a float";
+    Tween nested = Tweens::FillAmount(image, 1, 1);
+    Tweens::Sequence().Append(nested);
+    EXPECT_FALSE(nested.Retarget(0.5f)) << "inside a sequence";
+    Tween done = Tweens::FillAmount(image, 1, 0.1f);
+    world.StepSeconds(0.2f);
+    EXPECT_FALSE(done.Retarget(0.5f)) << "finished";
+    Tween inPass;
+    bool answer = true;
+    Tweens::FillAmount(image, 0, 1).OnUpdate([&] { answer = inPass.Retarget(0.5f); });
+    inPass = Tweens::FillAmount(image, 1, 1);
+    world.Step();
+    EXPECT_FALSE(answer) << "during the tween pass";
+}
+
 }  // namespace
 }  // namespace engine

@@ -156,5 +156,48 @@ TEST(Button, TintsItsGraphicByState) {
     EXPECT_EQ(image.tint(), button.normalColor);
 }
 
+// A button asks the groups above it at every tint; what it learnt of them must follow groups
+// that are added, switched, moved away from or destroyed after its first tint.
+TEST(Button, TintFollowsTheGroupsAboveItAsTheyChange) {
+    UiWorld world;
+    GameObject& outer = world.Element("Outer", {.sizeDelta = {400, 400}});
+    GameObject& inner = world.Element("Inner", {.sizeDelta = {300, 300}}, &outer);
+    GameObject& object = world.Element("Button", {.sizeDelta = {200, 100}}, &inner);
+    const Image& image = object.AddComponent<Image>();
+    Button& button = object.AddComponent<Button>();
+    world.Step();
+    ASSERT_EQ(image.tint(), button.normalColor);
+
+    CanvasGroup& group = outer.AddComponent<CanvasGroup>();
+    group.interactable = false;
+    world.Step();
+    EXPECT_EQ(image.tint(), button.disabledColor) << "group added above";
+    group.interactable = true;
+    world.Step();
+    EXPECT_EQ(image.tint(), button.normalColor) << "group made interactable";
+    group.interactable = false;
+    group.setEnabled(false);
+    world.Step();
+    EXPECT_EQ(image.tint(), button.normalColor) << "group switched off";
+    group.setEnabled(true);
+    world.Step();
+    EXPECT_EQ(image.tint(), button.disabledColor) << "group switched on";
+
+    object.transform().SetParent(&world.canvasObject().transform());
+    world.Step();
+    EXPECT_EQ(image.tint(), button.normalColor) << "button moved out from under the group";
+    object.transform().SetParent(&inner.transform());
+    world.Step();
+    EXPECT_EQ(image.tint(), button.disabledColor) << "button moved back";
+
+    CanvasGroup& nearer = inner.AddComponent<CanvasGroup>();
+    world.scene().DestroyImmediate(group);
+    world.Step();
+    EXPECT_EQ(image.tint(), button.normalColor) << "group destroyed, an interactable one nearer";
+    nearer.interactable = false;
+    world.Step();
+    EXPECT_EQ(image.tint(), button.disabledColor) << "the nearer group";
+}
+
 }  // namespace
 }  // namespace engine::test

@@ -41,6 +41,22 @@ TEST(Canvas, ScalesTheReferenceResolutionToTheScreen) {
     world.canvas().constantScaleFactor = 2;
     EXPECT_EQ(world.canvas().scaleFactor(), 2.0f);
     EXPECT_EQ(world.canvas().size(), Vector2(540, 960));
+
+    // One canvas through all of them: the factor it remembers follows every change.
+    UiWorld changing;
+    Canvas& canvas = changing.canvas();
+    for (const ScaleCase& c : cases) {
+        canvas.matchWidthOrHeight = c.match;
+        changing.events().SetScreenSize(c.screen);
+        changing.Step();
+        EXPECT_NEAR(canvas.scaleFactor(), c.scale, 1e-5f) << "one canvas, " << c.what;
+    }
+    canvas.referenceResolution = {960, 540};
+    EXPECT_NEAR(canvas.scaleFactor(), 2, 1e-5f) << "one canvas, new reference";
+    canvas.scaleMode = CanvasScaleMode::ConstantPixelSize;
+    EXPECT_EQ(canvas.scaleFactor(), 1.0f) << "one canvas, constant size";
+    canvas.constantScaleFactor = 3;
+    EXPECT_EQ(canvas.scaleFactor(), 3.0f) << "one canvas, constant factor";
 }
 
 TEST(Canvas, EdgeAnchoredElementsStayAtTheirEdgesOnEveryScreen) {
