@@ -123,6 +123,14 @@ TEST_F(PreferenceStoreTest, AWriterKilledAtAnyMomentLeavesAWholeFile) {
     for (int pause : pauses) {
         const pid_t pid = Spawn({folder().string(), "count", "1000000"}, dataDir() / "helper.out");
         ASSERT_GT(pid, 0);
+        if (pause == pauses[0]) {
+            // A slow start (sanitizers, a busy machine) must not let every kill land before
+            // the first write: the pauses count from the first file on disk.
+            const std::string file = PreferenceStore(folder().string()).path();
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!fs::exists(file) && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(pause));
         kill(pid, SIGKILL);
         int status = 0;
