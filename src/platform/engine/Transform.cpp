@@ -13,9 +13,10 @@
 namespace engine {
 
 // `worldMatrixAt` is the placement count when `worldMatrix` was worked out (0: never), so
-// reading it gives the very matrix the product would; `inverseAt` is `worldMatrixAt` when
-// `inverse` was. The owed pose (see OwePose) is cleared before the source writes it. Blocks
-// come from the component pools, so blocks made together (a loaded level) sit together.
+// reading it gives the very matrix the product would; `inverseCurrent` says `inverse` was
+// worked out from that matrix (every new matrix takes a higher count and clears it). The owed pose
+// (see OwePose) is cleared before the source writes it. Blocks come from the component pools, so
+// blocks made together (a loaded level) sit together.
 struct Transform::Cache {
     static void* operator new(std::size_t size) { return SmallObjectPool::Allocate(size); }
     static void operator delete(void* p, std::size_t size) noexcept {
@@ -24,11 +25,11 @@ struct Transform::Cache {
 
     std::uint64_t worldMatrixAt = 0;
     Matrix4 worldMatrix{1.0f};
-    std::uint64_t inverseAt = 0;
     Matrix4 inverse{1.0f};
     PoseSource* poseSource = nullptr;
     Ref<Object> poseOwner;
     std::uint32_t poseSlot = 0;
+    bool inverseCurrent = false;
 };
 
 Transform::Transform() = default;
@@ -208,6 +209,7 @@ Matrix4 Transform::localToWorldMatrix() const {
     Cache& cache = EnsureCache();
     cache.worldMatrix = parent_ == nullptr ? local : parent_->localToWorldMatrix() * local;
     cache.worldMatrixAt = gTransformVersion;
+    cache.inverseCurrent = false;
     return cache.worldMatrix;
 }
 
@@ -220,9 +222,9 @@ std::uint64_t Transform::worldMatrixStamp() const {
 Matrix4 Transform::worldToLocalMatrix() const {
     const Matrix4 world = localToWorldMatrix();  // makes the cache and brings it up to date
     Cache& cache = *cache_;
-    if (cache.inverseAt != cache.worldMatrixAt) {
+    if (!cache.inverseCurrent) {
         cache.inverse = glm::inverse(world);
-        cache.inverseAt = cache.worldMatrixAt;
+        cache.inverseCurrent = true;
     }
     return cache.inverse;
 }
