@@ -1,7 +1,12 @@
 // engine_bench: prints the Google Benchmark table, then
-//   engine_bytes_per_object=<n>   heap bytes of one object with its Transform and one small
-//                                 component, counted through the replaced operator new below
-//   engine_ratio=<x>              one frame step over N objects / N plain virtual calls
+//   engine_bytes_per_object=<n>         heap bytes of one object with its Transform and one
+//                                       small component that nobody reads in world space (a
+//                                       logic object, a container), counted through the
+//                                       replaced operator new below
+//   engine_bytes_per_placed_object=<n>  the same once its world matrix has been read (a drawn,
+//                                       colliding or followed object): the Transform then keeps
+//                                       its matrix cache block as well
+//   engine_ratio=<x>                    one frame step over N objects / N plain virtual calls
 // Goals: the ratio at most 2, at most 512 bytes per object.
 #include <malloc.h>  // malloc_usable_size: the size of a block being freed
 #include <atomic>
@@ -129,32 +134,51 @@ public:
     double plain = 0;
 };
 
+struct ObjectBytes {
+    std::size_t plain = 0;   // engine_bytes_per_object
+    std::size_t placed = 0;  // engine_bytes_per_placed_object
+};
+
 // Live heap bytes that one more object takes (the object, its Transform, one small component
-// and its share of the scene's tables at their current capacity), averaged over many.
-std::size_t BytesPerObject() {
+// and its share of the scene's tables at their current capacity), averaged over many; then the
+// same objects once each world matrix has been read. Both in one scene, so no freed pool slot
+// is handed out again and counted as free.
+ObjectBytes BytesPerObject() {
     engine::Log::SetConsoleEnabled(false);
     engine::Application app(Options());
     app.scene().CreateGameObject("warm-up").AddComponent<Spinner>();
     app.Step(1.0f / 300);
     constexpr int kMeasured = 10000;
+    std::vector<engine::Transform*> made;
+    made.reserve(kMeasured);
     const long long before = gLiveBytes.load();
-    for (int i = 0; i < kMeasured; ++i)
-        app.scene().CreateGameObject("object").AddComponent<Spinner>();
+    for (int i = 0; i < kMeasured; ++i) {
+        engine::GameObject& object = app.scene().CreateGameObject("object");
+        object.AddComponent<Spinner>();
+        made.push_back(&object.transform());
+    }
     app.Step(1.0f / 300);  // Start moves them into the update pass
     const long long after = gLiveBytes.load();
-    return static_cast<std::size_t>((after - before) / kMeasured);
+    for (const engine::Transform* t : made)
+        benchmark::DoNotOptimize(t->localToWorldMatrix());
+    const long long placed = gLiveBytes.load();
+    ObjectBytes bytes;
+    bytes.plain = static_cast<std::size_t>((after - before) / kMeasured);
+    bytes.placed = static_cast<std::size_t>((placed - before) / kMeasured);
+    return bytes;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     // Measured first, while no freed slot or pooled memory from the benchmarks can be reused.
-    const std::size_t bytesPerObject = BytesPerObject();
+    const ObjectBytes bytesPerObject = BytesPerObject();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::printf("engine_bytes_per_object=%zu\n", bytesPerObject);
+    std::printf("engine_bytes_per_object=%zu\n", bytesPerObject.plain);
+    std::printf("engine_bytes_per_placed_object=%zu\n", bytesPerObject.placed);
     const double ratio = reporter.plain > 0 ? reporter.engine / reporter.plain : 0;
     std::printf("engine_ratio=%.2f\n", ratio);
     return 0;

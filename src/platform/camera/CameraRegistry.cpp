@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "../engine/GameObject.h"
+
 namespace engine {
 
 void CameraRegistry::Add(Camera& camera) {

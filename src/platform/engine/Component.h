@@ -47,10 +47,9 @@ public:
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
-    /// Enabled, and its object active in the hierarchy.
-    bool isActiveAndEnabled() const {
-        return enabled_ && !destroyed_ && objectActive_ != nullptr && *objectActive_;
-    }
+    /// Enabled, and its object active in the hierarchy (defined in GameObject.h, which
+    /// callers include to reach the object anyway).
+    inline bool isActiveAndEnabled() const;
 
     /// The name this type is registered under in the ComponentRegistry (used in templates).
     virtual std::string_view typeName() const = 0;
@@ -117,10 +116,9 @@ private:
     friend class Scene;
     friend class ComponentLifecycle;
     GameObject* gameObject_ = nullptr;  // owner; always outlives the component
-    // The owner's Transform and activeInHierarchy flag, set on attach: the per-frame passes ask
-    // for both all the time, and GameObject is incomplete here.
+    // The owner's Transform, set on attach: asked for all the time, and GameObject is
+    // incomplete here.
     Transform* transform_ = nullptr;
-    const bool* objectActive_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -125,7 +125,6 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
     if (transform_ == nullptr)
         transform_ = static_cast<Transform*>(&c);
     c.transform_ = transform_;
-    c.objectActive_ = &activeInHierarchy_;
     RefreshComponent(c);
     return c;
 }

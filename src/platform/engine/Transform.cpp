@@ -8,8 +8,43 @@
 #include "GameObject.h"
 #include "Log.h"
 #include "Scene.h"
+#include "SmallObjectPool.h"
 
 namespace engine {
+
+// `worldMatrixAt` is the placement count when `worldMatrix` was worked out (0: never), so
+// reading it gives the very matrix the product would; `inverseCurrent` says `inverse` was
+// worked out from that matrix (every new matrix takes a higher count and clears it). The owed pose
+// (see OwePose) is cleared before the source writes it. Blocks come from the component pools, so
+// blocks made together (a loaded level) sit together.
+struct Transform::Cache {
+    static void* operator new(std::size_t size) { return SmallObjectPool::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept {
+        SmallObjectPool::Free(p, size);
+    }
+
+    std::uint64_t worldMatrixAt = 0;
+    Matrix4 worldMatrix{1.0f};
+    Matrix4 inverse{1.0f};
+    PoseSource* poseSource = nullptr;
+    Ref<Object> poseOwner;
+    std::uint32_t poseSlot = 0;
+    bool inverseCurrent = false;
+};
+
+Transform::Transform() = default;
+Transform::~Transform() = default;
+
+// Made once per transform, so the allocation stays out of line and the test inline.
+[[gnu::noinline]] void Transform::MakeCache() const {
+    cache_ = std::make_unique<Cache>();
+}
+
+inline Transform::Cache& Transform::EnsureCache() const {
+    if (cache_ == nullptr) [[unlikely]]
+        MakeCache();
+    return *cache_;
+}
 
 void Transform::Fields(FieldVisitor& visitor) {
     SettlePose();
@@ -54,22 +89,30 @@ void Transform::MarkChanged() {
 }
 
 void Transform::OwePose(PoseSource& source, Object& owner, std::uint32_t slot) {
-    if (poseSource_ != nullptr && poseSource_ != &source)
+    if (poseOwed_ && cache_->poseSource != &source)
         SettleOwedPose();  // written before this source takes over, as the writes were ordered
-    poseSource_ = &source;
-    poseOwner_ = Ref<Object>(owner);
-    poseSlot_ = slot;
+    Cache& cache = EnsureCache();
+    cache.poseSource = &source;
+    cache.poseOwner = Ref<Object>(owner);
+    cache.poseSlot = slot;
+    poseOwed_ = true;
     MarkChanged();
 }
 
+bool Transform::OwesPose(const PoseSource& source) const {
+    return poseOwed_ && cache_->poseSource == &source;
+}
+
 void Transform::SettleOwedPose() const {
-    PoseSource* source = poseSource_;
-    poseSource_ = nullptr;
-    if (!poseOwner_)
+    Cache& cache = *cache_;
+    PoseSource* source = cache.poseSource;
+    cache.poseSource = nullptr;
+    poseOwed_ = false;
+    if (!cache.poseOwner)
         return;
     // Transforms are never const objects: a read of an owed placement completes the write.
     auto& self = const_cast<Transform&>(*this);
-    source->SettlePose(*this, poseSlot_,
+    source->SettlePose(*this, cache.poseSlot,
                        OwedPlacement{self.localPosition_, self.localRotation_, self.localScale_});
 }
 
@@ -145,10 +188,13 @@ Vector3 Transform::right() const {
 }
 
 bool Transform::WorldMatrixCurrent() const {
-    if (worldMatrixAt_ == 0)
+    if (cache_ == nullptr)
+        return false;
+    const std::uint64_t at = cache_->worldMatrixAt;
+    if (at == 0)
         return false;
     for (const Transform* t = this; t != nullptr; t = t->parent_) {
-        if (t->version_ > worldMatrixAt_)
+        if (t->version_ > at)
             return false;
     }
     return true;
@@ -156,28 +202,31 @@ bool Transform::WorldMatrixCurrent() const {
 
 Matrix4 Transform::localToWorldMatrix() const {
     if (WorldMatrixCurrent())
-        return worldMatrix_;  // worked out after the last change, so after any owed pose
+        return cache_->worldMatrix;  // worked out after the last change, so after any owed pose
     SettlePose();
     Matrix4 local = glm::translate(Matrix4(1), localPosition_) * glm::mat4_cast(localRotation_) *
                     glm::scale(Matrix4(1), localScale_);
-    worldMatrix_ = parent_ == nullptr ? local : parent_->localToWorldMatrix() * local;
-    worldMatrixAt_ = gTransformVersion;
-    return worldMatrix_;
+    Cache& cache = EnsureCache();
+    cache.worldMatrix = parent_ == nullptr ? local : parent_->localToWorldMatrix() * local;
+    cache.worldMatrixAt = gTransformVersion;
+    cache.inverseCurrent = false;
+    return cache.worldMatrix;
 }
 
 std::uint64_t Transform::worldMatrixStamp() const {
     if (!WorldMatrixCurrent())
         (void)localToWorldMatrix();
-    return worldMatrixAt_;
+    return cache_->worldMatrixAt;
 }
 
 Matrix4 Transform::worldToLocalMatrix() const {
-    const Matrix4 world = localToWorldMatrix();  // brings worldMatrixAt_ up to date
-    if (inverseAt_ != worldMatrixAt_) {
-        inverse_ = glm::inverse(world);
-        inverseAt_ = worldMatrixAt_;
+    const Matrix4 world = localToWorldMatrix();  // makes the cache and brings it up to date
+    Cache& cache = *cache_;
+    if (!cache.inverseCurrent) {
+        cache.inverse = glm::inverse(world);
+        cache.inverseCurrent = true;
     }
-    return inverse_;
+    return cache.inverse;
 }
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {

@@ -2,6 +2,7 @@
 // Transform: placement of a scene object and its place in the hierarchy. Every GameObject has
 // exactly one, created with it; it cannot be removed.
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +38,8 @@ protected:
 class Transform final : public Component {
 public:
     static constexpr std::string_view kTypeName = "Transform";
+    Transform();
+    ~Transform() override;
     std::string_view typeName() const override { return kTypeName; }
     void Fields(FieldVisitor& visitor) override;
 
@@ -129,10 +132,10 @@ public:
     /// (a debt whose owner is gone is dropped). Another source's debt is settled first.
     void OwePose(PoseSource& source, Object& owner, std::uint32_t slot);
     /// Whether `source` owes this transform a pose it has not written yet.
-    bool OwesPose(const PoseSource& source) const { return poseSource_ == &source; }
+    bool OwesPose(const PoseSource& source) const;
     /// Has an owed pose written now; nothing when none is owed.
     void SettlePose() const {
-        if (poseSource_ != nullptr)
+        if (poseOwed_)
             SettleOwedPose();
     }
 
@@ -145,29 +148,27 @@ private:
     std::vector<Transform*>& Siblings() const;
     /// Stamps this transform and its ancestors with the current change epoch.
     void MarkChanged();
-    /// Whether worldMatrix_ still holds the placement: nothing on the chain up to the root
-    /// changed since it was worked out.
+    /// Whether the cached world matrix still holds the placement: nothing on the chain up to
+    /// the root changed since it was worked out.
     bool WorldMatrixCurrent() const;
     void SettleOwedPose() const;
+    struct Cache;
+    Cache& EnsureCache() const;
+    void MakeCache() const;
 
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1, 1, 1};
+    mutable bool poseOwed_ = false;     // the cache holds a pose not written yet (see OwePose)
     Transform* parent_ = nullptr;       // maintained by SetParent and destruction
     std::uint64_t changeEpoch_ = 0;     // see subtreeChangeEpoch()
     std::vector<Transform*> children_;  // in child order; each child's owner is the Scene
-    // A process-wide change count: `version_` is the count at this transform's last change of
-    // its local placement or parent, `worldMatrixAt_` the count when worldMatrix_ was worked
-    // out (0: never). Reading the cache gives the very matrix the product would.
+    // The process-wide change count at this transform's last change of its local placement or
+    // parent (see placementVersion).
     std::uint64_t version_ = 0;
-    mutable std::uint64_t worldMatrixAt_ = 0;
-    mutable Matrix4 worldMatrix_{1.0f};
-    mutable std::uint64_t inverseAt_ = 0;  // worldMatrixAt_ when inverse_ was worked out
-    mutable Matrix4 inverse_{1.0f};
-    // The owed pose (see OwePose): cleared before the source writes it.
-    mutable PoseSource* poseSource_ = nullptr;
-    Ref<Object> poseOwner_;
-    std::uint32_t poseSlot_ = 0;
+    // The world matrix and its inverse as last worked out, and an owed pose: made on first
+    // need, so objects nobody places in world space or animates pay one pointer for them.
+    mutable std::unique_ptr<Cache> cache_;
 };
 
 }  // namespace engine

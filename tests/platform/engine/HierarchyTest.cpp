@@ -118,6 +118,28 @@ TEST_F(HierarchyTest, WorldPlacementFollowsEveryChangeUpTheChainBetweenReads) {
     }
 }
 
+// The remembered matrices belong to one transform: a copy of an object whose matrices were
+// read works out its own, and neither follows the other's later moves.
+TEST_F(HierarchyTest, CopiesRememberTheirOwnWorldMatrices) {
+    engine::Transform& parent = Create("parent").transform();
+    engine::Transform& original = Create("original", &parent.gameObject()).transform();
+    original.setLocalPosition({1, 0, 0});
+    EXPECT_THAT(Vector3(original.worldToLocalMatrix()[3]), Near(Vector3(-1, 0, 0)));
+    const std::uint64_t originalStamp = original.worldMatrixStamp();
+    engine::Transform& copy = scene().Instantiate(original.gameObject(), &parent).transform();
+    EXPECT_THAT(Vector3(copy.localToWorldMatrix()[3]), Near(Vector3(1, 0, 0)));
+    const std::uint64_t copyStamp = copy.worldMatrixStamp();
+    original.setLocalPosition({0, 3, 0});
+    EXPECT_THAT(Vector3(original.localToWorldMatrix()[3]), Near(Vector3(0, 3, 0)));
+    EXPECT_THAT(Vector3(copy.localToWorldMatrix()[3]), Near(Vector3(1, 0, 0)));
+    EXPECT_THAT(Vector3(copy.worldToLocalMatrix()[3]), Near(Vector3(-1, 0, 0)));
+    EXPECT_EQ(copy.worldMatrixStamp(), copyStamp);
+    EXPECT_GT(original.worldMatrixStamp(), originalStamp);
+    copy.setLocalPosition({0, 0, 7});
+    EXPECT_THAT(Vector3(copy.worldToLocalMatrix()[3]), Near(Vector3(0, 0, -7)));
+    EXPECT_THAT(Vector3(original.worldToLocalMatrix()[3]), Near(Vector3(0, -3, 0)));
+}
+
 TEST_F(HierarchyTest, SetParentKeepsWorldPlacementOrLocalOneAsAsked) {
     engine::Transform& parent = Create("parent").transform();
     parent.setPosition({5, 0, 0});
