@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, DisplayLayoutTest,
                                            ScreenCase{"TallPortrait1080x2400", 1080, 2400},
                                            ScreenCase{"Landscape1920x1080", 1920, 1080},
                                            ScreenCase{"Landscape1280x720", 1280, 720}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& tested) { return std::string(tested.param.what); });
 
 }  // namespace
 }  // namespace racer

@@ -348,9 +348,9 @@ INSTANTIATE_TEST_SUITE_P(Results, MainUIResultTest,
                                            ResultCase{"second at the finish", 2, true, false},
                                            ResultCase{"first without reaching the end", 1, false,
                                                       false}),
-                         [](const auto& info) {
-                             return std::string(info.param.pass ? "Pass" : "Fail") +
-                                    std::to_string(info.index);
+                         [](const auto& tested) {
+                             return std::string(tested.param.pass ? "Pass" : "Fail") +
+                                    std::to_string(tested.index);
                          });
 
 struct RewardCase {
@@ -405,7 +405,7 @@ TEST_P(MainUIRewardTest, RewardIsStoredAtOnceAndTheCounterClimbsInTwentySteps) {
 INSTANTIATE_TEST_SUITE_P(Buttons, MainUIRewardTest,
                          ::testing::Values(RewardCase{"OneButton", 100, 5},
                                            RewardCase{"ThreeButton", 300, 15}),
-                         [](const auto& info) { return std::string(info.param.button); });
+                         [](const auto& tested) { return std::string(tested.param.button); });
 
 TEST_F(MainUITest, CounterEndsAtTheStoredTotalWhenEveryCoinLands) {
     RunCountdown();

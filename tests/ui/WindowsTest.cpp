@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Switches, SettingsSwitchTest,
                                                       &DataManager::openMusic},
                                            SwitchCase{"VibrateButton", "VibrateSlider",
                                                       "OPEN_VIBRATE", &DataManager::openVibrate}),
-                         [](const auto& info) { return std::string(info.param.button); });
+                         [](const auto& tested) { return std::string(tested.param.button); });
 
 }  // namespace
 }  // namespace racer
