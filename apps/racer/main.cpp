@@ -6,10 +6,10 @@
 
 #include "HeadlessRunner.h"
 #include "RacerOptions.h"
-#include "Registration.h"
 #include "WindowedRunner.h"
 #include "platform/engine/Application.h"
 #include "platform/render/DisplayOptions.h"
+#include "ui/GameRegistration.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

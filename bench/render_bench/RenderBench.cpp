@@ -19,7 +19,6 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>  // getpid: a data folder of this run
 
-#include "Registration.h"
 #include "core/Game.h"
 #include "fire/FireComponents.h"
 #include "fire/PlayerControls.h"
@@ -34,6 +33,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/UiEventSystem.h"
 #include "support/TransformExtensions.h"
+#include "ui/GameRegistration.h"
 
 namespace {
 

@@ -11,26 +11,15 @@
 
 #include "BadContentDamage.h"
 #include "SoakRacerRun.h"
-#include "core/CoreComponents.h"
 #include "core/EventManager.h"
 #include "core/Game.h"
 #include "core/ResManager.h"
-#include "platform/animation/AnimationComponents.h"
-#include "platform/animation/AnimatorController.h"
 #include "platform/assets/AssetBundle.h"
-#include "platform/assets/ComponentRegistry.h"
-#include "platform/camera/CameraComponents.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
-#include "platform/particles/ParticleComponents.h"
-#include "platform/physics/PhysicsComponents.h"
-#include "platform/services/ServicesComponents.h"
-#include "platform/ui/UiComponents.h"
-#include "racers/RacersComponents.h"
-#include "support/SupportComponents.h"
+#include "ui/GameRegistration.h"
 #include "ui/UIManager.h"
-#include "ui/UiGameComponents.h"
 
 namespace badcontent {
 namespace {
@@ -62,20 +51,6 @@ int DecoysLoaded(engine::Scene& scene) {
             open.push_back(&t->GetChild(i));
     }
     return found;
-}
-
-void RegisterEverything() {
-    engine::RegisterEngineComponents();
-    engine::RegisterPhysicsComponents();
-    engine::RegisterCameraComponents();
-    engine::RegisterAnimationComponents();
-    engine::RegisterParticleComponents();
-    engine::RegisterUiComponents();
-    engine::RegisterServicesComponents();
-    racer::RegisterSupportComponents();
-    racer::RegisterCoreComponents();
-    racer::RegisterRacersComponents();
-    racer::RegisterUiGameComponents();
 }
 
 class BadContentPathTest : public ::testing::Test {
@@ -127,13 +102,12 @@ protected:
 TEST_F(BadContentPathTest, NothingOutsideTheContentFolderIsEverLoadedOrOpened) {
     engine::Log::SetConsoleEnabled(false);
     engine::LogCapture log;
-    RegisterEverything();
+    racer::RegisterAllComponents();
     engine::ApplicationOptions options;
     options.contentDir = content_.string();
     options.dataDir = (fs::path(work_.path()) / "data").string();
     engine::Application app(options);
-    engine::RegisterUiLoaders(app.resources());
-    engine::RegisterAnimationLoaders(app.resources());
+    racer::RegisterLoaders(app);
     ASSERT_TRUE(app.scene().LoadScene("Scenes/Game"));
     for (int i = 0; i < 30; ++i)
         app.Step(1.0f / 300.0f);  // the launch enters level 1 with its planted references

@@ -11,27 +11,16 @@
 
 #include "BadContentDamage.h"
 #include "SoakRacerRun.h"
-#include "core/CoreComponents.h"
 #include "core/Game.h"
-#include "platform/animation/AnimationComponents.h"
-#include "platform/animation/AnimatorController.h"
-#include "platform/assets/ComponentRegistry.h"
 #include "platform/assets/Template.h"
-#include "platform/camera/CameraComponents.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
-#include "platform/particles/ParticleComponents.h"
-#include "platform/physics/PhysicsComponents.h"
-#include "platform/services/ServicesComponents.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/UiComponents.h"
-#include "racers/RacersComponents.h"
-#include "support/SupportComponents.h"
 #include "support/TransformExtensions.h"
+#include "ui/GameRegistration.h"
 #include "ui/UIManager.h"
-#include "ui/UiGameComponents.h"
 
 namespace badcontent {
 namespace {
@@ -74,20 +63,6 @@ std::string ReadFile(const fs::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void RegisterEverything() {
-    engine::RegisterEngineComponents();
-    engine::RegisterPhysicsComponents();
-    engine::RegisterCameraComponents();
-    engine::RegisterAnimationComponents();
-    engine::RegisterParticleComponents();
-    engine::RegisterUiComponents();
-    engine::RegisterServicesComponents();
-    racer::RegisterSupportComponents();
-    racer::RegisterCoreComponents();
-    racer::RegisterRacersComponents();
-    racer::RegisterUiGameComponents();
-}
-
 /// Presses the named button below `root` if it is there; whether it took the press.
 bool Press(engine::Transform& root, std::string_view name) {
     engine::Transform* t = racer::TransformExtensions::GetChildByName(root, name);
@@ -112,13 +87,12 @@ SettingsPlay PlaySettings(const fs::path& content, const fs::path& data) {
         store.SetFloat("OPEN_VIBRATE", 1);
     }
     SettingsPlay play;
-    RegisterEverything();
+    racer::RegisterAllComponents();
     engine::ApplicationOptions options;
     options.contentDir = content.string();
     options.dataDir = data.string();
     engine::Application app(options);
-    engine::RegisterUiLoaders(app.resources());
-    engine::RegisterAnimationLoaders(app.resources());
+    racer::RegisterLoaders(app);
     EXPECT_TRUE(app.scene().LoadScene("Scenes/Game"));
     auto step = [&](int frames) {
         for (int i = 0; i < frames; ++i)

@@ -7,28 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "core/CoreComponents.h"
 #include "core/Game.h"
 #include "core/GameStatus.h"
-#include "platform/animation/AnimationComponents.h"
-#include "platform/animation/AnimatorController.h"
-#include "platform/assets/ComponentRegistry.h"
-#include "platform/camera/CameraComponents.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
-#include "platform/particles/ParticleComponents.h"
-#include "platform/physics/PhysicsComponents.h"
-#include "platform/services/ServicesComponents.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/UiComponents.h"
 #include "platform/ui/UiEventSystem.h"
 #include "platform/ui/UiLayout.h"
 #include "racers/Charactor.h"
-#include "racers/RacersComponents.h"
-#include "support/SupportComponents.h"
 #include "support/TransformExtensions.h"
-#include "ui/UiGameComponents.h"
+#include "ui/GameRegistration.h"
 
 namespace racer {
 namespace {
@@ -45,23 +34,12 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "display-XXXXXX").string();
         dataDir_ = mkdtemp(pattern.data());
         engine::Log::SetConsoleEnabled(false);
-        engine::RegisterEngineComponents();
-        engine::RegisterPhysicsComponents();
-        engine::RegisterCameraComponents();
-        engine::RegisterAnimationComponents();
-        engine::RegisterParticleComponents();
-        engine::RegisterUiComponents();
-        engine::RegisterServicesComponents();
-        RegisterSupportComponents();
-        RegisterCoreComponents();
-        RegisterRacersComponents();
-        RegisterUiGameComponents();
+        RegisterAllComponents();
         engine::ApplicationOptions options;
         options.contentDir = RACER_CONTENT_DIR;
         options.dataDir = dataDir_;
         app_ = std::make_unique<engine::Application>(options);
-        engine::RegisterUiLoaders(app_->resources());
-        engine::RegisterAnimationLoaders(app_->resources());
+        RegisterLoaders(*app_);
         ASSERT_TRUE(app_->scene().LoadScene("Scenes/Game"));
         engine::Screen::SetSize({GetParam().width, GetParam().height});
         Step(3);

@@ -9,7 +9,6 @@
 #include <SDL.h>
 
 #include "KeyShortcuts.h"
-#include "Registration.h"
 #include "ScreenshotWorld.h"
 #include "core/Game.h"
 #include "platform/engine/Application.h"
@@ -20,6 +19,7 @@
 #include "platform/ui/Sprite.h"
 #include "racers/Charactor.h"
 #include "support/TransformExtensions.h"
+#include "ui/GameRegistration.h"
 
 namespace {
 

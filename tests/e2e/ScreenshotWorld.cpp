@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "Registration.h"
 #include "fire/FireComponents.h"
 #include "platform/terrain/TerrainComponents.h"
 #include "platform/ui/UiEventSystem.h"
+#include "ui/GameRegistration.h"
 
 ScreenshotWorld::ScreenshotWorld(int width, int height) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);  // no display needed

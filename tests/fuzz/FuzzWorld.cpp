@@ -6,20 +6,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/CoreComponents.h"
 #include "fire/FireComponents.h"
-#include "platform/animation/AnimationComponents.h"
-#include "platform/animation/AnimatorController.h"
-#include "platform/assets/ComponentRegistry.h"
-#include "platform/camera/CameraComponents.h"
-#include "platform/particles/ParticleComponents.h"
-#include "platform/physics/PhysicsComponents.h"
-#include "platform/services/ServicesComponents.h"
 #include "platform/terrain/TerrainComponents.h"
-#include "platform/ui/UiComponents.h"
-#include "racers/RacersComponents.h"
-#include "support/SupportComponents.h"
-#include "ui/UiGameComponents.h"
+#include "ui/GameRegistration.h"
 
 namespace fuzz {
 
@@ -50,26 +39,15 @@ FuzzWorld::FuzzWorld() {
     fs::remove_all(root_, ec);
     fs::create_directories(root_ / "data", ec);
 
-    engine::RegisterEngineComponents();
-    engine::RegisterPhysicsComponents();
-    engine::RegisterCameraComponents();
-    engine::RegisterAnimationComponents();
-    engine::RegisterParticleComponents();
-    engine::RegisterUiComponents();
-    engine::RegisterServicesComponents();
+    racer::RegisterAllComponents();
     engine::RegisterTerrainComponents();
-    racer::RegisterSupportComponents();
-    racer::RegisterCoreComponents();
-    racer::RegisterRacersComponents();
-    racer::RegisterUiGameComponents();
     fire::RegisterFireComponents();
 
     engine::ApplicationOptions options;
     options.contentDir = RACER_FUZZ_CONTENT_DIR;
     options.dataDir = (root_ / "data").string();
     app_ = std::make_unique<engine::Application>(options);
-    engine::RegisterUiLoaders(app_->resources());
-    engine::RegisterAnimationLoaders(app_->resources());
+    racer::RegisterLoaders(*app_);
     // The folder goes with the process, however it ends.
     std::atexit([] {
         std::error_code ignored;

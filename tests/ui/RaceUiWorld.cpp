@@ -5,33 +5,22 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/CoreComponents.h"
 #include "core/DataManager.h"
 #include "core/EventManager.h"
 #include "core/ResManager.h"
 #include "core/SaveManager.h"
-#include "platform/animation/AnimationComponents.h"
-#include "platform/animation/AnimatorController.h"
-#include "platform/assets/ComponentRegistry.h"
 #include "platform/assets/ResourceStore.h"
-#include "platform/camera/CameraComponents.h"
-#include "platform/particles/ParticleComponents.h"
-#include "platform/physics/PhysicsComponents.h"
-#include "platform/services/ServicesComponents.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/UiComponents.h"
 #include "racers/Charactor.h"
-#include "racers/RacersComponents.h"
 #include "support/SdkHelper.h"
-#include "support/SupportComponents.h"
 #include "support/TransformExtensions.h"
+#include "ui/GameRegistration.h"
 #include "ui/MainUI.h"
 #include "ui/UIManager.h"
-#include "ui/UiGameComponents.h"
 
 namespace racer {
 namespace {
@@ -40,20 +29,6 @@ std::string MakeTempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "raceui-XXXXXX").string();
     const char* made = mkdtemp(pattern.data());
     return made ? std::string(made) : std::string();
-}
-
-void RegisterEverything() {
-    engine::RegisterEngineComponents();
-    engine::RegisterPhysicsComponents();
-    engine::RegisterCameraComponents();
-    engine::RegisterAnimationComponents();
-    engine::RegisterParticleComponents();
-    engine::RegisterUiComponents();
-    engine::RegisterServicesComponents();
-    RegisterSupportComponents();
-    RegisterCoreComponents();
-    RegisterRacersComponents();
-    RegisterUiGameComponents();
 }
 
 }  // namespace
@@ -65,14 +40,13 @@ RaceUiWorld::RaceUiWorld(std::string dataDir) : dataDir_(std::move(dataDir)) {
     }
     logs_ = std::make_unique<engine::LogCapture>();
     engine::Log::SetConsoleEnabled(false);
-    RegisterEverything();
+    RegisterAllComponents();
     engine::ApplicationOptions options;
     options.contentDir = RACER_CONTENT_DIR;
     options.dataDir = dataDir_;
     options.seed = 7;
     app_ = std::make_unique<engine::Application>(options);
-    engine::RegisterUiLoaders(app_->resources());
-    engine::RegisterAnimationLoaders(app_->resources());
+    RegisterLoaders(*app_);
 
     engine::GameObject& canvas = scene().CreateGameObject("Canvas");
     canvas.AddComponent<engine::RectTransform>();

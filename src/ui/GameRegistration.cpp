@@ -1,5 +1,6 @@
-#include "Registration.h"
+#include "GameRegistration.h"
 
+#include "UiGameComponents.h"
 #include "core/CoreComponents.h"
 #include "platform/animation/AnimationComponents.h"
 #include "platform/animation/AnimatorController.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/UiComponents.h"
 #include "racers/RacersComponents.h"
 #include "support/SupportComponents.h"
-#include "ui/UiGameComponents.h"
 
 namespace racer {
 
