@@ -9,9 +9,10 @@
 #include <filesystem>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "SoakRacerRun.h"
 
 namespace {
 
@@ -34,25 +35,7 @@ RunResult RunRacer(const std::string& arguments) {
     return result;
 }
 
-/// "key=value" fields of every line that starts with `prefix`.
-std::vector<std::map<std::string, std::string>> Lines(const std::string& out,
-                                                      const std::string& prefix) {
-    std::vector<std::map<std::string, std::string>> lines;
-    std::istringstream in(out);
-    std::string line;
-    static const std::regex field(R"((\w+)=(\S+))");
-    while (std::getline(in, line)) {
-        if (line.rfind(prefix, 0) != 0)
-            continue;
-        std::map<std::string, std::string> fields;
-        for (auto it = std::sregex_iterator(line.begin(), line.end(), field);
-             it != std::sregex_iterator(); ++it) {
-            fields[(*it)[1]] = (*it)[2];
-        }
-        lines.push_back(fields);
-    }
-    return lines;
-}
+using soak::FieldLines;
 
 int Int(const std::map<std::string, std::string>& fields, const std::string& key) {
     auto it = fields.find(key);
@@ -113,7 +96,7 @@ TEST(Autoplay, SixRacesThenASecondRunContinuesFromTheStoredData) {
     const RunResult first = RunRacer(
         "--headless --autoplay --races 6 --policy right --seed 3 --data-dir " + data.path());
     ASSERT_EQ(first.exitCode, 0) << first.out;
-    const auto races = Lines(first.out, "race=");
+    const auto races = FieldLines(first.out, "race=");
     ASSERT_EQ(races.size(), 6u) << first.out;
     int lastReplayed = 1;
     const int next = CheckRaces(races, 1, 0, 100, lastReplayed);
@@ -127,7 +110,7 @@ TEST(Autoplay, SixRacesThenASecondRunContinuesFromTheStoredData) {
         RunRacer("--headless --autoplay --races 1 --policy right --triple --seed 4 --data-dir " +
                  data.path());
     ASSERT_EQ(second.exitCode, 0) << second.out;
-    const auto more = Lines(second.out, "race=");
+    const auto more = FieldLines(second.out, "race=");
     ASSERT_EQ(more.size(), 1u) << second.out;
     CheckRaces(more, next, rewards, 300, lastReplayed);
 }
@@ -139,11 +122,11 @@ TEST(Autoplay, RaceOnlyPrintsOneResultLine) {
     ASSERT_EQ(run.exitCode, 0) << run.out;
     static const std::regex line(
         R"(race level=1 map=1 place=[123] finished=[01] status=[A-Z_]+ time=[0-9.]+)");
-    const auto races = Lines(run.out, "race level=");
+    const auto races = FieldLines(run.out, "race level=");
     ASSERT_EQ(races.size(), 1u) << run.out;
     EXPECT_TRUE(std::regex_search(run.out, line)) << run.out;
     EXPECT_GT(std::stod(races[0].at("time")), 2.0);  // the race starts after the countdown's delay
-    const auto stats = Lines(run.out, "stats ");
+    const auto stats = FieldLines(run.out, "stats ");
     ASSERT_EQ(stats.size(), 1u) << run.out;
     EXPECT_GT(Int(stats[0], "objects"), 0);
 }
