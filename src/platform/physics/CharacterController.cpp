@@ -286,6 +286,22 @@ CollisionFlags PhysicsCore::MoveController(CharacterController& cc, const Vector
     }
     ControllerMotion motion(*this, *slot, index, cc, cc.minWalkY_);
     const bool wasGrounded = cc.grounded_;
+    // Every query of the move (depenetration, sweeps, the ground ray) stays near the capsule:
+    // the objects around it are looked up once. A query reaching further searches the index.
+    {
+        btVector3 lo, hi;
+        Bounds(*slot->shape, slot->shapePose, lo, hi);
+        const float fallReach = (cc.fallSpeed_ + std::max(0.0f, -gravity.y) * dt) * dt;
+        const float reach = glm::length(delta) + motion.skin() + std::max(cc.stepOffset, 0.0f) +
+                            std::max(fallReach, 0.0f) + kGroundTolerance + 0.05f;
+        const btVector3 margin =
+            btVector3(reach, reach, reach) + (lo.absolute() + hi.absolute()) * 1e-4f;
+        GatherNear(lo - margin, hi + margin, slot->object.get());
+    }
+    struct NearScope {
+        PhysicsCore& core;
+        ~NearScope() { core.EndNear(); }
+    } nearScope{*this};
 
     Vector3 pos = motion.Depenetrate(startPivot + offset);
     if (simple) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -384,19 +385,60 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
                      btCollisionWorld::ConvexResultCallback& callback);
     /// One layer's objects: those that move (controllers, bodies, colliders placed again) and
     /// those that stood still since the index was built, sorted by the lower end of their
-    /// bounds along queryAxis, with the running maximum of the upper ends.
+    /// bounds along queryAxis, with the running maximum of the upper ends. The still ones are
+    /// also cut into equal cells along queryAxis, each listing (in that order) the objects
+    /// whose bounds reach into it: a query within one cell looks only at that cell's objects.
     struct QueryLayer {
         std::vector<const btBroadphaseProxy*> moving;
         std::vector<const btBroadphaseProxy*> fixed;
         std::vector<float> fixedLow;
         std::vector<float> fixedReach;
+        float cellOrigin = 0;
+        float cellScale = 0;                   // cells per unit along queryAxis
+        std::vector<std::uint32_t> cellStart;  // cell c lists cellItems[cellStart[c], [c + 1])
+        std::vector<std::uint32_t> cellItems;  // indices into `fixed`, ascending
+        /// The cell of a coordinate along queryAxis, clamped to the cells (never decreasing
+        /// with the coordinate, so an object meeting a query lies in a cell between the
+        /// query's ends); -1 for NaN.
+        int CellOf(float x) const {
+            const float f = (x - cellOrigin) * cellScale;
+            if (std::isnan(f))
+                return -1;
+            const int last = int(cellStart.size()) - 2;
+            if (!(f > 0))
+                return 0;
+            if (f >= float(last))
+                return last;
+            return int(f);
+        }
     };
+    static void BuildCells(QueryLayer& layer, int axis);
     /// Calls `visit(object)` for each object of `layer` whose bounds meet [lo, hi] until it
     /// returns false; false when it did.
     template <class Visit>
     bool VisitLayer(const QueryLayer& layer, const btVector3& lo, const btVector3& hi,
                     Visit&& visit) const;
     std::array<QueryLayer, 32> queryLayers;
+    /// The objects of every layer near one controller move, listed once for its several
+    /// queries (see GatherNear): a query of every layer whose bounds lie within `lo`..`hi`
+    /// walks this short list instead of the index, meeting the same objects in the same order.
+    struct NearList {
+        bool active = false;
+        btVector3 lo, hi;
+        std::uint64_t build = 0;  // the index build it was gathered from
+        std::vector<const btBroadphaseProxy*> proxies;
+    };
+    NearList nearList;
+    /// Lists the objects (but `skip`, which no query of the move looks at) whose bounds meet
+    /// [lo, hi] into nearList until EndNear.
+    void GatherNear(const btVector3& lo, const btVector3& hi, const btCollisionObject* skip);
+    void EndNear() { nearList.active = false; }
+    static bool BoundsMeet(const btBroadphaseProxy& proxy, const btVector3& lo,
+                           const btVector3& hi) {
+        return !(proxy.m_aabbMin.x() > hi.x() || proxy.m_aabbMax.x() < lo.x() ||
+                 proxy.m_aabbMin.y() > hi.y() || proxy.m_aabbMax.y() < lo.y() ||
+                 proxy.m_aabbMin.z() > hi.z() || proxy.m_aabbMax.z() < lo.z());
+    }
     QueryLayer triggerLayer;  // the triggers of every layer, for the trigger tests of solid movers
     QueryLayer everyLayer;    // the objects of every layer, for queries whose mask takes them all
     std::uint32_t rayLayersUsed = 0;
@@ -417,18 +459,30 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
 template <class Visit>
 bool PhysicsCore::VisitLayer(const QueryLayer& layer, const btVector3& lo, const btVector3& hi,
                              Visit&& visit) const {
-    const auto meets = [&](const btBroadphaseProxy* proxy) {
-        return !(proxy->m_aabbMin.x() > hi.x() || proxy->m_aabbMax.x() < lo.x() ||
-                 proxy->m_aabbMin.y() > hi.y() || proxy->m_aabbMax.y() < lo.y() ||
-                 proxy->m_aabbMin.z() > hi.z() || proxy->m_aabbMax.z() < lo.z());
-    };
+    const auto meets = [&](const btBroadphaseProxy* proxy) { return BoundsMeet(*proxy, lo, hi); };
     for (const btBroadphaseProxy* proxy : layer.moving) {
         if (meets(proxy) && !visit(*static_cast<btCollisionObject*>(proxy->m_clientObject)))
             return false;
     }
-    // Still objects starting at or before `high`, back to where none reaches `low`.
     const float low = lo[queryAxis];
     const float high = hi[queryAxis];
+    // Within one cell: its objects, in the order of the walk below.
+    if (layer.cellStart.size() > 1) {
+        const int cell = layer.CellOf(low);
+        if (cell >= 0 && cell == layer.CellOf(high)) {
+            const std::uint32_t* first = layer.cellItems.data() + layer.cellStart[cell];
+            for (const std::uint32_t* at = layer.cellItems.data() + layer.cellStart[cell + 1];
+                 at != first;) {
+                const btBroadphaseProxy* proxy = layer.fixed[*--at];
+                if (meets(proxy) &&
+                    !visit(*static_cast<btCollisionObject*>(proxy->m_clientObject))) {
+                    return false;
+                }
+            }
+            return true;
+        }
+    }
+    // Still objects starting at or before `high`, back to where none reaches `low`.
     std::size_t i =
         std::size_t(std::upper_bound(layer.fixedLow.begin(), layer.fixedLow.end(), high) -
                     layer.fixedLow.begin());
@@ -450,6 +504,18 @@ bool PhysicsCore::ForEachNear(std::uint32_t layers, const btVector3& lo, const b
         BuildRayIndex();
     layers &= rayLayersUsed;
     if (layers == rayLayersUsed) {
+        const NearList& near = nearList;
+        if (near.active && near.build == rayIndexBuilds && lo.x() >= near.lo.x() &&
+            lo.y() >= near.lo.y() && lo.z() >= near.lo.z() && hi.x() <= near.hi.x() &&
+            hi.y() <= near.hi.y() && hi.z() <= near.hi.z()) {
+            for (const btBroadphaseProxy* proxy : near.proxies) {
+                if (BoundsMeet(*proxy, lo, hi) &&
+                    !visit(*static_cast<btCollisionObject*>(proxy->m_clientObject))) {
+                    break;
+                }
+            }
+            return true;
+        }
         VisitLayer(everyLayer, lo, hi, visit);  // one walk instead of one per layer
         return true;
     }

@@ -280,6 +280,68 @@ void PhysicsCore::BuildRayIndex() {
         if (f.trigger)
             append(triggerLayer, f.proxy);
     }
+    for (QueryLayer& layer : queryLayers)
+        BuildCells(layer, axis);
+    BuildCells(triggerLayer, axis);
+    BuildCells(everyLayer, axis);
+}
+
+void PhysicsCore::GatherNear(const btVector3& lo, const btVector3& hi,
+                             const btCollisionObject* skip) {
+    nearList.active = false;
+    nearList.proxies.clear();
+    if (!rayIndexOn || !world)
+        return;
+    if (rayIndexDirty)
+        BuildRayIndex();
+    VisitLayer(everyLayer, lo, hi, [&](btCollisionObject& object) {
+        if (&object != skip)
+            nearList.proxies.push_back(object.getBroadphaseHandle());
+        return true;
+    });
+    nearList.lo = lo;
+    nearList.hi = hi;
+    nearList.build = rayIndexBuilds;
+    nearList.active = true;
+}
+
+void PhysicsCore::BuildCells(QueryLayer& layer, int axis) {
+    layer.cellStart.clear();
+    layer.cellItems.clear();
+    if (layer.fixed.empty())
+        return;
+    const float low = layer.fixedLow.front();
+    const float high = layer.fixedReach.back();
+    // About one cell per object; bounds that are not finite keep the one walk.
+    const int cells = int(std::min<std::size_t>(layer.fixed.size(), 256));
+    if (!std::isfinite(low) || !std::isfinite(high) || !(high > low))
+        return;
+    for (const btBroadphaseProxy* proxy : layer.fixed) {
+        if (!std::isfinite(proxy->m_aabbMin[axis]) || !std::isfinite(proxy->m_aabbMax[axis]))
+            return;
+    }
+    layer.cellOrigin = low;
+    layer.cellScale = float(cells) / (high - low);
+    if (!std::isfinite(layer.cellScale) || !(layer.cellScale > 0))
+        return;
+    // Counted first, then filled: each object in every cell from its low end's to its high end's.
+    layer.cellStart.assign(std::size_t(cells) + 1, 0);
+    for (const btBroadphaseProxy* proxy : layer.fixed) {
+        const int from = layer.CellOf(proxy->m_aabbMin[axis]);
+        const int to = layer.CellOf(proxy->m_aabbMax[axis]);
+        for (int c = from; c <= to; ++c)
+            ++layer.cellStart[std::size_t(c) + 1];
+    }
+    for (int c = 0; c < cells; ++c)
+        layer.cellStart[std::size_t(c) + 1] += layer.cellStart[std::size_t(c)];
+    layer.cellItems.resize(layer.cellStart.back());
+    std::vector<std::uint32_t> fill(layer.cellStart.begin(), layer.cellStart.end() - 1);
+    for (std::size_t i = 0; i < layer.fixed.size(); ++i) {
+        const int from = layer.CellOf(layer.fixed[i]->m_aabbMin[axis]);
+        const int to = layer.CellOf(layer.fixed[i]->m_aabbMax[axis]);
+        for (int c = from; c <= to; ++c)
+            layer.cellItems[fill[std::size_t(c)]++] = std::uint32_t(i);
+    }
 }
 
 PhysicsCore::RayAnswer PhysicsCore::IndexedRay(const Vector3& origin, const Vector3& dir,

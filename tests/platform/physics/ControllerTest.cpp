@@ -119,6 +119,57 @@ TEST_F(ControllerTest, ControllersMoveExactlyAsWithTheBroadphaseWalk) {
     EXPECT_FALSE(indexed.triggers.empty());
 }
 
+// A move looks up the colliders around its capsule once; a controller dropped deep into a block
+// is pushed out further than that, next to colliders the lookup did not list (a slab over the
+// block, a wall beside it, another controller). Each drop must end exactly as when every query
+// takes Bullet's broadphase walk.
+TEST_F(ControllerTest, PushedFarOutOfABlockExactlyAsWithTheBroadphaseWalk) {
+    struct Drop {
+        Vector3 at;     // the pivot the controller is dropped at
+        Vector3 delta;  // the move that pushes it out
+    };
+    // The block spans x and z -2..2 and y -8..0; each drop is pushed out by its nearest face.
+    const Drop drops[] = {
+        {{0, -1.4f, 0}, {0, 0, 0}},             // up, under the slab
+        {{1.4f, -2.5f, 0}, {0.05f, 0, 0}},      // sideways, into the wall
+        {{-1.4f, -2.5f, 0.3f}, {0, 0, -0.1f}},  // sideways, into the bystander
+        {{0.3f, -1.6f, 1.4f}, {0, 0.1f, 0}},    // sideways, into nothing
+        {{0.2f, -1.3f, -0.3f}, {0.3f, 0, 0}},   // up, under the slab
+    };
+    auto run = [&](bool indexed) {
+        world().setQueryIndex(indexed);
+        Box("block", Vector3(0, -4, 0), Vector3(4, 8, 4));
+        Box("slab", Vector3(0.5f, 1.7f, 0), Vector3(3, 0.4f, 3));
+        Box("wall", Vector3(2.9f, -2, 0), Vector3(0.6f, 8, 5));
+        Controller("bystander", Vector3(-2.8f, -2.5f, 0.3f));
+        auto& cc = Controller("dropped", Vector3(0, 5, 0));
+        cc.stepOffset = 0.3f;
+        std::vector<Vector3> ends;
+        for (const Drop& drop : drops) {
+            cc.transform().setPosition(drop.at);
+            Step(1, kRaceDt);
+            cc.Move(drop.delta);
+            ends.push_back(cc.transform().position());
+            cc.SimpleMove(Vector3(0.5f, 0, 0));
+            ends.push_back(cc.transform().position());
+        }
+        return ends;
+    };
+    const std::vector<Vector3> indexed = run(true);
+    Restart();
+    const std::vector<Vector3> walked = run(false);
+    ASSERT_EQ(indexed.size(), walked.size());
+    int pushedFar = 0;
+    for (std::size_t i = 0; i < indexed.size(); ++i) {
+        EXPECT_EQ(std::memcmp(&indexed[i], &walked[i], sizeof(Vector3)), 0)
+            << "sample " << i << ": " << indexed[i].x << " " << indexed[i].y << " " << indexed[i].z
+            << " vs " << walked[i].x << " " << walked[i].y << " " << walked[i].z;
+        if (i % 2 == 0)
+            pushedFar += glm::length(indexed[i] - drops[i / 2].at) > 0.5f;
+    }
+    EXPECT_GE(pushedFar, 3);
+}
+
 // Controllers' capsules and their sweeps get their bounds without Bullet's virtual call; over
 // thousands of random moves (walking, falling, pushed into boxes, bumping each other and a
 // falling body, scaled and offset capsules) everything must come out as with Bullet's bounds.
