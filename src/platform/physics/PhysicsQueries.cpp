@@ -528,9 +528,30 @@ int PhysicsCore::Overlap(const OverlapProbe& probe, std::span<Ref<Collider>> res
     Sync();
     const bool sphere = probe.radius > 0;
     const Vector3 reach = sphere ? Vector3(probe.radius) : probe.halfExtents;
+    const bool hitTriggers = HitsTriggers(triggers);
     overlapCandidates.clear();
-    CandidateWalk walk(overlapCandidates);
-    broadphase->aabbTest(ToBt(probe.center - reach), ToBt(probe.center + reach), walk);
+    // With at most one collider of the query near the probe, the order of Bullet's candidates
+    // cannot matter: the broadphase walk is skipped. Inverted or not finite probes take it.
+    bool several = false;
+    bool indexed = false;
+    if (reach.x >= 0 && reach.y >= 0 && reach.z >= 0 &&
+        std::isfinite(reach.x + reach.y + reach.z) &&
+        std::isfinite(probe.center.x + probe.center.y + probe.center.z)) {
+        btVector3 lo = ToBt(probe.center - reach), hi = ToBt(probe.center + reach);
+        Widen(lo, hi);
+        indexed = ForEachNear(mask, lo, hi, [&](btCollisionObject& object) {
+            if (!Eligible(*this, &object, mask, hitTriggers, -1))
+                return true;
+            several = !overlapCandidates.empty();
+            overlapCandidates.push_back(&object);
+            return !several;
+        });
+    }
+    if (!indexed || several) {
+        overlapCandidates.clear();
+        CandidateWalk walk(overlapCandidates);
+        broadphase->aabbTest(ToBt(probe.center - reach), ToBt(probe.center + reach), walk);
+    }
     if (sphere) {
         sphereProbe->setUnscaledRadius(probe.radius);
         probeObject->setCollisionShape(sphereProbe.get());
@@ -540,7 +561,6 @@ int PhysicsCore::Overlap(const OverlapProbe& probe, std::span<Ref<Collider>> res
     }
     probeObject->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(probe.center)));
 
-    const bool hitTriggers = HitsTriggers(triggers);
     overlapScratch.clear();
     int count = 0;
     for (const btCollisionObject* object : overlapCandidates) {

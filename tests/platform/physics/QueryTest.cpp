@@ -3,11 +3,13 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 
 #include "PhysicsFixture.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/LayerMask.h"
+#include "platform/physics/Rigidbody.h"
 
 using engine::Physics;
 using engine::QueryTriggerInteraction;
@@ -418,6 +420,76 @@ TEST_F(QueryTest, OverlapBoxHonoursMasksTriggersAndGaps) {
               (V{"ground", "solid", "trigger"}));
     EXPECT_EQ(names(Physics::kAllLayers, QueryTriggerInteraction::Ignore), (V{"ground", "solid"}));
     EXPECT_EQ(names(Mask({"ground"}), QueryTriggerInteraction::UseGlobal), (V{"ground"}));
+}
+
+// Overlaps skip the broadphase walk when at most one collider of the query is near the probe;
+// what they return, in the walk's order, must be the same with and without the index: on a
+// crowd of turned boxes, capsules, controllers, triggers and a falling body, for boxes and
+// spheres of every size, masks and trigger policies, short buffers, and probes that are
+// inverted or not finite.
+TEST_F(QueryTest, OverlapsAnswerExactlyAsTheBroadphaseWalk) {
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> unit(0, 1);
+    const std::array<std::string_view, 3> layers = {"Default", "ground", "Water"};
+    for (int i = 0; i < 30; ++i) {
+        auto& box =
+            Box("box" + std::to_string(i), Vector3(unit(rng) * 20, unit(rng) * 3, unit(rng) * 20),
+                Vector3(0.2f + unit(rng), 0.2f + unit(rng), 0.2f + unit(rng)), "Untagged",
+                layers[std::size_t(i) % layers.size()], i % 4 == 0);
+        if (i % 3 == 0)
+            box.transform().setEulerAngles(Vector3(unit(rng), unit(rng), unit(rng)) * 360.0f);
+    }
+    for (int i = 0; i < 5; ++i) {
+        auto& capsule =
+            Create("capsule" + std::to_string(i)).AddComponent<engine::CapsuleCollider>();
+        capsule.transform().setPosition(Vector3(unit(rng) * 20, 1, unit(rng) * 20));
+        capsule.direction = i % 3;
+        Controller("runner" + std::to_string(i), Vector3(unit(rng) * 20, 0, unit(rng) * 20));
+    }
+    auto& falling = Box("falling", Vector3(10, 4, 10), Vector3(1, 1, 1));
+    falling.gameObject().AddComponent<engine::Rigidbody>();
+    const std::uint32_t masks[] = {Physics::kAllLayers, Physics::kDefaultRaycastLayers,
+                                   Mask({"ground"}), Mask({"Default", "Water"})};
+    const QueryTriggerInteraction triggers[] = {QueryTriggerInteraction::UseGlobal,
+                                                QueryTriggerInteraction::Ignore};
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    using Found = std::vector<const engine::Collider*>;
+    auto overlap = [&](bool indexed, int i, const Vector3& center, const Vector3& half,
+                       std::size_t room) {
+        world().setQueryIndex(indexed);
+        std::array<engine::Ref<engine::Collider>, 4> buffer;
+        const std::span<engine::Ref<engine::Collider>> out(buffer.data(), room);
+        const std::uint32_t mask = masks[std::size_t(i) % std::size(masks)];
+        const QueryTriggerInteraction q = triggers[std::size_t(i / 4) % std::size(triggers)];
+        const int n = i % 2 == 0 ? Physics::OverlapBox(center, half, out, mask, q)
+                                 : Physics::OverlapSphere(center, half.x, out, mask, q);
+        Found found;
+        for (int k = 0; k < n; ++k)
+            found.push_back(buffer[std::size_t(k)].get());
+        return found;
+    };
+    int none = 0, one = 0, several = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 3000; ++i) {
+            Vector3 center(unit(rng) * 22 - 1, unit(rng) * 4 - 0.5f, unit(rng) * 22 - 1);
+            Vector3 half = Vector3(unit(rng), unit(rng), unit(rng)) * (i % 5 == 0 ? 4.0f : 1.0f);
+            if (i % 97 == 0)
+                half.y = -half.y;  // inverted
+            if (i % 89 == 0)
+                center.x = i % 2 == 0 ? inf : nan;
+            const std::size_t room = 1 + std::size_t(i) % 4;
+            const Found a = overlap(true, i, center, half, room);
+            const Found b = overlap(false, i, center, half, room);
+            ASSERT_EQ(a, b) << "probe " << i << " of round " << round;
+            (a.empty() ? none : a.size() == 1 ? one : several)++;
+        }
+        world().setQueryIndex(true);
+        Step(30);  // the body falls, the index is rebuilt for it
+    }
+    EXPECT_GT(none, 1000);
+    EXPECT_GT(one, 1000);
+    EXPECT_GT(several, 300);
 }
 
 TEST_F(QueryTest, SphereCastFindsWhatARayWouldMiss) {
