@@ -40,15 +40,17 @@ void EventManager::ClearAll() {
 }
 
 void EventManager::Emit(CTEventType type, const EventArgs& args) {
-    if (!dicHandler.contains(type)) {
+    auto entry = dicHandler.find(type);
+    if (entry == dicHandler.end()) {
         engine::Log::Info("Did not add " + std::string(ToString(type)) + " in EventManager!");
         return;
     }
     // The walk goes over the live list: a handler may add or remove listeners (or the whole
-    // entry), so the entry and its length are looked up again before every step, and the
+    // entry), so after each call the entry and its length are looked up again, and the
     // listener is copied out before it runs.
     for (std::size_t i = 0;; ++i) {
-        auto entry = dicHandler.find(type);
+        if (i > 0)
+            entry = dicHandler.find(type);
         if (entry == dicHandler.end() || i >= entry->second.size())
             break;
         const CallBack listener = entry->second[i];

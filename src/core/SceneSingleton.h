@@ -61,9 +61,14 @@ public:
 
     /// The live instance, made on first use; nullptr outside play and after application quit.
     static T* Instance() {
+        // The common case, asked many times a frame, takes no lock: scene objects are made,
+        // destroyed and read on the game's thread only, so the instance cannot change under
+        // this read. Making one takes the lock.
+        if (T* live = Live())
+            return live;
         std::lock_guard<std::recursive_mutex> guard(mLock);  // re-entrant: Awake runs inside it
         if (T* live = Live())
-            return live;  // the common case, asked many times a frame
+            return live;
         if (singleton_detail::InPlay() && !IsApplicationQuit())
             mInstance = engine::Ref<T>(SceneSingletonCreator::CreateSceneSingleton<T>());
         return Live();

@@ -94,8 +94,8 @@ void PatientNpc::SetStatus(CharactorStatus status) {
     }
 }
 
-bool PatientNpc::IsCatchTarget() const {
-    return transform().position().z >= road_endPos.z;
+bool PatientNpc::IsCatchTarget(const engine::Vector3& at) const {
+    return at.z >= road_endPos.z;
 }
 
 void PatientNpc::Update() {
@@ -104,8 +104,9 @@ void PatientNpc::Update() {
         return;
     engine::Transform& t = transform();
     const engine::Vector3 racerPos = racer->transform().position();
+    const engine::Vector3 at = t.position();
 
-    if (IsCatchTarget() && racer->occupationId == occupation::kDoctor) {
+    if (IsCatchTarget(at) && racer->occupationId == occupation::kDoctor) {
         RoadNpc::ReportMeet(*this, target, meettype::kNothing);
         isCaught = true;
         racer->isCanChgCharactor = false;
@@ -114,7 +115,6 @@ void PatientNpc::Update() {
         SetStatus(CharactorStatus::KNELLE);
         return;
     }
-    const engine::Vector3 at = t.position();
     const float gap = NpcMotion::Distance(racerPos, at);
     if (gap > attackRange || !RoadNpc::InSight(at, racerPos, *racer) || !(gap < attackRange))
         return;  // out of sight or reach: it stands
@@ -123,10 +123,11 @@ void PatientNpc::Update() {
     engine::CharacterController* cc = characterController.get();
     const int occ = racer->occupationId;
     if (occ == occupation::kDoctor) {
-        // Run ahead so as to reach the end marker as the doctor comes within 2 units of it.
+        // Run ahead so as to reach the end marker as the doctor comes within 2 units of it
+        // (turning leaves the patient where it stands).
         t.setRotation(engine::LookRotation(racer->transform().forward(), kWorldUp));
         const float s = NpcMotion::TimedSpeed(
-            NpcMotion::Distance(road_endPos, t.position()),
+            NpcMotion::Distance(road_endPos, at),
             NpcMotion::Distance(road_endPos - engine::Vector3(0, 0, 2), racerPos), racer->runSpeed,
             engine::Time::deltaTime());
         if (cc != nullptr)

@@ -49,7 +49,8 @@ public:
 
 private:
     void SetStatus(CharactorStatus status);
-    bool IsCatchTarget() const;
+    /// A patient standing at `at` has reached its end marker.
+    bool IsCatchTarget(const engine::Vector3& at) const;
     void Vanish(const engine::Vector3& cloudPosition);
 
     engine::Ref<engine::Animator> animator;

@@ -91,7 +91,8 @@ void RobberNpc::Update() {
     const engine::Vector3 racerPos = racer->transform().position();
     const int occ = racer->occupationId;
     // Both stand where they stood at the top of the frame until the robber moves below.
-    const float gap = NpcMotion::Distance(racerPos, t.position());
+    const engine::Vector3 at = t.position();
+    const float gap = NpcMotion::Distance(racerPos, at);
 
     if (gap < catchDis) {
         if (occ == occupation::kFirefighter || occ == occupation::kDoctor) {
@@ -113,17 +114,17 @@ void RobberNpc::Update() {
         }
         return;
     }
-    if (gap > attackRange || !RoadNpc::InSight(t.position(), racerPos, *racer) ||
-        !(gap < attackRange))
+    if (gap > attackRange || !RoadNpc::InSight(at, racerPos, *racer) || !(gap < attackRange))
         return;  // the robber stands
 
     RoadNpc::ReportMeet(*this, target, meettype::kRobber);
     engine::CharacterController* cc = characterController.get();
     if (occ == occupation::kPolice) {
-        // Flee, timed to be 0.2 units past the end marker as the officer reaches the marker.
+        // Flee, timed to be 0.2 units past the end marker as the officer reaches the marker
+        // (turning leaves the robber where it stands).
         t.setRotation(engine::LookRotation(racer->transform().forward(), kWorldUp));
         const float s = NpcMotion::TimedSpeed(
-            NpcMotion::Distance(road_endPos + engine::Vector3(0, 0, 0.2f), t.position()),
+            NpcMotion::Distance(road_endPos + engine::Vector3(0, 0, 0.2f), at),
             NpcMotion::Distance(road_endPos, racerPos), racer->runSpeed, engine::Time::deltaTime());
         if (cc != nullptr)
             cc->SimpleMove(t.forward() * s);

@@ -160,6 +160,25 @@ TEST(GroundRuleEdges, MovesAlongItsRoadLineAtItsSpeed) {
     EXPECT_NEAR(p.y, 0.0f, 0.1f);  // standing on the ground
 }
 
+// The line is the road's world x: a racer below an offset parent whose own local x equals the
+// road's x is still off the line and put back on it.
+TEST(GroundRuleEdges, ARacerBelowAnOffsetParentReturnsToTheLineInWorldSpace) {
+    RacerWorld world;
+    engine::GameObject& road = world.AddRoad(0, 2.0f);
+    world.AddSegment(road, "general", -5, 100);
+    engine::GameObject& holder = world.scene().CreateGameObject("holder");
+    holder.transform().setPosition({1, 0, 0});
+    Charactor& racer = world.AddPlayer(3.0f, 0);
+    racer.transform().SetParent(&holder.transform(), true);  // local x 2, world x 3
+    racer.SetOccupation(1);
+    racer.isCanMove = true;
+    world.StepSeconds(1);
+    const engine::Vector3 p = racer.transform().position();
+    EXPECT_FLOAT_EQ(p.x, 2.0f);
+    EXPECT_FLOAT_EQ(racer.transform().localPosition().x, 1.0f);
+    EXPECT_NEAR(p.z, 4.0f, 0.1f);
+}
+
 TEST(GroundRuleEdges, BacksOffWithANegativeSpeed) {
     RacerWorld world;
     Charactor& racer = world.RacerOnGround("robber", 0);
