@@ -260,7 +260,7 @@ void ParticleSystem::Simulate(float dt) {
         SimulateNow(dt, nullptr);
         return;
     }
-    if (!deferred_.empty() && !SettingsAre(deferredSettings_))
+    if (!deferred_.empty() && !SettingsUnchanged())
         RunDeferred();  // with the settings they were taken with
     const std::uint64_t stamp = transform().worldMatrixStamp();
     if (!deferred_.empty()) {
@@ -279,7 +279,7 @@ void ParticleSystem::Simulate(float dt) {
         }
     }
     if (deferred_.empty())
-        deferredSettings_ = CurrentSettings();
+        TakeDeferredSettings();
     deferred_.push_back(DeferredSteps{dt, stamp, transform().localToWorldMatrix(),
                                       transform().worldToLocalMatrix(), 1});
 }
@@ -294,22 +294,40 @@ ParticleSystem::Settings ParticleSystem::CurrentSettings() const {
     return Settings{main, emission, shape, colorOverLifetime, sizeOverLifetime};
 }
 
-bool ParticleSystem::SettingsAre(const Settings& s) const {
-    // Asked at every waiting step: the byte compare answers the usual "nothing changed" in a
-    // few instructions. Equal bytes are equal values (a NaN setting then counts as unchanged,
-    // which is exact too: the waiting steps would run with the very same bits). Different bytes
-    // (padding included) decide nothing: the field compare does.
-    if (SameBytes(main, s.main) && SameBytes(shape, s.shape) &&
-        SameBytes(colorOverLifetime, s.colorOverLifetime) &&
-        SameBytes(sizeOverLifetime, s.sizeOverLifetime) && emission.enabled == s.emission.enabled &&
-        SameBytes(emission.rateOverTime, s.emission.rateOverTime) &&
-        emission.bursts.size() == s.emission.bursts.size() &&
-        std::equal(emission.bursts.begin(), emission.bursts.end(), s.emission.bursts.begin(),
+std::span<const std::byte> ParticleSystem::SettingsBytes() const {
+    // A view of this object's own representation, padding included.
+    const auto* begin = reinterpret_cast<const std::byte*>(&main);
+    const auto* end =
+        reinterpret_cast<const std::byte*>(&sizeOverLifetime) + sizeof(sizeOverLifetime);
+    return {begin, static_cast<std::size_t>(end - begin)};
+}
+
+void ParticleSystem::TakeDeferredSettings() {
+    deferredSettings_ = CurrentSettings();
+    const std::span<const std::byte> bytes = SettingsBytes();
+    deferredBytes_.assign(bytes.begin(), bytes.end());
+}
+
+bool ParticleSystem::SettingsUnchanged() {
+    // Equal bytes are equal values (a NaN setting then counts as unchanged, which is exact too:
+    // the waiting steps would run with the very same bits). They include the bursts' buffer
+    // pointers, not the bursts, which may be edited in place: those are compared on their own.
+    // Different bytes (padding, a reallocated burst list) decide nothing: the field compare does.
+    const std::span<const std::byte> bytes = SettingsBytes();
+    const std::vector<ParticleBurst>& bursts = deferredSettings_.emission.bursts;
+    if (bytes.size() == deferredBytes_.size() &&
+        std::memcmp(bytes.data(), deferredBytes_.data(), bytes.size()) == 0 &&
+        std::equal(emission.bursts.begin(), emission.bursts.end(), bursts.begin(), bursts.end(),
                    SameBytes<ParticleBurst>)) {
         return true;
     }
-    return main == s.main && emission == s.emission && shape == s.shape &&
-           colorOverLifetime == s.colorOverLifetime && sizeOverLifetime == s.sizeOverLifetime;
+    const Settings& s = deferredSettings_;
+    if (!(main == s.main && emission == s.emission && shape == s.shape &&
+          colorOverLifetime == s.colorOverLifetime && sizeOverLifetime == s.sizeOverLifetime)) {
+        return false;
+    }
+    deferredBytes_.assign(bytes.begin(), bytes.end());  // the same values: fast again from now on
+    return true;
 }
 
 void ParticleSystem::ApplySettings(Settings settings) {
@@ -328,7 +346,7 @@ void ParticleSystem::CatchUp() const {
 void ParticleSystem::RunDeferred() {
     const std::vector<DeferredSteps> runs = std::move(deferred_);
     deferred_.clear();
-    const bool changed = !SettingsAre(deferredSettings_);
+    const bool changed = !SettingsUnchanged();
     Settings now;
     if (changed) {
         now = CurrentSettings();

@@ -3,6 +3,7 @@
 // reports trigger volumes they enter and leave. Stepped by ParticleSystemManager in
 // FramePhase::Particles (after LateUpdate), headless runs included; each system draws from its
 // own random stream, seeded from engine::Random when it first plays, so runs repeat.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -200,10 +201,16 @@ private:
         ParticleSizeOverLifetimeModule sizeOverLifetime;
     };
     Settings CurrentSettings() const;
-    bool SettingsAre(const Settings& settings) const;
+    /// Whether the settings are still deferredSettings_; asked at every waiting step.
+    bool SettingsUnchanged();
+    /// The bytes of this object from `main` to the end of `sizeOverLifetime` (they are
+    /// declared in a row): one compare of them answers the usual "nothing changed".
+    std::span<const std::byte> SettingsBytes() const;
+    void TakeDeferredSettings();
     void ApplySettings(Settings settings);
     std::vector<DeferredSteps> deferred_;
     Settings deferredSettings_;
+    std::vector<std::byte> deferredBytes_;  // SettingsBytes() when deferredSettings_ was taken
     bool replaying_ = false;    // waiting steps run: the object may already be switched off
     bool disableOwed_ = false;  // switched off with steps waiting: cleared once they ran
     int eagerSteps_ = 0;        // steps to run at once: its object moved at every step
