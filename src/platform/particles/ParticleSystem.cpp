@@ -38,13 +38,6 @@ constexpr float kSurfaceOffset = 1e-3f;  // a bounced particle restarts just off
 constexpr std::size_t kMaxDeferredRuns = 32;
 constexpr int kEagerSteps = 64;
 
-/// Whether two settings records hold the very same bytes.
-template <typename T>
-bool SameBytes(const T& a, const T& b) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
 float Draw(RandomStream& random, float constant, const Vector2& range) {
     if (range.x == range.y)
         return constant;
@@ -253,6 +246,15 @@ Vector3 ParticleSystem::WorldPosition(const Particle& particle) const {
 // --- Simulation ---------------------------------------------------------------------------
 
 void ParticleSystem::Simulate(float dt) {
+    // The usual step of a waiting system: one more of the same, nothing changed.
+    if (eagerSteps_ == 0 && !deferred_.empty()) {
+        DeferredSteps& last = deferred_.back();
+        if (last.dt == dt && Defers() && SettingsUnchanged() &&
+            last.stamp == transform().worldMatrixStamp()) {
+            ++last.count;
+            return;
+        }
+    }
     if (eagerSteps_ > 0)
         --eagerSteps_;
     if (eagerSteps_ > 0 || !Defers()) {
@@ -313,19 +315,25 @@ bool ParticleSystem::SettingsUnchanged() {
     // the waiting steps would run with the very same bits). They include the bursts' buffer
     // pointers, not the bursts, which may be edited in place: those are compared on their own.
     // Different bytes (padding, a reallocated burst list) decide nothing: the field compare does.
+    static_assert(std::is_trivially_copyable_v<ParticleBurst>);
     const std::span<const std::byte> bytes = SettingsBytes();
     const std::vector<ParticleBurst>& bursts = deferredSettings_.emission.bursts;
     if (bytes.size() == deferredBytes_.size() &&
         std::memcmp(bytes.data(), deferredBytes_.data(), bytes.size()) == 0 &&
-        std::equal(emission.bursts.begin(), emission.bursts.end(), bursts.begin(), bursts.end(),
-                   SameBytes<ParticleBurst>)) {
-        return true;
+        (bursts.empty() || std::memcmp(emission.bursts.data(), bursts.data(),
+                                       bursts.size() * sizeof(ParticleBurst)) == 0)) {
+        return true;  // equal bytes: the same buffer, so as many bursts as the copy holds
     }
+    return SameSettingValues();
+}
+
+bool ParticleSystem::SameSettingValues() {
     const Settings& s = deferredSettings_;
     if (!(main == s.main && emission == s.emission && shape == s.shape &&
           colorOverLifetime == s.colorOverLifetime && sizeOverLifetime == s.sizeOverLifetime)) {
         return false;
     }
+    const std::span<const std::byte> bytes = SettingsBytes();
     deferredBytes_.assign(bytes.begin(), bytes.end());  // the same values: fast again from now on
     return true;
 }

@@ -203,6 +203,9 @@ private:
     Settings CurrentSettings() const;
     /// Whether the settings are still deferredSettings_; asked at every waiting step.
     bool SettingsUnchanged();
+    /// The field compare behind it, for settings whose bytes differ (kept out of line, so the
+    /// byte compare stays small enough to inline into the step).
+    [[gnu::noinline]] bool SameSettingValues();
     /// The bytes of this object from `main` to the end of `sizeOverLifetime` (they are
     /// declared in a row): one compare of them answers the usual "nothing changed".
     std::span<const std::byte> SettingsBytes() const;
