@@ -48,6 +48,9 @@ float Draw(RandomStream& random, float constant, const Vector2& range) {
 
 struct ParticleSystem::StepFrame {
     bool local = true;
+    // Only a step that collides or tests triggers reads where its particles are in the world;
+    // without either a system in its own space needs just toSim (for gravity), and on a bone
+    // that is the one matrix its step works out.
     Matrix4 toWorld{1.0f};
     Matrix4 toSim{1.0f};
     Vector3 gravitySim{0, 0, 0};
@@ -282,8 +285,7 @@ void ParticleSystem::Simulate(float dt) {
     }
     if (deferred_.empty())
         TakeDeferredSettings();
-    deferred_.push_back(DeferredSteps{dt, stamp, transform().localToWorldMatrix(),
-                                      transform().worldToLocalMatrix(), 1});
+    deferred_.push_back(DeferredSteps{dt, stamp, transform().worldToLocalMatrix(), 1});
 }
 
 bool ParticleSystem::Defers() const {
@@ -369,8 +371,7 @@ void ParticleSystem::RunDeferred() {
     for (const DeferredSteps& run : runs) {
         StepFrame frame;
         frame.local = true;
-        frame.toWorld = run.toWorld;
-        frame.toSim = run.toSim;
+        frame.toSim = run.toSim;  // they run with collision and trigger off (see above)
         for (int i = 0; i < run.count; ++i)
             SimulateNow(run.dt, &frame);
     }
@@ -400,7 +401,8 @@ void ParticleSystem::StepOnce(float dt, bool callbacks, const StepFrame* given) 
     if (given != nullptr) {
         frame = *given;
     } else if (frame.local) {
-        frame.toWorld = transform().localToWorldMatrix();
+        if (collision.enabled || trigger.enabled)
+            frame.toWorld = transform().localToWorldMatrix();
         frame.toSim = transform().worldToLocalMatrix();
     }
     frame.gravitySim = frame.ToSimDir(Vector3(0, -kGravity * main.gravityModifier, 0));

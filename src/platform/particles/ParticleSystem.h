@@ -188,8 +188,7 @@ private:
     struct DeferredSteps {
         float dt = 0;
         std::uint64_t stamp = 0;  // the transform's world matrix stamp
-        Matrix4 toWorld{1.0f};
-        Matrix4 toSim{1.0f};
+        Matrix4 toSim{1.0f};      // all a waiting step reads of its transform
         int count = 0;
     };
     // What a waiting step runs with (collision and trigger are off in it: only then it waits).
