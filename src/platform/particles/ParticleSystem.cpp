@@ -38,13 +38,6 @@ constexpr float kSurfaceOffset = 1e-3f;  // a bounced particle restarts just off
 constexpr std::size_t kMaxDeferredRuns = 32;
 constexpr int kEagerSteps = 64;
 
-/// Whether two settings records hold the very same bytes.
-template <typename T>
-bool SameBytes(const T& a, const T& b) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
 float Draw(RandomStream& random, float constant, const Vector2& range) {
     if (range.x == range.y)
         return constant;
@@ -55,6 +48,9 @@ float Draw(RandomStream& random, float constant, const Vector2& range) {
 
 struct ParticleSystem::StepFrame {
     bool local = true;
+    // Only a step that collides or tests triggers reads where its particles are in the world;
+    // without either a system in its own space needs just toSim (for gravity), and on a bone
+    // that is the one matrix its step works out.
     Matrix4 toWorld{1.0f};
     Matrix4 toSim{1.0f};
     Vector3 gravitySim{0, 0, 0};
@@ -253,6 +249,15 @@ Vector3 ParticleSystem::WorldPosition(const Particle& particle) const {
 // --- Simulation ---------------------------------------------------------------------------
 
 void ParticleSystem::Simulate(float dt) {
+    // The usual step of a waiting system: one more of the same, nothing changed.
+    if (eagerSteps_ == 0 && !deferred_.empty()) {
+        DeferredSteps& last = deferred_.back();
+        if (last.dt == dt && Defers() && SettingsUnchanged() &&
+            last.stamp == transform().worldMatrixStamp()) {
+            ++last.count;
+            return;
+        }
+    }
     if (eagerSteps_ > 0)
         --eagerSteps_;
     if (eagerSteps_ > 0 || !Defers()) {
@@ -260,7 +265,7 @@ void ParticleSystem::Simulate(float dt) {
         SimulateNow(dt, nullptr);
         return;
     }
-    if (!deferred_.empty() && !SettingsAre(deferredSettings_))
+    if (!deferred_.empty() && !SettingsUnchanged())
         RunDeferred();  // with the settings they were taken with
     const std::uint64_t stamp = transform().worldMatrixStamp();
     if (!deferred_.empty()) {
@@ -279,9 +284,8 @@ void ParticleSystem::Simulate(float dt) {
         }
     }
     if (deferred_.empty())
-        deferredSettings_ = CurrentSettings();
-    deferred_.push_back(DeferredSteps{dt, stamp, transform().localToWorldMatrix(),
-                                      transform().worldToLocalMatrix(), 1});
+        TakeDeferredSettings();
+    deferred_.push_back(DeferredSteps{dt, stamp, transform().worldToLocalMatrix(), 1});
 }
 
 bool ParticleSystem::Defers() const {
@@ -294,22 +298,46 @@ ParticleSystem::Settings ParticleSystem::CurrentSettings() const {
     return Settings{main, emission, shape, colorOverLifetime, sizeOverLifetime};
 }
 
-bool ParticleSystem::SettingsAre(const Settings& s) const {
-    // Asked at every waiting step: the byte compare answers the usual "nothing changed" in a
-    // few instructions. Equal bytes are equal values (a NaN setting then counts as unchanged,
-    // which is exact too: the waiting steps would run with the very same bits). Different bytes
-    // (padding included) decide nothing: the field compare does.
-    if (SameBytes(main, s.main) && SameBytes(shape, s.shape) &&
-        SameBytes(colorOverLifetime, s.colorOverLifetime) &&
-        SameBytes(sizeOverLifetime, s.sizeOverLifetime) && emission.enabled == s.emission.enabled &&
-        SameBytes(emission.rateOverTime, s.emission.rateOverTime) &&
-        emission.bursts.size() == s.emission.bursts.size() &&
-        std::equal(emission.bursts.begin(), emission.bursts.end(), s.emission.bursts.begin(),
-                   SameBytes<ParticleBurst>)) {
-        return true;
+std::span<const std::byte> ParticleSystem::SettingsBytes() const {
+    // A view of this object's own representation, padding included.
+    const auto* begin = reinterpret_cast<const std::byte*>(&main);
+    const auto* end =
+        reinterpret_cast<const std::byte*>(&sizeOverLifetime) + sizeof(sizeOverLifetime);
+    return {begin, static_cast<std::size_t>(end - begin)};
+}
+
+void ParticleSystem::TakeDeferredSettings() {
+    deferredSettings_ = CurrentSettings();
+    const std::span<const std::byte> bytes = SettingsBytes();
+    deferredBytes_.assign(bytes.begin(), bytes.end());
+}
+
+bool ParticleSystem::SettingsUnchanged() {
+    // Equal bytes are equal values (a NaN setting then counts as unchanged, which is exact too:
+    // the waiting steps would run with the very same bits). They include the bursts' buffer
+    // pointers, not the bursts, which may be edited in place: those are compared on their own.
+    // Different bytes (padding, a reallocated burst list) decide nothing: the field compare does.
+    static_assert(std::is_trivially_copyable_v<ParticleBurst>);
+    const std::span<const std::byte> bytes = SettingsBytes();
+    const std::vector<ParticleBurst>& bursts = deferredSettings_.emission.bursts;
+    if (bytes.size() == deferredBytes_.size() &&
+        std::memcmp(bytes.data(), deferredBytes_.data(), bytes.size()) == 0 &&
+        (bursts.empty() || std::memcmp(emission.bursts.data(), bursts.data(),
+                                       bursts.size() * sizeof(ParticleBurst)) == 0)) {
+        return true;  // equal bytes: the same buffer, so as many bursts as the copy holds
     }
-    return main == s.main && emission == s.emission && shape == s.shape &&
-           colorOverLifetime == s.colorOverLifetime && sizeOverLifetime == s.sizeOverLifetime;
+    return SameSettingValues();
+}
+
+bool ParticleSystem::SameSettingValues() {
+    const Settings& s = deferredSettings_;
+    if (!(main == s.main && emission == s.emission && shape == s.shape &&
+          colorOverLifetime == s.colorOverLifetime && sizeOverLifetime == s.sizeOverLifetime)) {
+        return false;
+    }
+    const std::span<const std::byte> bytes = SettingsBytes();
+    deferredBytes_.assign(bytes.begin(), bytes.end());  // the same values: fast again from now on
+    return true;
 }
 
 void ParticleSystem::ApplySettings(Settings settings) {
@@ -328,7 +356,7 @@ void ParticleSystem::CatchUp() const {
 void ParticleSystem::RunDeferred() {
     const std::vector<DeferredSteps> runs = std::move(deferred_);
     deferred_.clear();
-    const bool changed = !SettingsAre(deferredSettings_);
+    const bool changed = !SettingsUnchanged();
     Settings now;
     if (changed) {
         now = CurrentSettings();
@@ -343,8 +371,7 @@ void ParticleSystem::RunDeferred() {
     for (const DeferredSteps& run : runs) {
         StepFrame frame;
         frame.local = true;
-        frame.toWorld = run.toWorld;
-        frame.toSim = run.toSim;
+        frame.toSim = run.toSim;  // they run with collision and trigger off (see above)
         for (int i = 0; i < run.count; ++i)
             SimulateNow(run.dt, &frame);
     }
@@ -374,7 +401,8 @@ void ParticleSystem::StepOnce(float dt, bool callbacks, const StepFrame* given) 
     if (given != nullptr) {
         frame = *given;
     } else if (frame.local) {
-        frame.toWorld = transform().localToWorldMatrix();
+        if (collision.enabled || trigger.enabled)
+            frame.toWorld = transform().localToWorldMatrix();
         frame.toSim = transform().worldToLocalMatrix();
     }
     frame.gravitySim = frame.ToSimDir(Vector3(0, -kGravity * main.gravityModifier, 0));

@@ -3,6 +3,7 @@
 // reports trigger volumes they enter and leave. Stepped by ParticleSystemManager in
 // FramePhase::Particles (after LateUpdate), headless runs included; each system draws from its
 // own random stream, seeded from engine::Random when it first plays, so runs repeat.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -187,8 +188,7 @@ private:
     struct DeferredSteps {
         float dt = 0;
         std::uint64_t stamp = 0;  // the transform's world matrix stamp
-        Matrix4 toWorld{1.0f};
-        Matrix4 toSim{1.0f};
+        Matrix4 toSim{1.0f};      // all a waiting step reads of its transform
         int count = 0;
     };
     // What a waiting step runs with (collision and trigger are off in it: only then it waits).
@@ -200,10 +200,19 @@ private:
         ParticleSizeOverLifetimeModule sizeOverLifetime;
     };
     Settings CurrentSettings() const;
-    bool SettingsAre(const Settings& settings) const;
+    /// Whether the settings are still deferredSettings_; asked at every waiting step.
+    bool SettingsUnchanged();
+    /// The field compare behind it, for settings whose bytes differ (kept out of line, so the
+    /// byte compare stays small enough to inline into the step).
+    [[gnu::noinline]] bool SameSettingValues();
+    /// The bytes of this object from `main` to the end of `sizeOverLifetime` (they are
+    /// declared in a row): one compare of them answers the usual "nothing changed".
+    std::span<const std::byte> SettingsBytes() const;
+    void TakeDeferredSettings();
     void ApplySettings(Settings settings);
     std::vector<DeferredSteps> deferred_;
     Settings deferredSettings_;
+    std::vector<std::byte> deferredBytes_;  // SettingsBytes() when deferredSettings_ was taken
     bool replaying_ = false;    // waiting steps run: the object may already be switched off
     bool disableOwed_ = false;  // switched off with steps waiting: cleared once they ran
     int eagerSteps_ = 0;        // steps to run at once: its object moved at every step

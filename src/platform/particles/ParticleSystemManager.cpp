@@ -38,13 +38,16 @@ std::size_t ParticleSystemManager::totalParticles() const {
 void ParticleSystemManager::Step(Scene& scene, float dt) {
     (void)scene;
     snapshot_.assign(systems_.begin(), systems_.end());
+    bool gone = false;  // a system destroyed without being switched off first
     for (const Ref<ParticleSystem>& ref : snapshot_) {
         ParticleSystem* system = ref.get();
+        gone = gone || system == nullptr;
         if (system != nullptr && system->isActiveAndEnabled())
             system->Simulate(dt);
     }
     snapshot_.clear();
-    std::erase_if(systems_, [](const auto& s) { return !s; });
+    if (gone)
+        std::erase_if(systems_, [](const auto& s) { return !s; });
 }
 
 }  // namespace engine

@@ -486,6 +486,11 @@ TEST(ParticleSystem, AShowOnlySystemLookedAtLaterShowsWhatAWatchedTwinShows) {
         [](Run& r) { r.e.object->transform().Rotate(Vector3(0, 0, 7)); },
         [](Run& r) { r.e.system->emission.rateOverTime = 90; },
         [](Run& r) { r.e.system->main.startColor = Color(1, 0.5f, 0, 1); },
+        // A burst edited in place keeps the list's buffer; a burst added moves it.
+        [](Run& r) { r.e.system->emission.bursts[0].count = 9; },
+        [](Run& r) {
+            r.e.system->emission.bursts.push_back(ParticleBurst{0.1f, 3, 0, 0.25f});
+        },
         [](Run& r) { r.e.system->Stop(); },
         [](Run& r) { r.e.system->Play(); },
         [](Run& r) { r.e.object->SetActive(false); },
@@ -495,7 +500,7 @@ TEST(ParticleSystem, AShowOnlySystemLookedAtLaterShowsWhatAWatchedTwinShows) {
     for (int frame = 0; frame < kFrames; ++frame) {
         // Each event once, between quieter stretches, then turning at every step for a while.
         const std::size_t event = frame >= 190 && frame < 210 ? 1
-                                  : frame % 25 == 0 ? std::size_t(frame / 25) % std::size(events)
+                                  : frame % 20 == 0 ? std::size_t(frame / 20) % std::size(events)
                                                     : 0;
         events[event](watched);
         events[event](lazy);
