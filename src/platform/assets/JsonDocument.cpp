@@ -151,29 +151,43 @@ private:
 
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+    // Reads the digits at p_ into `digits` (while `count` stays within 19, so it cannot wrap).
+    void ScanDigits(std::uint64_t& digits, int& count) {
+        for (; p_ != end_ && IsDigit(*p_); ++p_) {
+            if (++count <= 19)
+                digits = digits * 10 + std::uint64_t(*p_ - '0');
+        }
+    }
+
     bool ParseNumber() {
         const char* start = p_;
-        bool whole = true;
-        if (p_ != end_ && *p_ == '-')
+        const bool negative = p_ != end_ && *p_ == '-';
+        if (negative)
             ++p_;
         if (p_ == end_ || !IsDigit(*p_))
             return false;
+        // The digits as one whole number as they are scanned (leading zeros of a fraction
+        // count too: a bound, not an exact tally).
+        std::uint64_t digits = 0;
+        int count = 0;
+        int fraction = 0;  // digits after the point
+        bool exponent = false;
         if (*p_ == '0') {
             ++p_;
+            count = 1;
         } else {
-            while (p_ != end_ && IsDigit(*p_))
-                ++p_;
+            ScanDigits(digits, count);
         }
+        const int wholeDigits = count;
         if (p_ != end_ && *p_ == '.') {
-            whole = false;
             ++p_;
             if (p_ == end_ || !IsDigit(*p_))
                 return false;
-            while (p_ != end_ && IsDigit(*p_))
-                ++p_;
+            ScanDigits(digits, count);
+            fraction = count - wholeDigits;
         }
         if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
-            whole = false;
+            exponent = true;
             ++p_;
             if (p_ != end_ && (*p_ == '+' || *p_ == '-'))
                 ++p_;
@@ -182,9 +196,18 @@ private:
             while (p_ != end_ && IsDigit(*p_))
                 ++p_;
         }
-        // Whole numbers that fit 64 bits are integers; larger ones become doubles.
+        const bool whole = fraction == 0 && !exponent;
+        // Whole numbers that fit 64 bits are integers; larger ones become doubles. Up to 18
+        // digits always fit; longer ones are left to from_chars, which knows the limits.
+        if (whole && count <= 18) {
+            if (negative)
+                NewNode(Kind::Integer).integer = -static_cast<std::int64_t>(digits);
+            else
+                NewNode(Kind::Unsigned).unsignedValue = digits;
+            return true;
+        }
         if (whole) {
-            if (*start == '-') {
+            if (negative) {
                 std::int64_t value = 0;
                 if (std::from_chars(start, p_, value).ec == std::errc()) {
                     NewNode(Kind::Integer).integer = value;
@@ -197,6 +220,17 @@ private:
                     return true;
                 }
             }
+        }
+        // A point, no exponent, at most 15 digits ("-3.6", "0.05"): the digits as a whole
+        // number and the power of ten are both exact doubles, so one division rounds once, to
+        // the nearest double, as from_chars does (the usual fast path of exact decimal
+        // conversion; rounding to nearest is the same for either sign).
+        if (!exponent && count <= 15) {
+            static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            const double magnitude = static_cast<double>(digits) / kPowersOfTen[fraction];
+            NewNode(Kind::Float).number = negative ? -magnitude : magnitude;
+            return true;
         }
         double value = 0;
         if (std::from_chars(start, p_, value).ec != std::errc()) {
@@ -372,8 +406,17 @@ private:
         const auto key = [this](const JsonDocument::Member& m) {
             return doc_.Chars(m.keyOffset, m.keyLength);
         };
-        const auto less = [&](const JsonDocument::Member& a, const JsonDocument::Member& b) {
-            return key(a) < key(b);
+        // Byte order (as std::string_view compares); keys of one object mostly differ in
+        // their first byte, which decides without a call.
+        const auto* chars = reinterpret_cast<const unsigned char*>(doc_.chars_.data());
+        const auto less = [chars](const JsonDocument::Member& a, const JsonDocument::Member& b) {
+            const std::uint32_t common = std::min(a.keyLength, b.keyLength);
+            const unsigned char* x = chars + a.keyOffset;
+            const unsigned char* y = chars + b.keyOffset;
+            if (common != 0 && x[0] != y[0])
+                return x[0] < y[0];
+            const int order = std::memcmp(x, y, common);
+            return order != 0 ? order < 0 : a.keyLength < b.keyLength;
         };
         if (members_.end() - begin <= 16) {
             // The usual few settings: a stable insertion sort, no buffer to allocate.
@@ -462,10 +505,16 @@ std::optional<std::size_t> JsonValue::indexOf(std::string_view key) const {
     const JsonDocument::Node& n = doc_->nodes_[node_];
     if (n.kind != Kind::Object)
         return std::nullopt;
-    // Objects are small (a handful of settings): a scan beats a binary search here.
+    // Objects are small (a handful of settings): a scan beats a binary search here. Most
+    // names asked for are absent (a component lists every field it has), so the length and
+    // the first character turn a member down before the bytes are compared.
+    const char* chars = doc_->chars_.data();
     for (std::uint32_t i = 0; i < n.count; ++i) {
         const JsonDocument::Member& m = doc_->members_[n.first + i];
-        if (m.keyLength == key.size() && doc_->Chars(m.keyOffset, m.keyLength) == key)
+        if (m.keyLength != key.size())
+            continue;
+        if (key.empty() || (chars[m.keyOffset] == key.front() &&
+                            std::memcmp(chars + m.keyOffset, key.data(), key.size()) == 0))
             return i;
     }
     return std::nullopt;

@@ -23,13 +23,26 @@ using nlohmann::json;
 
 namespace {
 
+// The whole file in one read into a string of its size (a string stream grows and copies the
+// text again).
 std::optional<std::string> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size < 0 || !in) {
+        // Not a file whose size can be asked (a pipe): read as it comes.
+        in.clear();
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string text(std::size_t(size), '\0');
+    in.read(text.data(), std::streamsize(size));
+    text.resize(std::size_t(in.gcount()));
+    return text;
 }
 
 std::string Lower(std::string s) {

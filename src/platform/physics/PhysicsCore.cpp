@@ -134,7 +134,12 @@ PhysicsCore::~PhysicsCore() {
 }
 
 void PhysicsCore::CreateWorld() {
-    configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    // Contact pools sized for a level's pairs at once: Bullet's 4096 of each clear ~4 MB at
+    // every world creation (inside the level's first frame); past a pool, Bullet takes the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();

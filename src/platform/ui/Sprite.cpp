@@ -5,6 +5,7 @@
 #include <cassert>
 #include <climits>
 #include <fstream>
+#include <utility>
 
 #include <stb/stb_image.h>  // PNG decoding (Debian's libstb provides the implementation)
 
@@ -21,20 +22,39 @@ Sprite::Sprite(std::string name, int width, int height, std::vector<std::uint8_t
 
 namespace {
 
+// The PNG checksum (CRC-32, reflected polynomial 0xEDB88320) eight bytes a step: table k
+// holds the remainder of a byte followed by k zero bytes, so one lookup per byte of an
+// 8-byte word replaces eight dependent shifts (the same remainder as the bytewise loop).
+using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
+constexpr CrcTables MakeCrcTables() {
+    CrcTables t{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+        std::uint32_t c = n;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        t[0][n] = c;
+    }
+    for (std::uint32_t n = 0; n < 256; ++n) {
+        for (std::size_t k = 1; k < 8; ++k)
+            t[k][n] = t[0][t[k - 1][n] & 0xFFu] ^ (t[k - 1][n] >> 8);
+    }
+    return t;
+}
+constexpr CrcTables kCrcTables = MakeCrcTables();
+
 std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
+    const CrcTables& t = kCrcTables;
     std::uint32_t c = 0xFFFFFFFFu;
-    for (std::uint8_t b : bytes)
-        c = table[(c ^ b) & 0xFFu] ^ (c >> 8);
+    const std::uint8_t* p = bytes.data();
+    std::size_t n = bytes.size();
+    for (; n >= 8; n -= 8, p += 8) {
+        const std::uint32_t lo = c ^ (std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 |
+                                      std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24);
+        c = t[7][lo & 0xFFu] ^ t[6][(lo >> 8) & 0xFFu] ^ t[5][(lo >> 16) & 0xFFu] ^ t[4][lo >> 24] ^
+            t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+    }
+    for (; n > 0; --n, ++p)
+        c = t[0][(c ^ *p) & 0xFFu] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
@@ -75,6 +95,12 @@ bool WholePng(std::span<const std::uint8_t> bytes) {
 
 std::unique_ptr<Sprite> Sprite::FromImageBytes(std::span<const std::uint8_t> bytes,
                                                std::string name, std::string_view source) {
+    return FromEncoded(bytes, nullptr, std::move(name), source);
+}
+
+std::unique_ptr<Sprite> Sprite::FromEncoded(std::span<const std::uint8_t> bytes,
+                                            std::unique_ptr<std::uint8_t[]> owned, std::string name,
+                                            std::string_view source) {
     if (bytes.empty() || bytes.size() > std::size_t(INT_MAX)) {
         Log::Error(std::string(source) + ": not an image (" + std::to_string(bytes.size()) +
                    " bytes)");
@@ -89,7 +115,12 @@ std::unique_ptr<Sprite> Sprite::FromImageBytes(std::span<const std::uint8_t> byt
         auto sprite = std::make_unique<Sprite>(std::move(name), 0, 0, std::vector<std::uint8_t>());
         sprite->width_ = width;
         sprite->height_ = height;
-        sprite->encoded_.assign(bytes.begin(), bytes.end());
+        if (owned == nullptr) {
+            owned = std::make_unique_for_overwrite<std::uint8_t[]>(bytes.size());
+            std::copy(bytes.begin(), bytes.end(), owned.get());
+        }
+        sprite->encoded_ = std::move(owned);
+        sprite->encodedSize_ = bytes.size();
         sprite->source_ = std::string(source);
         return sprite;
     }
@@ -111,29 +142,31 @@ std::unique_ptr<Sprite> Sprite::LoadFile(const std::string& filePath, std::strin
         Log::Error(filePath + ": cannot open the image file");
         return nullptr;
     }
-    // The whole file in one read (byte by byte through a stream iterator costs more than the
-    // checks of the image).
+    // The whole file in one read into a buffer that is not cleared first and that the sprite
+    // keeps as it is until it decodes (no byte-by-byte stream reads, no second copy).
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
-    std::vector<std::uint8_t> bytes(size > 0 ? std::size_t(size) : 0);
-    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
+    const std::size_t count = size > 0 ? std::size_t(size) : 0;
+    auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(count);
+    if (count != 0 && !in.read(reinterpret_cast<char*>(bytes.get()), size)) {
         Log::Error(filePath + ": cannot read the image file");
         return nullptr;
     }
-    return FromImageBytes(bytes, std::move(name), filePath);
+    const std::span<const std::uint8_t> view(bytes.get(), count);
+    return FromEncoded(view, std::move(bytes), std::move(name), filePath);
 }
 
 void Sprite::Decode() const {
-    if (encoded_.empty())
+    if (encoded_ == nullptr)
         return;
-    const std::vector<std::uint8_t> bytes = std::move(encoded_);
-    encoded_.clear();
+    const std::unique_ptr<std::uint8_t[]> bytes = std::move(encoded_);
+    const std::size_t size = std::exchange(encodedSize_, 0);
     int width = 0;
     int height = 0;
     int channels = 0;
-    stbi_uc* decoded = stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height,
-                                             &channels, STBI_rgb_alpha);
+    stbi_uc* decoded =
+        stbi_load_from_memory(bytes.get(), int(size), &width, &height, &channels, STBI_rgb_alpha);
     const std::size_t count = std::size_t(width_) * std::size_t(height_) * 4;
     if (decoded == nullptr || width != width_ || height != height_) {
         // Checksums that hold over data that does not inflate: a clear, blank image.

@@ -49,14 +49,20 @@ public:
     void setTextureId(std::uint32_t id) { textureId_ = id; }
 
 private:
+    /// FromImageBytes over `bytes`; `owned`, when given, holds them and is kept as they are
+    /// (a file read once), else a kept PNG copies them.
+    static std::unique_ptr<Sprite> FromEncoded(std::span<const std::uint8_t> bytes,
+                                               std::unique_ptr<std::uint8_t[]> owned,
+                                               std::string name, std::string_view source);
     /// Decodes the kept PNG bytes, if any are still waiting.
     void Decode() const;
 
     int width_ = 0;
     int height_ = 0;
     mutable std::vector<std::uint8_t> pixels_;
-    mutable std::vector<std::uint8_t> encoded_;  // PNG bytes not decoded yet
-    std::string source_;                         // names the image in a late decoding error
+    mutable std::unique_ptr<std::uint8_t[]> encoded_;  // PNG bytes not decoded yet
+    mutable std::size_t encodedSize_ = 0;
+    std::string source_;  // names the image in a late decoding error
     std::uint32_t textureId_ = 0;
 };
 

@@ -1,6 +1,11 @@
 // The template loader's JSON reader: what it accepts and refuses, and how it reads numbers,
 // strings and objects (as the full JSON library the templates were written against).
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -108,6 +113,78 @@ TEST(JsonDocumentTest, NumbersKeepTheirKindAndExactValue) {
     EXPECT_TRUE(a[6].isNumber());
 }
 
+// Every number reads to the bits the standard conversion gives: decimals of every length
+// around the digits a double holds exactly (15, 16), whole numbers around the 64-bit limits
+// (18, 19, 20 digits), leading and trailing zeros, both signs, with and without exponents.
+TEST(JsonDocumentTest, NumbersReadToTheBitsOfTheStandardConversion) {
+    std::mt19937_64 random(7);
+    std::vector<std::string> numbers = {"0",
+                                        "-0",
+                                        "0.0",
+                                        "-0.0",
+                                        "0.05",
+                                        "-3.6",
+                                        "1.0",
+                                        "0.1",
+                                        "9.5",
+                                        "123.000",
+                                        "0.000000000000001",
+                                        "999999999999999.9",
+                                        "0.9999999999999999",
+                                        "4503599627370497.5",
+                                        "999999999999999999",
+                                        "-999999999999999999",
+                                        "9223372036854775807",
+                                        "-9223372036854775808"};
+    for (int i = 0; i < 20000; ++i) {
+        std::string n = random() % 2 == 0 ? "-" : "";
+        const int digits = 1 + int(random() % 20);
+        const int point = int(random() % (digits + 1));  // == digits: no point
+        for (int d = 0; d < digits; ++d) {
+            if (d == point && d > 0)
+                n += '.';
+            // A leading zero may only stand alone before the point.
+            const bool leading = d == 0;
+            const char c = char('0' + random() % 10);
+            n += leading && c == '0' && point != 1 ? '1' : c;
+        }
+        if (random() % 8 == 0)
+            n += "e" + std::to_string(int(random() % 40) - 20);
+        numbers.push_back(n);
+    }
+    std::string text = "[";
+    for (const std::string& n : numbers)
+        text += (text.size() > 1 ? "," : "") + n;
+    const auto doc = JsonDocument::Parse(text + "]");
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->root().size(), numbers.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const std::string& n = numbers[i];
+        const JsonValue v = doc->root()[i];
+        const char* end = n.data() + n.size();
+        std::int64_t whole = 0;
+        std::uint64_t positive = 0;
+        const auto fits = [&](auto& value) {
+            const auto [ptr, error] = std::from_chars(n.data(), end, value);
+            return ptr == end && error == std::errc();
+        };
+        if (n[0] == '-' && fits(whole)) {
+            EXPECT_EQ(v.kind(), JsonValue::Kind::Integer) << n;
+            EXPECT_EQ(v.asInt64(), whole) << n;
+        } else if (n[0] != '-' && fits(positive)) {
+            EXPECT_EQ(v.kind(), JsonValue::Kind::Unsigned) << n;
+            EXPECT_EQ(v.asDouble(), double(positive)) << n;
+        } else {
+            double expected = 0;
+            std::from_chars(n.data(), end, expected);
+            EXPECT_EQ(v.kind(), JsonValue::Kind::Float) << n;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(v.asDouble()),
+                      std::bit_cast<std::uint64_t>(expected))
+                << n;
+        }
+    }
+}
+
 TEST(JsonDocumentTest, ObjectsIterateInKeyOrderAndARepeatedKeyKeepsItsLastValue) {
     const auto doc = JsonDocument::Parse(
         R"({"b": 1, "a": {"x": "y"}, "B": 2, "b": 3, "ab": [], "": null, "a\u0000z": true})");
@@ -123,6 +200,44 @@ TEST(JsonDocumentTest, ObjectsIterateInKeyOrderAndARepeatedKeyKeepsItsLastValue)
     EXPECT_TRUE(o.find("a\0z"s)->asBool());
     EXPECT_FALSE(o.find("c"));
     EXPECT_FALSE(o.find("b")->find("x")) << "not an object";
+}
+
+// Members come in the byte order of their keys, whatever the bytes: objects of a few and of
+// many members whose keys share prefixes, start alike, hold bytes past 0x7F ("\u00e9" is two
+// such bytes) or repeat, against the order and last values of a std::map.
+TEST(JsonDocumentTest, MembersFollowTheByteOrderOfTheirKeys) {
+    std::mt19937 random(11);
+    const std::string pieces[] = {"a", "b", "~", "A", "\\u00e9", "\\u00ff", "0", ""};
+    const auto decoded = [](std::string key) {
+        for (const auto& [escape, bytes] :
+             {std::pair{"\\u00e9"s, "\xC3\xA9"s}, std::pair{"\\u00ff"s, "\xC3\xBF"s}}) {
+            for (std::size_t at; (at = key.find(escape)) != std::string::npos;)
+                key.replace(at, escape.size(), bytes);
+        }
+        return key;
+    };
+    for (const int members : {1, 2, 5, 16, 17, 40}) {
+        std::map<std::string, int> expected;
+        std::string text = "{";
+        for (int i = 0; i < members; ++i) {
+            std::string key;
+            for (int n = int(random() % 4); n >= 0; --n)
+                key += pieces[random() % std::size(pieces)];
+            text += (i > 0 ? ", \"" : "\"") + key + "\": " + std::to_string(i);
+            expected[decoded(key)] = i;
+        }
+        const auto doc = JsonDocument::Parse(text + "}");
+        ASSERT_TRUE(doc) << text;
+        const JsonValue o = doc->root();
+        ASSERT_EQ(o.size(), expected.size()) << text;
+        std::size_t i = 0;
+        for (const auto& [key, value] : expected) {
+            EXPECT_EQ(o.keyAt(i), key) << text;
+            EXPECT_EQ(o.valueAt(i).asInt64(), value) << text;
+            EXPECT_EQ(o.find(key)->asInt64(), value) << text;
+            ++i;
+        }
+    }
 }
 
 TEST(JsonDocumentTest, StringsAreDecoded) {

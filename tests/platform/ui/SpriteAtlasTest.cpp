@@ -184,6 +184,50 @@ TEST(SpriteAtlas, DamagedPngsAreRefusedAsTheyLoadOrBlankWhenFirstRead) {
     EXPECT_EQ(world.logs().Count(LogLevel::Error, "entry baddata: not an image"), 1);
 }
 
+// A chunk of any length is checked against its checksum: a text chunk of 0..40 bytes put
+// before the end of a PNG whose image data does not inflate (behind a valid checksum) keeps
+// the sprite waiting for its first read when the chunk's checksum is right, and has it
+// refused as it loads when one byte of the sum is off.
+TEST(SpriteAtlas, ChunksOfEveryLengthAreCheckedAgainstTheirChecksums) {
+    UiWorld world;
+    std::string png = PngBytes();
+    const std::size_t idat = png.find("IDAT");
+    const std::uint32_t length = (std::uint32_t(std::uint8_t(png[idat - 4])) << 24) |
+                                 (std::uint32_t(std::uint8_t(png[idat - 3])) << 16) |
+                                 (std::uint32_t(std::uint8_t(png[idat - 2])) << 8) |
+                                 std::uint32_t(std::uint8_t(png[idat - 1]));
+    for (std::uint32_t i = 0; i < length; ++i)
+        png[idat + 4 + i] = char(0xA5 + i * 7);
+    const auto put32 = [](std::string& s, std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            s[at + std::size_t(i)] = char(v >> (24 - 8 * i));
+    };
+    put32(png, idat + 4 + length, Crc(png.substr(idat, 4 + length)));
+    const std::size_t end = png.rfind("IEND") - 4;
+    for (std::uint32_t size = 0; size <= 40; ++size) {
+        std::string text = "tEXt";
+        for (std::uint32_t i = 0; i < size; ++i)
+            text += char(i * 37 + 11);
+        std::string chunk(4, '\0');
+        put32(chunk, 0, size);
+        chunk += text + std::string(4, '\0');
+        put32(chunk, 8 + size, Crc(text));
+        for (const bool damaged : {false, true}) {
+            std::string bytes = png;
+            std::string c = chunk;
+            if (damaged)
+                c[8 + size + size % 4] ^= 0x01;
+            bytes.insert(end, c);
+            const std::string name = "text" + std::to_string(size) + (damaged ? "bad" : "");
+            const auto sprite = Sprite::FromImageBytes(
+                std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), name,
+                "entry " + name);
+            EXPECT_EQ(sprite == nullptr, damaged) << name;
+            EXPECT_EQ(world.logs().Contains("entry " + name + ": not an image"), damaged) << name;
+        }
+    }
+}
+
 TEST(SpriteAtlas, PngBytesOfABundleEntryBecomeASpriteNamedAfterTheEntry) {
     UiWorld world;
     std::string png;
