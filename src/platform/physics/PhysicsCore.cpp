@@ -636,7 +636,7 @@ void PhysicsCore::EraseBody(BodySlot& body) {
 
 // ---------------------------------------------------------------- placement cache
 
-bool PhysicsCore::ChainMatches(const ChainCache& cache, const Transform& transform) {
+bool PhysicsCore::ChainMatches(ChainCache& cache, const Transform& transform) {
     if (cache.depth < 0)
         return false;
     // Untouched since recorded (no write, no reparenting on the chain): the same placements.
@@ -648,19 +648,27 @@ bool PhysicsCore::ChainMatches(const ChainCache& cache, const Transform& transfo
     }
     if (u == nullptr && depth == cache.depth)
         return true;
+    // Placements compared only where written since: an unwritten link holds what was recorded.
     const Transform* t = &transform;
     for (int d = 0; d < cache.depth; ++d) {
         if (t == nullptr)
             return false;
         const PoseLink& link = cache.links[std::size_t(d)];
-        if (t->handleIndex() != link.index || t->handleGeneration() != link.generation ||
-            t->localPosition() != link.position || t->localRotation() != link.rotation ||
-            t->localScale() != link.scale) {
+        if (t->handleIndex() != link.index || t->handleGeneration() != link.generation)
+            return false;
+        if (t->placementVersion() > cache.recordedAt &&
+            (t->localPosition() != link.position || t->localRotation() != link.rotation ||
+             t->localScale() != link.scale)) {
             return false;
         }
         t = t->parent();
     }
-    return t == nullptr;
+    if (t != nullptr)
+        return false;
+    // Written again with the same placements: they hold as recorded now, so the next check
+    // needs only the change counts.
+    cache.recordedAt = Transform::placementClock();
+    return true;
 }
 
 void PhysicsCore::RecordChain(ChainCache& cache, const Transform& transform) {
@@ -873,8 +881,11 @@ void PhysicsCore::SyncSlot(int index, bool placement) {
         }
         return;
     }
-    if (!placement && SettingsMatch(slot, *collider))
+    // Nothing to do, the common case: settings as built and, when asked, the chain as recorded.
+    if (SettingsMatch(slot, *collider) &&
+        (!placement || ChainMatches(slot.chain, collider->transform()))) {
         return;
+    }
     const int layer = collider->gameObject().layer();
     if (collider->isTrigger() != slot.isTrigger || layer != slot.layer) {
         const bool triggerChanged = collider->isTrigger() != slot.isTrigger;
@@ -1189,6 +1200,45 @@ bool PhysicsCore::TriggersAsBefore(const ColliderSlot& mover, const btCollisionO
                0;
 }
 
+bool PhysicsCore::ClearOfTriggers(ColliderSlot& mover, const btCollisionObject& object) {
+    if (!rayIndexOn)
+        return false;
+    if (rayIndexDirty)
+        BuildRayIndex();
+    if (!triggersStill)
+        return false;  // a trigger may move while the index stands
+    const btTransform& pose = object.getWorldTransform();
+    const btVector3& origin = pose.getOrigin();
+    const btCollisionShape* shape = object.getCollisionShape();
+    if (mover.clearIndex == rayIndexBuilds && mover.clearShape == shape &&
+        mover.clearLo.x() <= origin.x() && mover.clearLo.y() <= origin.y() &&
+        mover.clearLo.z() <= origin.z() && origin.x() <= mover.clearHi.x() &&
+        origin.y() <= mover.clearHi.y() && origin.z() <= mover.clearHi.z() &&
+        std::memcmp(&mover.clearBasis, &pose.getBasis(), sizeof(btMatrix3x3)) == 0) {
+        return true;
+    }
+    // The mover's bounds, widened past the rounding slack its trigger test widens them by, and
+    // room around them for the next moves: bounds are the origin plus an extent fixed by the
+    // shape and basis, so an origin that stays within half the room keeps them inside it.
+    btVector3 lo, hi;
+    Bounds(*shape, pose, lo, hi);
+    const btVector3 slack =
+        btVector3(2e-3f, 2e-3f, 2e-3f) + (lo.absolute() + hi.absolute()) * btScalar(2e-5f);
+    constexpr btScalar kRoom = 0.5f;
+    const btVector3 room(kRoom, kRoom, kRoom);
+    bool clear = true;
+    VisitLayer(triggerLayer, lo - slack - room, hi + slack + room, [&](btCollisionObject&) {
+        clear = false;
+        return false;
+    });
+    mover.clearIndex = clear ? rayIndexBuilds : 0;
+    mover.clearLo = origin - room * btScalar(0.5f);
+    mover.clearHi = origin + room * btScalar(0.5f);
+    mover.clearBasis = pose.getBasis();
+    mover.clearShape = shape;
+    return clear;
+}
+
 void PhysicsCore::DetectTriggers() {
     triggerPairs.clear();
     if (groupsDirty)
@@ -1211,6 +1261,8 @@ void PhysicsCore::DetectTriggers() {
         // A set of overlapped colliders: any order. A solid mover only meets triggers.
         if (slot->isTrigger) {
             ContactTest(*object, scan, true);
+        } else if (ClearOfTriggers(*slot, *object)) {
+            continue;  // no trigger near it: no pair
         } else if (TriggersAsBefore(*slot, *object)) {
             overlapScratch.assign(slot->lastTriggers.begin(), slot->lastTriggers.end());
         } else {
