@@ -148,7 +148,21 @@ void PhysicsCore::CreateWorld() {
     // Bounds are refreshed for moving objects only: static colliders sleep and are re-bounded
     // by PlaceObject when a script moves them.
     world->setForceUpdateAllAabbs(false);
+    CollectPairsIfBodies();
     rayIndexDirty = true;
+}
+
+// Only bodies make broadphase pairs (see the filter groups), and only a body's step reads them.
+// Without a body every pair the broadphase finds for a moved object is refused, so it is not
+// searched for: the objects' bounds and the tree are kept exactly as before. The one trace of
+// the skipped searches would be the broadphase's count of pairs made since its last pass, which
+// sizes that pass's cleanup of stale pairs; from the first body on both counts are at least one
+// more than the pairs there are (each pair was made, and counted, after it came), so the
+// cleanup takes them all either way.
+void PhysicsCore::CollectPairsIfBodies() {
+    if (broadphase)
+        static_cast<btDbvtBroadphase&>(*broadphase).m_deferedcollide =
+            pairSearchSkip && bodyCount == 0;
 }
 
 void PhysicsCore::DestroyWorld() {
@@ -313,6 +327,7 @@ void PhysicsCore::AddBody(Rigidbody& body) {
     body.slot_ = index;
     body.world_ = weak_from_this();
     ++bodyCount;
+    CollectPairsIfBodies();
     AttachBodies(body.gameObject());
 }
 
@@ -334,6 +349,7 @@ void PhysicsCore::RemoveBody(Rigidbody& body) {
     bodies[index].reset();
     freeBodies.push_back(index);
     --bodyCount;
+    CollectPairsIfBodies();
     if (colliderIndex >= 0 && slots[colliderIndex])
         DetachCollider(colliderIndex);
 }
@@ -978,6 +994,7 @@ void PhysicsCore::SyncBody(BodySlot& body, int index) {
         bodies[index].reset();
         freeBodies.push_back(index);
         --bodyCount;
+        CollectPairsIfBodies();
         if (colliderIndex >= 0 && slots[colliderIndex])
             DetachCollider(colliderIndex);
         return;

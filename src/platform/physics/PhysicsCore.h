@@ -254,6 +254,8 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     void CreateWorld();
     void DestroyWorld();
     void FreeSlot(int index);
+    /// Has the broadphase search for new pairs as objects move only while there are bodies.
+    void CollectPairsIfBodies();
     void DetachCollider(int index);
 
     // Queries (each syncs first).
@@ -346,6 +348,7 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     Vector3 gravity{0, -9.81f, 0};
     bool queriesHitTriggers = true;
     bool heightfieldBoxFastPath = true;  // see PhysicsWorld::setHeightfieldBoxFastPath
+    bool pairSearchSkip = true;          // see PhysicsWorld::setPairSearchSkip
 
     // Enter detection: the pairs found in this step and in the previous one (sorted).
     std::vector<ContactRecord> triggerPairs, previousTriggerPairs;

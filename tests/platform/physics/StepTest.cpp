@@ -1,6 +1,8 @@
 // The physics step: what a sync may skip and must still see, and trigger enters of movers that
 // come out of open space.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -136,6 +138,67 @@ TEST_F(StepTest, MoversFromOpenSpaceEnterOnTheStepTheWalkFindsThem) {
     const std::vector<std::string> walked = run(false);
     EXPECT_EQ(indexed, walked);
     EXPECT_GE(indexed.size(), 9u);
+}
+
+// A world without bodies has its broadphase look for no pairs as objects move (no pair could be
+// made). Bodies that come to such a world, leave it and come back must move bit for bit as in a
+// world whose broadphase looked all along, with the same first contacts.
+TEST_F(StepTest, BodiesComingToAWorldWithoutBodiesMoveAsIfPairsWereSoughtAllAlong) {
+    auto run = [this](bool skip) {
+        world().setPairSearchSkip(skip);
+        Box("floor", Vector3(0, -0.5f, 0), Vector3(20, 1, 20));
+        for (int i = 0; i < 5; ++i)
+            Box("step" + std::to_string(i), Vector3(float(i) - 2.0f, 0.2f * float(i), 1),
+                Vector3(0.8f, 0.5f, 3));
+        for (int i = 0; i < 4; ++i) {
+            auto& cc =
+                Controller("runner" + std::to_string(i), Vector3(float(i) * 2 - 3, 0.1f, -6));
+            DriveEachFrame(cc, Vector3(0.5f * float(i % 2) - 0.25f, 0, 3));
+        }
+        std::vector<engine::Rigidbody*> bodies;
+        std::vector<std::vector<std::string>*> logs;
+        std::vector<std::string> trace;
+        char line[160];
+        for (int frame = 0; frame < 700; ++frame) {
+            if (frame == 100) {  // the first bodies: a heap dropped onto the steps at once
+                for (int i = 0; i < 12; ++i) {
+                    const Vector3 at(float(i % 3) * 0.55f - 1.3f, 1.2f + 0.5f * float(i / 6),
+                                     0.6f + 0.55f * float((i / 3) % 2));
+                    auto& box = Box("body" + std::to_string(i), at, Vector3(0.5f, 0.4f, 0.5f));
+                    box.transform().setEulerAngles(Vector3(7.0f * float(i), 20, 0));
+                    bodies.push_back(&box.gameObject().AddComponent<engine::Rigidbody>());
+                    logs.push_back(&box.gameObject().AddComponent<ContactRecorder>().collisions);
+                }
+            }
+            for (engine::Rigidbody* body : bodies) {  // all gone for a while, then back
+                if (frame == 350)
+                    body->setEnabled(false);
+                if (frame == 450)
+                    body->setEnabled(true);
+            }
+            Step(1, kRaceDt);
+            for (std::size_t b = 0; b < bodies.size(); ++b) {
+                const engine::Transform& t = bodies[b]->transform();
+                std::snprintf(line, sizeof line, "%d:%zu %a %a %a %a %a %a %a", frame, b,
+                              t.position().x, t.position().y, t.position().z, t.rotation().w,
+                              t.rotation().x, t.rotation().y, t.rotation().z);
+                trace.push_back(line);
+                for (const std::string& name : *logs[b])
+                    trace.push_back(std::to_string(frame) + ":" + std::to_string(b) + ">" + name);
+                logs[b]->clear();
+            }
+        }
+        return trace;
+    };
+    const std::vector<std::string> skipped = run(true);
+    Restart();
+    const std::vector<std::string> sought = run(false);
+    ASSERT_EQ(skipped.size(), sought.size());
+    for (std::size_t i = 0; i < skipped.size(); ++i)
+        ASSERT_EQ(skipped[i], sought[i]) << "at line " << i;
+    EXPECT_GT(std::count_if(skipped.begin(), skipped.end(),
+                            [](const std::string& e) { return e.find(">") != std::string::npos; }),
+              6);
 }
 
 }  // namespace
