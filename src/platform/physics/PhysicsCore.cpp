@@ -153,7 +153,21 @@ void PhysicsCore::CreateWorld() {
     // Bounds are refreshed for moving objects only: static colliders sleep and are re-bounded
     // by PlaceObject when a script moves them.
     world->setForceUpdateAllAabbs(false);
+    CollectPairsIfBodies();
     rayIndexDirty = true;
+}
+
+// Only bodies make broadphase pairs (see the filter groups), and only a body's step reads them.
+// Without a body every pair the broadphase finds for a moved object is refused, so it is not
+// searched for: the objects' bounds and the tree are kept exactly as before. The one trace of
+// the skipped searches would be the broadphase's count of pairs made since its last pass, which
+// sizes that pass's cleanup of stale pairs; from the first body on both counts are at least one
+// more than the pairs there are (each pair was made, and counted, after it came), so the
+// cleanup takes them all either way.
+void PhysicsCore::CollectPairsIfBodies() {
+    if (broadphase)
+        static_cast<btDbvtBroadphase&>(*broadphase).m_deferedcollide =
+            pairSearchSkip && bodyCount == 0;
 }
 
 void PhysicsCore::DestroyWorld() {
@@ -318,6 +332,7 @@ void PhysicsCore::AddBody(Rigidbody& body) {
     body.slot_ = index;
     body.world_ = weak_from_this();
     ++bodyCount;
+    CollectPairsIfBodies();
     AttachBodies(body.gameObject());
 }
 
@@ -339,6 +354,7 @@ void PhysicsCore::RemoveBody(Rigidbody& body) {
     bodies[index].reset();
     freeBodies.push_back(index);
     --bodyCount;
+    CollectPairsIfBodies();
     if (colliderIndex >= 0 && slots[colliderIndex])
         DetachCollider(colliderIndex);
 }
@@ -641,7 +657,7 @@ void PhysicsCore::EraseBody(BodySlot& body) {
 
 // ---------------------------------------------------------------- placement cache
 
-bool PhysicsCore::ChainMatches(const ChainCache& cache, const Transform& transform) {
+bool PhysicsCore::ChainMatches(ChainCache& cache, const Transform& transform) {
     if (cache.depth < 0)
         return false;
     // Untouched since recorded (no write, no reparenting on the chain): the same placements.
@@ -653,19 +669,27 @@ bool PhysicsCore::ChainMatches(const ChainCache& cache, const Transform& transfo
     }
     if (u == nullptr && depth == cache.depth)
         return true;
+    // Placements compared only where written since: an unwritten link holds what was recorded.
     const Transform* t = &transform;
     for (int d = 0; d < cache.depth; ++d) {
         if (t == nullptr)
             return false;
         const PoseLink& link = cache.links[std::size_t(d)];
-        if (t->handleIndex() != link.index || t->handleGeneration() != link.generation ||
-            t->localPosition() != link.position || t->localRotation() != link.rotation ||
-            t->localScale() != link.scale) {
+        if (t->handleIndex() != link.index || t->handleGeneration() != link.generation)
+            return false;
+        if (t->placementVersion() > cache.recordedAt &&
+            (t->localPosition() != link.position || t->localRotation() != link.rotation ||
+             t->localScale() != link.scale)) {
             return false;
         }
         t = t->parent();
     }
-    return t == nullptr;
+    if (t != nullptr)
+        return false;
+    // Written again with the same placements: they hold as recorded now, so the next check
+    // needs only the change counts.
+    cache.recordedAt = Transform::placementClock();
+    return true;
 }
 
 void PhysicsCore::RecordChain(ChainCache& cache, const Transform& transform) {
@@ -878,8 +902,11 @@ void PhysicsCore::SyncSlot(int index, bool placement) {
         }
         return;
     }
-    if (!placement && SettingsMatch(slot, *collider))
+    // Nothing to do, the common case: settings as built and, when asked, the chain as recorded.
+    if (SettingsMatch(slot, *collider) &&
+        (!placement || ChainMatches(slot.chain, collider->transform()))) {
         return;
+    }
     const int layer = collider->gameObject().layer();
     if (collider->isTrigger() != slot.isTrigger || layer != slot.layer) {
         const bool triggerChanged = collider->isTrigger() != slot.isTrigger;
@@ -972,6 +999,7 @@ void PhysicsCore::SyncBody(BodySlot& body, int index) {
         bodies[index].reset();
         freeBodies.push_back(index);
         --bodyCount;
+        CollectPairsIfBodies();
         if (colliderIndex >= 0 && slots[colliderIndex])
             DetachCollider(colliderIndex);
         return;
@@ -1194,6 +1222,45 @@ bool PhysicsCore::TriggersAsBefore(const ColliderSlot& mover, const btCollisionO
                0;
 }
 
+bool PhysicsCore::ClearOfTriggers(ColliderSlot& mover, const btCollisionObject& object) {
+    if (!rayIndexOn)
+        return false;
+    if (rayIndexDirty)
+        BuildRayIndex();
+    if (!triggersStill)
+        return false;  // a trigger may move while the index stands
+    const btTransform& pose = object.getWorldTransform();
+    const btVector3& origin = pose.getOrigin();
+    const btCollisionShape* shape = object.getCollisionShape();
+    if (mover.clearIndex == rayIndexBuilds && mover.clearShape == shape &&
+        mover.clearLo.x() <= origin.x() && mover.clearLo.y() <= origin.y() &&
+        mover.clearLo.z() <= origin.z() && origin.x() <= mover.clearHi.x() &&
+        origin.y() <= mover.clearHi.y() && origin.z() <= mover.clearHi.z() &&
+        std::memcmp(&mover.clearBasis, &pose.getBasis(), sizeof(btMatrix3x3)) == 0) {
+        return true;
+    }
+    // The mover's bounds, widened past the rounding slack its trigger test widens them by, and
+    // room around them for the next moves: bounds are the origin plus an extent fixed by the
+    // shape and basis, so an origin that stays within half the room keeps them inside it.
+    btVector3 lo, hi;
+    Bounds(*shape, pose, lo, hi);
+    const btVector3 slack =
+        btVector3(2e-3f, 2e-3f, 2e-3f) + (lo.absolute() + hi.absolute()) * btScalar(2e-5f);
+    constexpr btScalar kRoom = 0.5f;
+    const btVector3 room(kRoom, kRoom, kRoom);
+    bool clear = true;
+    VisitLayer(triggerLayer, lo - slack - room, hi + slack + room, [&](btCollisionObject&) {
+        clear = false;
+        return false;
+    });
+    mover.clearIndex = clear ? rayIndexBuilds : 0;
+    mover.clearLo = origin - room * btScalar(0.5f);
+    mover.clearHi = origin + room * btScalar(0.5f);
+    mover.clearBasis = pose.getBasis();
+    mover.clearShape = shape;
+    return clear;
+}
+
 void PhysicsCore::DetectTriggers() {
     triggerPairs.clear();
     if (groupsDirty)
@@ -1216,6 +1283,8 @@ void PhysicsCore::DetectTriggers() {
         // A set of overlapped colliders: any order. A solid mover only meets triggers.
         if (slot->isTrigger) {
             ContactTest(*object, scan, true);
+        } else if (ClearOfTriggers(*slot, *object)) {
+            continue;  // no trigger near it: no pair
         } else if (TriggersAsBefore(*slot, *object)) {
             overlapScratch.assign(slot->lastTriggers.begin(), slot->lastTriggers.end());
         } else {

@@ -155,6 +155,14 @@ struct ColliderSlot {
     const btCollisionObject* lastTriggerObject = nullptr;
     btTransform lastTriggerPose = btTransform::getIdentity();
     std::uint64_t lastTriggerIndex = 0;  // the query index build it was found in; 0: none
+    // For a solid mover: where its pose's origin may go, with the same shape and basis, while
+    // its bounds stay inside a box no trigger's bounds meet, as found in the query index build
+    // clearIndex (0: none). There it meets no trigger.
+    btVector3 clearLo{0, 0, 0};
+    btVector3 clearHi{0, 0, 0};
+    btMatrix3x3 clearBasis = btMatrix3x3::getIdentity();
+    const btCollisionShape* clearShape = nullptr;
+    std::uint64_t clearIndex = 0;
 };
 
 /// The colliders whose objects share one parent (or, for an empty parent, are roots). A sync
@@ -247,6 +255,8 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     void CreateWorld();
     void DestroyWorld();
     void FreeSlot(int index);
+    /// Has the broadphase search for new pairs as objects move only while there are bodies.
+    void CollectPairsIfBodies();
     void DetachCollider(int index);
 
     // Queries (each syncs first).
@@ -280,13 +290,17 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     void InsertBody(BodySlot& body);
     void EraseBody(BodySlot& body);
     void SyncBody(BodySlot& body, int index);
-    static bool ChainMatches(const ChainCache& cache, const Transform& transform);
+    /// Whether the chain's placements are as recorded (then recorded as of now).
+    static bool ChainMatches(ChainCache& cache, const Transform& transform);
     static void RecordChain(ChainCache& cache, const Transform& transform);
     void SyncGroup(ColliderGroup& group, std::uint64_t since);
     void DeliverEvents();
     void DetectTriggers();
     /// Whether a solid mover's last trigger test still holds (see ColliderSlot::lastTriggers).
     bool TriggersAsBefore(const ColliderSlot& mover, const btCollisionObject& object);
+    /// Whether a solid mover is inside a box no trigger meets (see ColliderSlot::clearLo),
+    /// looking for a new one, with room to move, when it left the last.
+    bool ClearOfTriggers(ColliderSlot& mover, const btCollisionObject& object);
     void ScanManifolds();
     static void TickCallback(btDynamicsWorld* world, btScalar timeStep);
 
@@ -335,6 +349,7 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     Vector3 gravity{0, -9.81f, 0};
     bool queriesHitTriggers = true;
     bool heightfieldBoxFastPath = true;  // see PhysicsWorld::setHeightfieldBoxFastPath
+    bool pairSearchSkip = true;          // see PhysicsWorld::setPairSearchSkip
 
     // Enter detection: the pairs found in this step and in the previous one (sorted).
     std::vector<ContactRecord> triggerPairs, previousTriggerPairs;

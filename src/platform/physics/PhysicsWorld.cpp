@@ -113,6 +113,15 @@ void PhysicsWorld::setBoundsShortcut(bool on) {
     core_->boundsShortcut = on;
 }
 
+bool PhysicsWorld::pairSearchSkip() const {
+    return core_->pairSearchSkip;
+}
+
+void PhysicsWorld::setPairSearchSkip(bool on) {
+    core_->pairSearchSkip = on;
+    core_->CollectPairsIfBodies();
+}
+
 void PhysicsWorld::SyncTransforms() {
     core_->Sync(true);
 }

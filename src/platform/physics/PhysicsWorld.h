@@ -70,6 +70,11 @@ public:
     /// works out every shape's bounds (for comparing).
     bool boundsShortcut() const;
     void setBoundsShortcut(bool on);
+    /// On (the default), Bullet's broadphase does not look for new pairs while the world has no
+    /// rigid body (none could be made, no step reads them); off, it looks whenever an object
+    /// moves (for comparing).
+    bool pairSearchSkip() const;
+    void setPairSearchSkip(bool on);
     void SyncTransforms();
 
     /// The bounds the broadphase holds for `collider` as they stand (nothing is synced first);
