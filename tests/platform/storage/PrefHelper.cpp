@@ -1,7 +1,8 @@
 // pref_helper: drives a PreferenceStore from another process.
 //   pref_helper DIR set KEY int|float|string VALUE
 //   pref_helper DIR get KEY int|float|string       prints the value
-//   pref_helper DIR count N    raises "counter" N times, each with a large "payload" beside it
+//   pref_helper DIR count N    prints "ready", then raises "counter" N times, each with a large
+//                              "payload" beside it
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
     if (command == "count") {
         const int n = std::atoi(argv[3]);
         const std::string payload(20000, 'x');  // a file big enough to be caught mid-write
+        std::printf("ready\n");                 // the last good file is read: kills may come
+        std::fflush(stdout);
         for (int i = 0; i < n; ++i) {
             const int next = store.GetInt("counter") + 1;
             store.SetString("payload", payload + std::to_string(next));

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -117,19 +118,33 @@ TEST_F(PreferenceStoreTest, ValuesSurviveIntoAnotherProcessAndBack) {
     EXPECT_EQ(Run({folder().string(), "get", "GOLD", "int"}), "1200");
 }
 
+// Waits up to 30 s for a file's text to pass a check: a busy machine or the sanitizers can hold
+// a second process back for longer than any pause the test means.
+bool WaitForText(const fs::path& path, const std::function<bool(const std::string&)>& ready) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        if (ready(ReadFile(path)))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 TEST_F(PreferenceStoreTest, AWriterKilledAtAnyMomentLeavesAWholeFile) {
     int previous = 0;
     const int pauses[] = {1, 3, 7, 15, 30, 60};
+    const fs::path file = folder() / "preferences.json";
     for (int pause : pauses) {
-        const pid_t pid = Spawn({folder().string(), "count", "1000000"}, dataDir() / "helper.out");
+        const fs::path out = dataDir() / "helper.out";
+        const pid_t pid = Spawn({folder().string(), "count", "1000000"}, out);
         ASSERT_GT(pid, 0);
-        if (pause == pauses[0]) {
-            // A slow start (sanitizers, a busy machine) must not let every kill land before
-            // the first write: the pauses count from the first file on disk.
-            const std::string file = PreferenceStore(folder().string()).path();
-            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (!fs::exists(file) && std::chrono::steady_clock::now() < giveUp)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Each pause counts from the helper having read the last file, so no kill lands before
+        // it could write; the last run also waits for a first counter, so some write surely lands.
+        EXPECT_TRUE(WaitForText(out, [](const std::string& text) { return !text.empty(); }));
+        if (pause == pauses[std::size(pauses) - 1]) {
+            EXPECT_TRUE(WaitForText(file, [](const std::string& text) {
+                return text.find("\"counter\"") != std::string::npos;
+            }));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(pause));
         kill(pid, SIGKILL);
