@@ -278,23 +278,23 @@ bool Animator::FireEvents(float from, float to, bool includeFrom) {
 void Animator::ApplyRootMotion(const Vector3& localDelta) {
     // Without root motion the turned delta is exactly zero: the rotation is not worked out.
     deltaPosition_ = localDelta == Vector3(0) ? Vector3(0) : transform().rotation() * localDelta;
-    const Ref<Animator> self(this);
     bool handled = false;
     // A snapshot (a callback may add or remove components), kept while the object's components
     // stay the same ones.
     RefreshReceivers();
-    for (std::size_t i = 0; i < receivers_.size(); ++i) {
-        const Receiver& r = receivers_[i];
-        if (r.silent)
-            continue;
-        Component* c = r.component.get();
-        if (c == nullptr || !c->isActiveAndEnabled())
-            continue;
-        if (r.handler)
-            handled = true;
-        c->OnAnimatorMove();
-        if (!self)
-            return;
+    if (!receivers_.empty()) {
+        const Ref<Animator> self(this);
+        for (std::size_t i = 0; i < receivers_.size(); ++i) {
+            const Receiver& r = receivers_[i];
+            Component* c = r.component.get();
+            if (c == nullptr || !c->isActiveAndEnabled())
+                continue;
+            if (r.handler)
+                handled = true;
+            c->OnAnimatorMove();
+            if (!self)
+                return;
+        }
     }
     if (applyRootMotion_ && !handled && deltaPosition_ != Vector3(0)) {
         transform().setPosition(transform().position() + deltaPosition_);
@@ -303,21 +303,22 @@ void Animator::ApplyRootMotion(const Vector3& localDelta) {
 
 void Animator::RefreshReceivers() {
     const auto& components = gameObject().components();
-    bool same = components.size() == receivers_.size();
-    for (std::size_t i = 0; same && i < components.size(); ++i) {
-        const Ref<Component>& known = receivers_[i].component;
-        same = components[i]->handleIndex() == known.rawIndex() &&
-               components[i]->handleGeneration() == known.rawGeneration();
+    const std::size_t count = components.size();
+    if (count == componentsSeen_.size()) {
+        std::size_t i = 0;
+        while (i < count && components[i]->handleIndex() == componentsSeen_[i].rawIndex() &&
+               components[i]->handleGeneration() == componentsSeen_[i].rawGeneration())
+            ++i;
+        if (i == count)
+            return;
     }
-    if (same)
-        return;
+    componentsSeen_.clear();
     receivers_.clear();
     for (const auto& c : components) {
-        Receiver r;
-        r.component = Ref<Component>(c.get());
-        r.handler = detail::IsA<RootMotionHandler>(*c);
-        r.silent = !r.handler && (detail::IsA<Transform>(*c) || detail::IsA<Animator>(*c));
-        receivers_.push_back(r);
+        componentsSeen_.emplace_back(c.get());
+        const bool handler = detail::IsA<RootMotionHandler>(*c);
+        if (handler || !(detail::IsA<Transform>(*c) || detail::IsA<Animator>(*c)))
+            receivers_.push_back(Receiver{Ref<Component>(c.get()), handler});
     }
 }
 

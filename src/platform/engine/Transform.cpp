@@ -82,13 +82,34 @@ std::uint64_t Transform::AdvanceChangeEpoch() {
 // one tree costs one walk to the root per epoch, not one per change.
 void Transform::MarkChanged() {
     version_ = ++gTransformVersion;
-    for (Transform* t = this; t != nullptr && t->changeEpoch_ != gChangeEpoch; t = t->parent_) {
-        t->changeEpoch_ = gChangeEpoch;
-        gEpochStamped = true;
-    }
+    const std::uint64_t epoch = gChangeEpoch;
+    if (changeEpoch_ == epoch)
+        return;
+    Transform* t = this;
+    do {
+        t->changeEpoch_ = epoch;
+        t = t->parent_;
+    } while (t != nullptr && t->changeEpoch_ != epoch);
+    gEpochStamped = true;
 }
 
 void Transform::OwePose(PoseSource& source, Object& owner, std::uint32_t slot) {
+    // A bone nobody read since the last step owes the same debt again: one more change.
+    if (poseOwed_) {
+        const Cache& owed = *cache_;
+        if (owed.poseSource == &source && owed.poseSlot == slot &&
+            owed.poseOwner.rawIndex() == owner.handleIndex() &&
+            owed.poseOwner.rawGeneration() == owner.handleGeneration()) [[likely]] {
+            MarkChanged();
+            return;
+        }
+    }
+    OweNewPose(source, owner, slot);
+}
+
+// Kept out of line so that the repeated debt above stays a few loads and a stamp.
+[[gnu::noinline]] void Transform::OweNewPose(PoseSource& source, Object& owner,
+                                             std::uint32_t slot) {
     if (poseOwed_ && cache_->poseSource != &source)
         SettleOwedPose();  // written before this source takes over, as the writes were ordered
     Cache& cache = EnsureCache();

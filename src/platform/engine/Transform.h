@@ -152,6 +152,7 @@ private:
     /// the root changed since it was worked out.
     bool WorldMatrixCurrent() const;
     void SettleOwedPose() const;
+    void OweNewPose(PoseSource& source, Object& owner, std::uint32_t slot);
     struct Cache;
     Cache& EnsureCache() const;
     void MakeCache() const;
