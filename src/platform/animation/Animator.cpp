@@ -302,20 +302,17 @@ void Animator::ApplyRootMotion(const Vector3& localDelta) {
 }
 
 void Animator::RefreshReceivers() {
+    // Components are only ever appended or taken out, so the list is the one seen last time
+    // when it is as long and ends in the same component: one added since would stand last.
     const auto& components = gameObject().components();
-    const std::size_t count = components.size();
-    if (count == componentsSeen_.size()) {
-        std::size_t i = 0;
-        while (i < count && components[i]->handleIndex() == componentsSeen_[i].rawIndex() &&
-               components[i]->handleGeneration() == componentsSeen_[i].rawGeneration())
-            ++i;
-        if (i == count)
-            return;
-    }
-    componentsSeen_.clear();
+    if (components.size() == componentsSeen_ && !components.empty() &&
+        components.back()->handleIndex() == lastSeen_.rawIndex() &&
+        components.back()->handleGeneration() == lastSeen_.rawGeneration())
+        return;
+    componentsSeen_ = components.size();
+    lastSeen_ = components.empty() ? Ref<Component>() : Ref<Component>(components.back().get());
     receivers_.clear();
     for (const auto& c : components) {
-        componentsSeen_.emplace_back(c.get());
         const bool handler = detail::IsA<RootMotionHandler>(*c);
         if (handler || !(detail::IsA<Transform>(*c) || detail::IsA<Animator>(*c)))
             receivers_.push_back(Receiver{Ref<Component>(c.get()), handler});
@@ -336,10 +333,14 @@ void Animator::Advance(float dt) {
         time_ = to;
         const float clipTime = clip->loop ? to - std::floor(to / clip->length) * clip->length : to;
         OwePoses(clipTime);
-        const Vector3 fromOffset = RootOffset(from);  // known from the last advance
-        const Vector3 rootDelta = RootOffset(to) - fromOffset;
+        // Most clips have neither a root curve nor events: those calls are skipped.
+        Vector3 rootDelta(0);
+        if (rootCurve_ >= 0) {
+            const Vector3 fromOffset = RootOffset(from);  // known from the last advance
+            rootDelta = RootOffset(to) - fromOffset;
+        }
         const Ref<Animator> self(this);
-        if (!FireEvents(from, to, includeFrom)) {
+        if (!clip->events.empty() && !FireEvents(from, to, includeFrom)) {
             // The clip changed, or the object went away: this advance's root motion still happened.
             if (!self || !isActiveAndEnabled())
                 return;

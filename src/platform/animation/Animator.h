@@ -127,9 +127,10 @@ private:
     float rootKnownAt_ = 0;
     Vector3 rootKnownOffset_{0, 0, 0};
     std::size_t rootKeyHint_ = 0;
-    // Rebuilt only when the object's components change: those seen at the last check, all of
-    // them in order, and the ones among them that hear OnAnimatorMove.
-    std::vector<Ref<Component>> componentsSeen_;
+    // Rebuilt only when the object's components change: how many there were at the last
+    // check and the last of them, and the ones among them that hear OnAnimatorMove.
+    std::size_t componentsSeen_ = 0;
+    Ref<Component> lastSeen_;
     std::vector<Receiver> receivers_;
 };
 
