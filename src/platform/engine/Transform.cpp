@@ -214,6 +214,8 @@ bool Transform::WorldMatrixCurrent() const {
     const std::uint64_t at = cache_->worldMatrixAt;
     if (at == 0)
         return false;
+    if (at == gTransformVersion)
+        return true;  // nothing anywhere changed since it was worked out
     for (const Transform* t = this; t != nullptr; t = t->parent_) {
         if (t->version_ > at)
             return false;
@@ -221,27 +223,31 @@ bool Transform::WorldMatrixCurrent() const {
     return true;
 }
 
-Matrix4 Transform::localToWorldMatrix() const {
+const Matrix4& Transform::WorldMatrix() const {
     if (WorldMatrixCurrent())
         return cache_->worldMatrix;  // worked out after the last change, so after any owed pose
     SettlePose();
     Matrix4 local = glm::translate(Matrix4(1), localPosition_) * glm::mat4_cast(localRotation_) *
                     glm::scale(Matrix4(1), localScale_);
     Cache& cache = EnsureCache();
-    cache.worldMatrix = parent_ == nullptr ? local : parent_->localToWorldMatrix() * local;
+    cache.worldMatrix = parent_ == nullptr ? local : parent_->WorldMatrix() * local;
     cache.worldMatrixAt = gTransformVersion;
     cache.inverseCurrent = false;
     return cache.worldMatrix;
 }
 
+Matrix4 Transform::localToWorldMatrix() const {
+    return WorldMatrix();
+}
+
 std::uint64_t Transform::worldMatrixStamp() const {
     if (!WorldMatrixCurrent())
-        (void)localToWorldMatrix();
+        (void)WorldMatrix();
     return cache_->worldMatrixAt;
 }
 
 Matrix4 Transform::worldToLocalMatrix() const {
-    const Matrix4 world = localToWorldMatrix();  // makes the cache and brings it up to date
+    const Matrix4& world = WorldMatrix();  // makes the cache and brings it up to date
     Cache& cache = *cache_;
     if (!cache.inverseCurrent) {
         cache.inverse = glm::inverse(world);
@@ -251,7 +257,7 @@ Matrix4 Transform::worldToLocalMatrix() const {
 }
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
-    return Vector3(localToWorldMatrix() * Vector4(local, 1));
+    return Vector3(WorldMatrix() * Vector4(local, 1));
 }
 
 Vector3 Transform::TransformDirection(const Vector3& local) const {
