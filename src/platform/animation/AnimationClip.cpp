@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>  // clip files are JSON
 #include <string>
 
+#include "../assets/JsonDocument.h"
 #include "../engine/Log.h"
 #include "Animator.h"
 
@@ -29,17 +30,6 @@ std::optional<CurveProperty> ParseProperty(std::string_view name) {
     return std::nullopt;
 }
 
-bool ReadVector(const json& value, Vector3& out) {
-    if (!value.is_array() || value.size() != 3)
-        return false;
-    for (std::size_t i = 0; i < 3; ++i) {
-        if (!value[i].is_number())
-            return false;
-        out[static_cast<int>(i)] = value[i].get<float>();
-    }
-    return true;
-}
-
 Vector3 Hermite(const Vector3& p0, const Vector3& m0, const Vector3& p1, const Vector3& m1,
                 float span, float s) {
     const float s2 = s * s;
@@ -47,6 +37,97 @@ Vector3 Hermite(const Vector3& p0, const Vector3& m0, const Vector3& p1, const V
     return (2 * s3 - 3 * s2 + 1) * p0 + (s3 - 2 * s2 + s) * span * m0 + (-2 * s3 + 3 * s2) * p1 +
            (s3 - s2) * span * m1;
 }
+
+/// One JSON value as the clip reader sees it, from nlohmann's tree: the reader for the rare
+/// file with an integer beyond the signed 64-bit range (see NumbersFit).
+class TreeValue {
+public:
+    explicit TreeValue(const json& value) : value_(&value) {}
+    bool isObject() const { return value_->is_object(); }
+    bool isArray() const { return value_->is_array(); }
+    bool isString() const { return value_->is_string(); }
+    bool isNumber() const { return value_->is_number(); }
+    bool isBool() const { return value_->is_boolean(); }
+    bool contains(std::string_view key) const { return value_->contains(key); }
+    TreeValue operator[](std::string_view key) const { return TreeValue((*value_)[key]); }
+    TreeValue operator[](std::size_t i) const { return TreeValue((*value_)[i]); }
+    std::size_t size() const { return value_->size(); }
+    std::string text() const { return value_->get<std::string>(); }
+    float number() const { return value_->get<float>(); }
+    bool boolean() const { return value_->get<bool>(); }
+
+private:
+    const json* value_;
+};
+
+/// The same from the one-pass JsonDocument, giving what nlohmann gives: numbers as its
+/// get<float>() converts them (whole numbers straight from their integer).
+class DocumentValue {
+public:
+    explicit DocumentValue(JsonValue value) : value_(value) {}
+    bool isObject() const { return value_.isObject(); }
+    bool isArray() const { return value_.isArray(); }
+    bool isString() const { return value_.isString(); }
+    bool isNumber() const { return value_.isNumber(); }
+    bool isBool() const { return value_.isBool(); }
+    bool contains(std::string_view key) const { return value_.indexOf(key).has_value(); }
+    DocumentValue operator[](std::string_view key) const {
+        return DocumentValue(value_.valueAt(*value_.indexOf(key)));
+    }
+    DocumentValue operator[](std::size_t i) const { return DocumentValue(value_[i]); }
+    std::size_t size() const {
+        return value_.isArray() || value_.isObject() ? value_.size() : value_.isNull() ? 0 : 1;
+    }
+    std::string text() const { return std::string(value_.asString()); }
+    float number() const {
+        if (value_.kind() == JsonValue::Kind::Float)
+            return static_cast<float>(value_.asDouble());
+        return static_cast<float>(*value_.asInt64());  // fits: see NumbersFit
+    }
+    bool boolean() const { return value_.asBool(); }
+
+private:
+    JsonValue value_;
+};
+
+/// Whether every number in `value` converts to a float from the one-pass document as from
+/// nlohmann's tree: an unsigned integer beyond the signed 64-bit range converts straight to a
+/// float there, and through a double (a second rounding) here.
+bool NumbersFit(const JsonValue& value) {
+    switch (value.kind()) {
+        case JsonValue::Kind::Unsigned:
+            return value.asInt64().has_value();
+        case JsonValue::Kind::Array:
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                if (!NumbersFit(value[i]))
+                    return false;
+            }
+            return true;
+        case JsonValue::Kind::Object:
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                if (!NumbersFit(value.valueAt(i)))
+                    return false;
+            }
+            return true;
+        default:
+            return true;
+    }
+}
+
+template <class Value>
+bool ReadVector(const Value& value, Vector3& out) {
+    if (!value.isArray() || value.size() != 3)
+        return false;
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (!value[i].isNumber())
+            return false;
+        out[static_cast<int>(i)] = value[i].number();
+    }
+    return true;
+}
+
+template <class Value>
+std::unique_ptr<AnimationClip> ReadClip(const Value& doc, std::string_view source);
 
 }  // namespace
 
@@ -125,60 +206,71 @@ const AnimationCurve* AnimationClip::rootPositionCurve() const {
 
 std::unique_ptr<AnimationClip> AnimationClip::FromJson(std::string_view text,
                                                        std::string_view source) {
-    const json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    const std::optional<JsonDocument> document = JsonDocument::Parse(text);
+    if (!document || !document->root().isObject()) {
         Fail(source, "not a JSON object");
         return nullptr;
     }
+    if (NumbersFit(document->root()))
+        return ReadClip(DocumentValue(document->root()), source);
+    const json tree = json::parse(text, nullptr, false);
+    return ReadClip(TreeValue(tree), source);
+}
+
+namespace {
+
+template <class Value>
+std::unique_ptr<AnimationClip> ReadClip(const Value& doc, std::string_view source) {
     std::string name(source);
     if (auto slash = name.find_last_of('/'); slash != std::string::npos)
         name = name.substr(slash + 1);
     if (doc.contains("name")) {
-        if (!doc["name"].is_string()) {
+        if (!doc["name"].isString()) {
             Fail(source, "\"name\" must be text");
             return nullptr;
         }
-        name = doc["name"].get<std::string>();
+        name = doc["name"].text();
     }
     auto clip = std::make_unique<AnimationClip>(name);
     if (doc.contains("length")) {
-        if (!doc["length"].is_number() || doc["length"].get<float>() <= 0) {
+        if (!doc["length"].isNumber() || doc["length"].number() <= 0) {
             Fail(source, "\"length\" must be a positive number of seconds");
             return nullptr;
         }
-        clip->length = doc["length"].get<float>();
+        clip->length = doc["length"].number();
     }
     clip->length = std::max(clip->length, kMinLength);
     if (doc.contains("loop")) {
-        if (!doc["loop"].is_boolean()) {
+        if (!doc["loop"].isBool()) {
             Fail(source, "\"loop\" must be true or false");
             return nullptr;
         }
-        clip->loop = doc["loop"].get<bool>();
+        clip->loop = doc["loop"].boolean();
     }
 
     if (doc.contains("curves")) {
-        if (!doc["curves"].is_array()) {
+        if (!doc["curves"].isArray()) {
             Fail(source, "\"curves\" must be a list");
             return nullptr;
         }
-        std::size_t index = 0;
-        for (const json& c : doc["curves"]) {
-            const std::string where = "curve " + std::to_string(index++);
-            if (!c.is_object()) {
+        const Value curves = doc["curves"];
+        for (std::size_t index = 0; index < curves.size(); ++index) {
+            const Value c = curves[index];
+            const std::string where = "curve " + std::to_string(index);
+            if (!c.isObject()) {
                 Fail(source, where + " must be an object");
                 return nullptr;
             }
             AnimationCurve curve;
             if (c.contains("path")) {
-                if (!c["path"].is_string()) {
+                if (!c["path"].isString()) {
                     Fail(source, where + ": \"path\" must be text");
                     return nullptr;
                 }
-                curve.path = c["path"].get<std::string>();
+                curve.path = c["path"].text();
             }
-            const auto property = c.contains("property") && c["property"].is_string()
-                                      ? ParseProperty(c["property"].get<std::string>())
+            const auto property = c.contains("property") && c["property"].isString()
+                                      ? ParseProperty(c["property"].text())
                                       : std::nullopt;
             if (!property) {
                 Fail(source,
@@ -188,7 +280,7 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(std::string_view text,
             curve.property = *property;
             if (c.contains("interpolation")) {
                 const std::string mode =
-                    c["interpolation"].is_string() ? c["interpolation"].get<std::string>() : "";
+                    c["interpolation"].isString() ? c["interpolation"].text() : "";
                 if (mode == "linear") {
                     curve.interpolation = CurveInterpolation::Linear;
                 } else if (mode == "smooth") {
@@ -198,18 +290,20 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(std::string_view text,
                     return nullptr;
                 }
             }
-            if (!c.contains("keys") || !c["keys"].is_array() || c["keys"].empty()) {
+            if (!c.contains("keys") || !c["keys"].isArray() || c["keys"].size() == 0) {
                 Fail(source, where + ": \"keys\" must be a non-empty list");
                 return nullptr;
             }
-            for (const json& k : c["keys"]) {
+            const Value keys = c["keys"];
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                const Value k = keys[i];
                 Keyframe key;
-                if (!k.is_object() || !k.contains("time") || !k["time"].is_number() ||
+                if (!k.isObject() || !k.contains("time") || !k["time"].isNumber() ||
                     !k.contains("value") || !ReadVector(k["value"], key.value)) {
                     Fail(source, where + ": each key needs \"time\" and a three-number \"value\"");
                     return nullptr;
                 }
-                key.time = k["time"].get<float>();
+                key.time = k["time"].number();
                 curve.keys.push_back(key);
             }
             std::stable_sort(curve.keys.begin(), curve.keys.end(),
@@ -219,26 +313,28 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(std::string_view text,
     }
 
     if (doc.contains("events")) {
-        if (!doc["events"].is_array()) {
+        if (!doc["events"].isArray()) {
             Fail(source, "\"events\" must be a list");
             return nullptr;
         }
-        for (const json& e : doc["events"]) {
-            if (!e.is_object() || !e.contains("time") || !e["time"].is_number() ||
-                !e.contains("function") || !e["function"].is_string() ||
-                e["function"].get<std::string>().empty()) {
+        const Value events = doc["events"];
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            const Value e = events[i];
+            if (!e.isObject() || !e.contains("time") || !e["time"].isNumber() ||
+                !e.contains("function") || !e["function"].isString() ||
+                e["function"].text().empty()) {
                 Fail(source, "each event needs a \"time\" and a \"function\" name");
                 return nullptr;
             }
             AnimationEvent event;
-            event.time = e["time"].get<float>();
-            event.function = e["function"].get<std::string>();
+            event.time = e["time"].number();
+            event.function = e["function"].text();
             if (e.contains("stringParameter")) {
-                if (!e["stringParameter"].is_string()) {
+                if (!e["stringParameter"].isString()) {
                     Fail(source, "an event's \"stringParameter\" must be text");
                     return nullptr;
                 }
-                event.stringParameter = e["stringParameter"].get<std::string>();
+                event.stringParameter = e["stringParameter"].text();
             }
             if (event.time < 0 || event.time > clip->length) {
                 Log::Warning(std::string(source) + ": AnimationClip: event \"" +
@@ -254,5 +350,7 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(std::string_view text,
     }
     return clip;
 }
+
+}  // namespace
 
 }  // namespace engine

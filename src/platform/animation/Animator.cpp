@@ -278,23 +278,23 @@ bool Animator::FireEvents(float from, float to, bool includeFrom) {
 void Animator::ApplyRootMotion(const Vector3& localDelta) {
     // Without root motion the turned delta is exactly zero: the rotation is not worked out.
     deltaPosition_ = localDelta == Vector3(0) ? Vector3(0) : transform().rotation() * localDelta;
-    const Ref<Animator> self(this);
     bool handled = false;
     // A snapshot (a callback may add or remove components), kept while the object's components
     // stay the same ones.
     RefreshReceivers();
-    for (std::size_t i = 0; i < receivers_.size(); ++i) {
-        const Receiver& r = receivers_[i];
-        if (r.silent)
-            continue;
-        Component* c = r.component.get();
-        if (c == nullptr || !c->isActiveAndEnabled())
-            continue;
-        if (r.handler)
-            handled = true;
-        c->OnAnimatorMove();
-        if (!self)
-            return;
+    if (!receivers_.empty()) {
+        const Ref<Animator> self(this);
+        for (std::size_t i = 0; i < receivers_.size(); ++i) {
+            const Receiver& r = receivers_[i];
+            Component* c = r.component.get();
+            if (c == nullptr || !c->isActiveAndEnabled())
+                continue;
+            if (r.handler)
+                handled = true;
+            c->OnAnimatorMove();
+            if (!self)
+                return;
+        }
     }
     if (applyRootMotion_ && !handled && deltaPosition_ != Vector3(0)) {
         transform().setPosition(transform().position() + deltaPosition_);
@@ -302,22 +302,20 @@ void Animator::ApplyRootMotion(const Vector3& localDelta) {
 }
 
 void Animator::RefreshReceivers() {
+    // Components are only ever appended or taken out, so the list is the one seen last time
+    // when it is as long and ends in the same component: one added since would stand last.
     const auto& components = gameObject().components();
-    bool same = components.size() == receivers_.size();
-    for (std::size_t i = 0; same && i < components.size(); ++i) {
-        const Ref<Component>& known = receivers_[i].component;
-        same = components[i]->handleIndex() == known.rawIndex() &&
-               components[i]->handleGeneration() == known.rawGeneration();
-    }
-    if (same)
+    if (components.size() == componentsSeen_ && !components.empty() &&
+        components.back()->handleIndex() == lastSeen_.rawIndex() &&
+        components.back()->handleGeneration() == lastSeen_.rawGeneration())
         return;
+    componentsSeen_ = components.size();
+    lastSeen_ = components.empty() ? Ref<Component>() : Ref<Component>(components.back().get());
     receivers_.clear();
     for (const auto& c : components) {
-        Receiver r;
-        r.component = Ref<Component>(c.get());
-        r.handler = detail::IsA<RootMotionHandler>(*c);
-        r.silent = !r.handler && (detail::IsA<Transform>(*c) || detail::IsA<Animator>(*c));
-        receivers_.push_back(r);
+        const bool handler = detail::IsA<RootMotionHandler>(*c);
+        if (handler || !(detail::IsA<Transform>(*c) || detail::IsA<Animator>(*c)))
+            receivers_.push_back(Receiver{Ref<Component>(c.get()), handler});
     }
 }
 
@@ -335,10 +333,14 @@ void Animator::Advance(float dt) {
         time_ = to;
         const float clipTime = clip->loop ? to - std::floor(to / clip->length) * clip->length : to;
         OwePoses(clipTime);
-        const Vector3 fromOffset = RootOffset(from);  // known from the last advance
-        const Vector3 rootDelta = RootOffset(to) - fromOffset;
+        // Most clips have neither a root curve nor events: those calls are skipped.
+        Vector3 rootDelta(0);
+        if (rootCurve_ >= 0) {
+            const Vector3 fromOffset = RootOffset(from);  // known from the last advance
+            rootDelta = RootOffset(to) - fromOffset;
+        }
         const Ref<Animator> self(this);
-        if (!FireEvents(from, to, includeFrom)) {
+        if (!clip->events.empty() && !FireEvents(from, to, includeFrom)) {
             // The clip changed, or the object went away: this advance's root motion still happened.
             if (!self || !isActiveAndEnabled())
                 return;

@@ -93,11 +93,11 @@ private:
         std::uint32_t first = 0;
         std::uint32_t count = 0;
     };
-    /// A component of this object that OnAnimatorMove goes to, as found at the last check.
+    /// A component of this object that OnAnimatorMove goes to, as found at the last check
+    /// (types whose OnAnimatorMove does nothing, Transform and Animator, are left out).
     struct Receiver {
         Ref<Component> component;
         bool handler = false;  // a RootMotionHandler
-        bool silent = false;   // a type whose OnAnimatorMove does nothing (Transform, Animator)
     };
     void SwitchTo(AnimationClip* clip);
     void Bind();
@@ -127,7 +127,11 @@ private:
     float rootKnownAt_ = 0;
     Vector3 rootKnownOffset_{0, 0, 0};
     std::size_t rootKeyHint_ = 0;
-    std::vector<Receiver> receivers_;  // rebuilt only when the object's components change
+    // Rebuilt only when the object's components change: how many there were at the last
+    // check and the last of them, and the ones among them that hear OnAnimatorMove.
+    std::size_t componentsSeen_ = 0;
+    Ref<Component> lastSeen_;
+    std::vector<Receiver> receivers_;
 };
 
 }  // namespace engine

@@ -21,8 +21,13 @@ public:
     std::size_t count() const;
 
 private:
+    /// Before the list changes during a step: the step goes on through a copy of it.
+    void KeepStepOrder();
+
     std::vector<Ref<Animator>> animators_;
-    std::vector<Ref<Animator>> snapshot_;  // reused: advancing may enable or disable animators
+    std::vector<Ref<Animator>> snapshot_;  // the list as the step began, once it changed
+    bool stepping_ = false;
+    bool snapshotTaken_ = false;
 };
 
 }  // namespace engine

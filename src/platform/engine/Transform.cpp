@@ -82,13 +82,34 @@ std::uint64_t Transform::AdvanceChangeEpoch() {
 // one tree costs one walk to the root per epoch, not one per change.
 void Transform::MarkChanged() {
     version_ = ++gTransformVersion;
-    for (Transform* t = this; t != nullptr && t->changeEpoch_ != gChangeEpoch; t = t->parent_) {
-        t->changeEpoch_ = gChangeEpoch;
-        gEpochStamped = true;
-    }
+    const std::uint64_t epoch = gChangeEpoch;
+    if (changeEpoch_ == epoch)
+        return;
+    Transform* t = this;
+    do {
+        t->changeEpoch_ = epoch;
+        t = t->parent_;
+    } while (t != nullptr && t->changeEpoch_ != epoch);
+    gEpochStamped = true;
 }
 
 void Transform::OwePose(PoseSource& source, Object& owner, std::uint32_t slot) {
+    // A bone nobody read since the last step owes the same debt again: one more change.
+    if (poseOwed_) {
+        const Cache& owed = *cache_;
+        if (owed.poseSource == &source && owed.poseSlot == slot &&
+            owed.poseOwner.rawIndex() == owner.handleIndex() &&
+            owed.poseOwner.rawGeneration() == owner.handleGeneration()) [[likely]] {
+            MarkChanged();
+            return;
+        }
+    }
+    OweNewPose(source, owner, slot);
+}
+
+// Kept out of line so that the repeated debt above stays a few loads and a stamp.
+[[gnu::noinline]] void Transform::OweNewPose(PoseSource& source, Object& owner,
+                                             std::uint32_t slot) {
     if (poseOwed_ && cache_->poseSource != &source)
         SettleOwedPose();  // written before this source takes over, as the writes were ordered
     Cache& cache = EnsureCache();
@@ -193,6 +214,8 @@ bool Transform::WorldMatrixCurrent() const {
     const std::uint64_t at = cache_->worldMatrixAt;
     if (at == 0)
         return false;
+    if (at == gTransformVersion)
+        return true;  // nothing anywhere changed since it was worked out
     for (const Transform* t = this; t != nullptr; t = t->parent_) {
         if (t->version_ > at)
             return false;
@@ -200,27 +223,31 @@ bool Transform::WorldMatrixCurrent() const {
     return true;
 }
 
-Matrix4 Transform::localToWorldMatrix() const {
+const Matrix4& Transform::WorldMatrix() const {
     if (WorldMatrixCurrent())
         return cache_->worldMatrix;  // worked out after the last change, so after any owed pose
     SettlePose();
     Matrix4 local = glm::translate(Matrix4(1), localPosition_) * glm::mat4_cast(localRotation_) *
                     glm::scale(Matrix4(1), localScale_);
     Cache& cache = EnsureCache();
-    cache.worldMatrix = parent_ == nullptr ? local : parent_->localToWorldMatrix() * local;
+    cache.worldMatrix = parent_ == nullptr ? local : parent_->WorldMatrix() * local;
     cache.worldMatrixAt = gTransformVersion;
     cache.inverseCurrent = false;
     return cache.worldMatrix;
 }
 
+Matrix4 Transform::localToWorldMatrix() const {
+    return WorldMatrix();
+}
+
 std::uint64_t Transform::worldMatrixStamp() const {
     if (!WorldMatrixCurrent())
-        (void)localToWorldMatrix();
+        (void)WorldMatrix();
     return cache_->worldMatrixAt;
 }
 
 Matrix4 Transform::worldToLocalMatrix() const {
-    const Matrix4 world = localToWorldMatrix();  // makes the cache and brings it up to date
+    const Matrix4& world = WorldMatrix();  // makes the cache and brings it up to date
     Cache& cache = *cache_;
     if (!cache.inverseCurrent) {
         cache.inverse = glm::inverse(world);
@@ -230,7 +257,7 @@ Matrix4 Transform::worldToLocalMatrix() const {
 }
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
-    return Vector3(localToWorldMatrix() * Vector4(local, 1));
+    return Vector3(WorldMatrix() * Vector4(local, 1));
 }
 
 Vector3 Transform::TransformDirection(const Vector3& local) const {

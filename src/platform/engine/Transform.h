@@ -151,7 +151,10 @@ private:
     /// Whether the cached world matrix still holds the placement: nothing on the chain up to
     /// the root changed since it was worked out.
     bool WorldMatrixCurrent() const;
+    /// The world matrix in the cache, brought up to date first.
+    const Matrix4& WorldMatrix() const;
     void SettleOwedPose() const;
+    void OweNewPose(PoseSource& source, Object& owner, std::uint32_t slot);
     struct Cache;
     Cache& EnsureCache() const;
     void MakeCache() const;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "AnimationWorld.h"
@@ -87,12 +89,47 @@ TEST(AnimationClip, BadFilesAreErrorsThatNameTheFile) {
          "value"},
         {R"({ "events": [ { "time": 0.2 } ] })", "function"},
         {R"({ "loop": "yes" })", "loop"},
+        {R"({ "loop": true, "loop": "yes" })", "loop"},  // a repeated key: the last one counts
+        {R"({ "name": 5 })", "name"},
+        {R"({ "curves": [ { "property": "localScale", "interpolation": 1, "keys": [] } ] })",
+         "interpolation"},
     };
     for (const Case& c : cases) {
         LogCapture logs;
         EXPECT_EQ(AnimationClip::FromJson(c.text, "Anim/bad"), nullptr) << c.text;
         EXPECT_EQ(logs.Count(LogLevel::Error, "Anim/bad"), 1) << c.text;
         EXPECT_TRUE(logs.Contains(c.fragment)) << c.text;
+    }
+}
+
+// Key values are read as floats the way they always were: whole numbers straight from their
+// integer (one rounding), fractions from their double, -0 kept only when written as a fraction.
+TEST(AnimationClip, NumbersBecomeFloatsWithOneRounding) {
+    struct Case {
+        const char* number;
+        float expected;
+    };
+    const Case cases[] = {
+        {"-0", 0.0f},
+        {"-0.0", -0.0f},
+        {"16777217", 16777216.0f},
+        {"0.1", 0.1f},
+        {"1e-50", 0.0f},
+        {"-9223372036854775808", static_cast<float>(INT64_MIN)},
+        // Beyond the signed 64-bit range: through a double it would round to 2^63 instead.
+        {"9223372586610589697", static_cast<float>(9223372586610589697ull)},
+        {"18446744073709551615", static_cast<float>(18446744073709551615ull)},
+    };
+    for (const Case& c : cases) {
+        const std::string text =
+            std::string(R"({ "length": 2, "curves": [ { "property": "localScale",
+            "keys": [ { "time": 1, "value": [)") +
+            c.number + ", 0, 0] } ] } ] }";
+        const auto clip = AnimationClip::FromJson(text, "Anim/numbers");
+        ASSERT_NE(clip, nullptr) << c.number;
+        const float got = clip->curves.at(0).keys.at(0).value.x;
+        EXPECT_EQ(std::memcmp(&got, &c.expected, sizeof got), 0)
+            << c.number << ": " << got << " instead of " << c.expected;
     }
 }
 

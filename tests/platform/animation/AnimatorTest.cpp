@@ -352,6 +352,39 @@ TEST(Animator, InactiveAnimatorsDoNotAdvanceAndResumeWithTheirParameter) {
     EXPECT_EQ(rig.recorder->Count("kick_finish"), 1);
 }
 
+// What a handler does to other animators during a step takes effect as the step began: one
+// disabled is skipped (or, enabled again at once, advanced once in its place), one enabled
+// waits for the next step, one destroyed is skipped.
+TEST(Animator, AnimatorsSwitchedDuringAStepKeepThatStepsList) {
+    for (const bool enableAgain : {false, true}) {
+        AnimationWorld world;
+        Rig first = MakeRig(world);
+        Rig second = MakeRig(world);
+        Rig third = MakeRig(world);
+        Rig late = MakeRig(world);
+        late.animator->setEnabled(false);
+        first.recorder->onEvent = [&](const std::string& argument) {
+            if (argument != "half")
+                return;
+            second.animator->setEnabled(false);
+            if (enableAgain)
+                second.animator->setEnabled(true);
+            late.animator->setEnabled(true);
+            world.scene().DestroyImmediate(*third.animator);
+        };
+        world.Step(10, 0.05f);  // the tenth step reaches the event at 0.5 s
+        ASSERT_EQ(first.recorder->Count("half"), 1) << enableAgain;
+        const float firstTime = first.animator->playbackTime();
+        const float secondTime = second.animator->playbackTime();
+        EXPECT_EQ(enableAgain, std::memcmp(&firstTime, &secondTime, sizeof firstTime) == 0)
+            << enableAgain << ": " << secondTime;
+        EXPECT_EQ(late.animator->playbackTime(), 0.0f) << enableAgain;
+        world.Step(1, 0.05f);
+        EXPECT_EQ(late.animator->playbackTime(), 0.05f) << enableAgain;
+        EXPECT_EQ(second.recorder->Count("half"), enableAgain ? 1 : 0);
+    }
+}
+
 TEST(Animator, MissingChildrenAndClipsAreReportedByName) {
     AnimationWorld world;
     world.WriteJson("Anim/wave", kArmClip);
