@@ -72,6 +72,10 @@ public:
     /// The same for a layout pass that already knows the parent's rectangle (parentRect()).
     void SyncTransformIn(const Rect& parentRectangle);
 
+    /// Whether the Transform's x, y may not be where the last sync put them (moved by other
+    /// code, or never synced): while the layout stands still, only then does a sync write.
+    bool OutOfLine() const { return !written_ || movedExternally(); }
+
     /// The rectangle of `parentRect` that this element occupies, relative to the parent's
     /// pivot, before this element's own scale: where layouts find an element.
     Rect RectInParent(const Rect& parentRectangle) const;
