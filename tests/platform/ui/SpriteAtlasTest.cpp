@@ -184,6 +184,55 @@ TEST(SpriteAtlas, DamagedPngsAreRefusedAsTheyLoadOrBlankWhenFirstRead) {
     EXPECT_EQ(world.logs().Count(LogLevel::Error, "entry baddata: not an image"), 1);
 }
 
+// The load-time checksum test over chunks of every length around its eight-byte steps. The
+// image data cannot be inflated but its checksum holds, so a PNG whose every checksum holds is
+// taken as it is (and found blank when read), while one with a checksum that fails is decoded
+// at once and refused. A text chunk of 0 to 40 bytes after the header is taken with its right
+// checksum and refused with any one bit of its data flipped.
+TEST(SpriteAtlas, ChunkChecksumsHoldForEveryChunkLength) {
+    UiWorld world;
+    std::string png = PngBytes();
+    const std::size_t idat = png.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    const std::uint32_t dataLength = (std::uint32_t(std::uint8_t(png[idat - 4])) << 24) |
+                                     (std::uint32_t(std::uint8_t(png[idat - 3])) << 16) |
+                                     (std::uint32_t(std::uint8_t(png[idat - 2])) << 8) |
+                                     std::uint32_t(std::uint8_t(png[idat - 1]));
+    for (std::uint32_t i = 0; i < dataLength; ++i)
+        png[idat + 4 + i] = char(0xFF);
+    const std::uint32_t dataCrc = Crc(png.substr(idat, 4 + dataLength));
+    for (int i = 0; i < 4; ++i)
+        png[idat + 4 + dataLength + std::size_t(i)] = char(dataCrc >> (24 - 8 * i));
+    constexpr std::size_t kAfterHeader = 8 + 12 + 13;  // signature, then the 13-byte IHDR chunk
+    ASSERT_EQ(png.substr(12, 4), "IHDR");
+    auto load = [](const std::string& bytes) {
+        return Sprite::FromImageBytes(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), "text",
+            "entry text");
+    };
+    for (std::uint32_t length = 0; length <= 40; ++length) {
+        std::string typed = "tEXt";
+        for (std::uint32_t i = 0; i < length; ++i)
+            typed += char(0x21 + (i * 37) % 90);
+        const std::uint32_t crc = Crc(typed);
+        auto withChunk = [&](const std::string& body) {
+            std::string chunk;
+            for (int i = 0; i < 4; ++i)
+                chunk += char(length >> (24 - 8 * i));
+            chunk += body;
+            for (int i = 0; i < 4; ++i)
+                chunk += char(crc >> (24 - 8 * i));
+            return png.substr(0, kAfterHeader) + chunk + png.substr(kAfterHeader);
+        };
+        EXPECT_NE(load(withChunk(typed)), nullptr) << length << " bytes";
+        for (std::uint32_t at = 0; at < length; at += 3) {
+            std::string flipped = typed;
+            flipped[4 + at] = char(flipped[4 + at] ^ (1 << (at % 8)));
+            EXPECT_EQ(load(withChunk(flipped)), nullptr) << length << " bytes, flip at " << at;
+        }
+    }
+}
+
 TEST(SpriteAtlas, PngBytesOfABundleEntryBecomeASpriteNamedAfterTheEntry) {
     UiWorld world;
     std::string png;
