@@ -64,6 +64,12 @@ public:
 
     /// Swaps start and end; only before the start.
     virtual void MakeFrom() {}
+    /// A tween of one float value sends itself toward `end` from where its target then stands
+    /// (see Tween::Retarget) and returns true; any other tween does nothing and returns false.
+    virtual bool RestartToward(float end) {
+        (void)end;
+        return false;
+    }
     /// Back to before its start with its settings kept: the next step starts it afresh, as if
     /// it had just been made (a top-level tween that is still running).
     void Restart();
