@@ -47,7 +47,7 @@ public:
     void SetParent(const std::shared_ptr<SequenceCore>& parent);
 
     /// The target (and, for a sequence, every child's target) is still alive.
-    virtual bool TargetsAlive() const;
+    virtual bool TargetsAlive() const { return !hasTarget || target.get() != nullptr; }
 
     /// One engine step of dt seconds (top-level tweens only).
     void Advance(float dt);
