@@ -57,6 +57,12 @@ public:
 template <class T>
 class SceneSingleton : public engine::Component, public ISingleton {
 public:
+    /// Like any ComponentOf, a manager joins only the per-frame passes its type overrides.
+    SceneSingleton() {
+        SetPasses(static_cast<std::uint8_t>(
+            (engine::detail::OverridesUpdate<T>() ? kUpdatePass : 0) |
+            (engine::detail::OverridesLateUpdate<T>() ? kLateUpdatePass : 0)));
+    }
     std::string_view typeName() const override { return T::kTypeName; }
 
     /// The live instance, made on first use; nullptr outside play and after application quit.

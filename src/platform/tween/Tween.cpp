@@ -4,7 +4,6 @@
 
 #include "TweenCore.h"
 #include "TweenEngine.h"
-#include "ValueTween.h"
 
 namespace engine {
 
@@ -12,12 +11,7 @@ bool Tween::Retarget(float endValue) {
     const auto c = core();
     if (!c || !c->IsActive() || c->nested() || TweenEngine::Current().stepping())
         return false;
-    auto* value = dynamic_cast<detail::ValueTween<float>*>(c.get());
-    if (value == nullptr)
-        return false;
-    value->SetEnd(endValue);
-    value->Restart();
-    return true;
+    return c->RestartToward(endValue);
 }
 
 Tween& Tween::SetEase(Ease ease) {

@@ -33,10 +33,6 @@ void TweenCore::SetParent(const std::shared_ptr<SequenceCore>& parent) {
     nestedFlag_ = true;
 }
 
-bool TweenCore::TargetsAlive() const {
-    return !hasTarget || target.get() != nullptr;
-}
-
 float TweenCore::EasedProgress(float elapsedInCycle, int cycle) const {
     float p = duration_ > 0 ? std::clamp(elapsedInCycle / duration_, 0.0f, 1.0f) : 1.0f;
     if (Backward(cycle))

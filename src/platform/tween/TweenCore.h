@@ -47,7 +47,7 @@ public:
     void SetParent(const std::shared_ptr<SequenceCore>& parent);
 
     /// The target (and, for a sequence, every child's target) is still alive.
-    virtual bool TargetsAlive() const;
+    virtual bool TargetsAlive() const { return !hasTarget || target.get() != nullptr; }
 
     /// One engine step of dt seconds (top-level tweens only).
     void Advance(float dt);
@@ -64,6 +64,12 @@ public:
 
     /// Swaps start and end; only before the start.
     virtual void MakeFrom() {}
+    /// A tween of one float value sends itself toward `end` from where its target then stands
+    /// (see Tween::Retarget) and returns true; any other tween does nothing and returns false.
+    virtual bool RestartToward(float end) {
+        (void)end;
+        return false;
+    }
     /// Back to before its start with its settings kept: the next step starts it afresh, as if
     /// it had just been made (a top-level tween that is still running).
     void Restart();

@@ -30,16 +30,18 @@ Tween TweenEngine::Add(std::shared_ptr<detail::TweenCore> core) {
 
 void TweenEngine::Step(Scene& scene, float dt) {
     const float unscaled = scene.application().unscaledDeltaTime;
-    // Tweens made by callbacks during this pass start in the next step.
-    snapshot_.assign(tweens_.begin(), tweens_.end());
+    // Tweens made by callbacks during this pass start in the next step. While it steps, the
+    // list only grows at its end (killed tweens stay until the sweep below), so its first
+    // `count` entries are the tweens to advance, each kept alive by its entry.
+    const std::size_t count = tweens_.size();
     stepping_ = true;
-    for (const auto& core : snapshot_) {
-        if (core->done() || core->nested())
+    for (std::size_t i = 0; i < count; ++i) {
+        detail::TweenCore& core = *tweens_[i];
+        if (core.done() || core.nested())
             continue;
-        core->Advance(core->ignoreTimeScale ? unscaled : dt);
+        core.Advance(core.ignoreTimeScale ? unscaled : dt);
     }
     stepping_ = false;
-    snapshot_.clear();
     std::erase_if(tweens_, [](const auto& core) { return core->done() || core->nested(); });
 }
 

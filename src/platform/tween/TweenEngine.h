@@ -34,7 +34,6 @@ public:
 
 private:
     std::vector<std::shared_ptr<detail::TweenCore>> tweens_;
-    std::vector<std::shared_ptr<detail::TweenCore>> snapshot_;  // reused each step
     bool stepping_ = false;
 };
 

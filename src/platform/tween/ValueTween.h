@@ -3,6 +3,7 @@
 // setter, from the value at its start to an end value.
 #include <cmath>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 #include "../engine/Math.h"
@@ -31,8 +32,16 @@ public:
     ValueTween(Getter getter, Setter setter, T end, float duration)
         : TweenCore(duration), get_(std::move(getter)), set_(std::move(setter)), end_(end) {}
 
-    /// The value it ends at (used with Restart: a running tween sent toward a new end).
-    void SetEnd(const T& end) { end_ = end; }
+    bool RestartToward(float end) override {
+        if constexpr (std::is_same_v<T, float>) {
+            end_ = end;
+            Restart();
+            return true;
+        } else {
+            (void)end;
+            return false;
+        }
+    }
 
     void MakeFrom() override {
         if (started() || !get_ || !set_ || !TargetsAlive())

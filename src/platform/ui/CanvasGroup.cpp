@@ -30,32 +30,26 @@ void ForEachGroup(const GameObject& object, Fn fn) {
     }
 }
 
-std::uint64_t groupsRevision = 0;
-
 }  // namespace
 
 CanvasGroup::CanvasGroup() {
-    ++groupsRevision;
+    ++revision_;
 }
 CanvasGroup::~CanvasGroup() {
-    ++groupsRevision;
+    ++revision_;
 }
 void CanvasGroup::Awake() {
-    ++groupsRevision;
+    ++revision_;
 }
 void CanvasGroup::OnEnable() {
-    ++groupsRevision;
+    ++revision_;
 }
 void CanvasGroup::OnDisable() {
-    ++groupsRevision;
+    ++revision_;
 }
 void CanvasGroup::OnDestroy() {
-    ++groupsRevision;
+    ++revision_;
 }
-std::uint64_t CanvasGroup::revision() {
-    return groupsRevision;
-}
-
 void CanvasGroup::Fields(FieldVisitor& visitor) {
     Component::Fields(visitor);
     visitor.Field("alpha", alpha_, {"opacity of the subtree, 0..1"});

@@ -37,9 +37,10 @@ public:
     static bool EffectiveHittable(const GameObject& object);
     /// Counts the groups made, woken, switched on or off and destroyed (any scene): while it
     /// stands still, a list of the groups above an object (CanvasGroupChain) is still complete.
-    static std::uint64_t revision();
+    static std::uint64_t revision() { return revision_; }
 
 private:
+    static inline std::uint64_t revision_ = 0;  // inline: every button asks it every frame
     float alpha_ = 1;
 };
 

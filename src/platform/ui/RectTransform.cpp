@@ -14,8 +14,6 @@ bool HasRootCanvas(const GameObject& object) {
     return canvas != nullptr && canvas->isRootCanvas();
 }
 
-std::uint64_t gLayoutRevision = 0;
-
 // A root canvas's rectangle in its own space: centred on its pivot.
 Rect CenteredCanvasRect(const GameObject& object) {
     const Vector2 size = object.GetComponent<Canvas>()->size();
@@ -23,14 +21,6 @@ Rect CenteredCanvasRect(const GameObject& object) {
 }
 
 }  // namespace
-
-std::uint64_t RectTransform::layoutRevision() {
-    return gLayoutRevision;
-}
-
-void RectTransform::AdvanceLayoutRevision() {
-    ++gLayoutRevision;
-}
 
 RectTransform::RectTransform() {
     AdvanceLayoutRevision();

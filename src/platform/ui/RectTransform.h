@@ -72,6 +72,10 @@ public:
     /// The same for a layout pass that already knows the parent's rectangle (parentRect()).
     void SyncTransformIn(const Rect& parentRectangle);
 
+    /// Whether the Transform's x, y may not be where the last sync put them (moved by other
+    /// code, or never synced): while the layout stands still, only then does a sync write.
+    bool OutOfLine() const { return !written_ || movedExternally(); }
+
     /// The rectangle of `parentRect` that this element occupies, relative to the parent's
     /// pivot, before this element's own scale: where layouts find an element.
     Rect RectInParent(const Rect& parentRectangle) const;
@@ -79,8 +83,8 @@ public:
     /// Internal: advances (in any scene) when an element's size, anchors or pivot may have
     /// changed, or an element or canvas was made or destroyed. While it stands still, rectangles
     /// only change with the screen, so the layout pass need only revisit elements that moved.
-    static std::uint64_t layoutRevision();
-    static void AdvanceLayoutRevision();
+    static std::uint64_t layoutRevision() { return layoutRevision_; }
+    static void AdvanceLayoutRevision() { ++layoutRevision_; }
 
 private:
     /// The pivot's position in the parent's space for a given parent rectangle.
@@ -96,7 +100,8 @@ private:
     Vector2 anchoredPosition_{0, 0};
     Vector2 sizeDelta_{100, 100};
     Vector2 pivot_{0.5f, 0.5f};
-    std::optional<Vector2> written_;  // the local x, y this component last wrote
+    std::optional<Vector2> written_;                  // the local x, y this component last wrote
+    static inline std::uint64_t layoutRevision_ = 0;  // inline: the layout asks it every frame
 };
 
 }  // namespace engine

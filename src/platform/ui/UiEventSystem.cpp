@@ -42,10 +42,12 @@ bool IsHitTarget(const GameObject& object) {
 
 // One object's placement for a layout pass: syncs its Transform and returns the rectangle its
 // children are laid out in (its own, relative to its pivot; zero size without one).
-// `rootCanvas` and `element` tell what the object holds.
+// `rootCanvas` and `element` tell what the object holds; `synced` is the RectTransform whose
+// Transform it brought in line, if any.
 Rect SyncElement(GameObject& object, const Rect& parentRect, Vector2 screen, Canvas*& rootCanvas,
-                 bool& element) {
+                 bool& element, RectTransform*& synced) {
     rootCanvas = nullptr;
+    synced = nullptr;
     Canvas* canvas = object.GetComponent<Canvas>();
     element = canvas != nullptr;
     if (canvas != nullptr && canvas->isRootCanvas()) {
@@ -55,6 +57,7 @@ Rect SyncElement(GameObject& object, const Rect& parentRect, Vector2 screen, Can
     }
     if (RectTransform* rt = RectTransformOf(object)) {
         element = true;
+        synced = rt;
         rt->SyncTransformIn(parentRect);
         const Rect placed = rt->RectInParent(parentRect);
         return {-rt->pivot().x * placed.width, -rt->pivot().y * placed.height, placed.width,
@@ -63,33 +66,57 @@ Rect SyncElement(GameObject& object, const Rect& parentRect, Vector2 screen, Can
     return {};
 }
 
+// The placement version a sync leaves an element's Transform at, to tell a later change by. A
+// position that is not a number never equals what was written, so, like a moved one, it is
+// synced (and written) again at every pass: 0 never matches.
+std::uint64_t SyncedVersion(const Transform& t) {
+    const Vector3& p = t.localPosition();
+    return p.x == p.x && p.y == p.y ? t.placementVersion() : 0;
+}
+
 }  // namespace
 
-// Top-down, so each element's parent rectangle is known when it is synced. Returns whether the
-// subtree holds any interface element.
+// Top-down, so each element's parent rectangle is known when it is synced; each object is
+// recorded for the passes that follow. Returns whether the subtree holds any interface element.
 bool UiEventSystem::SyncAll(GameObject& object, const Rect& parentRect) {
     Canvas* rootCanvas = nullptr;
     bool holdsUi = false;
-    const Rect own = SyncElement(object, parentRect, screenSize_, rootCanvas, holdsUi);
+    RectTransform* synced = nullptr;
+    const Rect own = SyncElement(object, parentRect, screenSize_, rootCanvas, holdsUi, synced);
     if (rootCanvas != nullptr)
         canvases_.push_back({Ref<Canvas>(rootCanvas), rootCanvas->SizeOn(screenSize_)});
-    const Transform& t = object.transform();
+    Transform& t = object.transform();
+    const std::size_t at = nodes_.size();
+    nodes_.push_back({Ref<Transform>(t), Ref<RectTransform>(synced), parentRect,
+                      synced != nullptr ? SyncedVersion(t) : 0, 0});
     for (int i = 0; i < t.childCount(); ++i)
         holdsUi = SyncAll(t.GetChild(i).gameObject(), own) || holdsUi;
+    nodes_[at].subtreeEnd = nodes_.size();
     return holdsUi;
 }
 
-// The same for the parts of a tree that moved since the previous pass: only there can an
-// element's Transform have left the place its rectangle gives it.
-void UiEventSystem::SyncMoved(GameObject& object, const Rect& parentRect, std::uint64_t since) {
-    Canvas* rootCanvas = nullptr;
-    bool element = false;
-    const Rect own = SyncElement(object, parentRect, screenSize_, rootCanvas, element);
-    const Transform& t = object.transform();
-    for (int i = 0; i < t.childCount(); ++i) {
-        Transform& child = t.GetChild(i);
-        if (child.subtreeChangeEpoch() >= since)
-            SyncMoved(child.gameObject(), own, since);
+// The pass while the layout stands still: only an element whose Transform changed can have left
+// the place its rectangle gives it (moved by other code), and only in a subtree that changed.
+// Elements are synced in the order of the whole pass, against the rectangles it found.
+void UiEventSystem::SyncChanged(std::uint64_t since) {
+    const std::size_t count = nodes_.size();
+    for (std::size_t i = 0; i < count;) {
+        LaidOutNode& node = nodes_[i];
+        const Transform* t = node.transform.get();
+        if (t == nullptr || t->subtreeChangeEpoch() < since) {
+            i = node.subtreeEnd;  // gone (and its subtree with it), or nothing in it changed
+            continue;
+        }
+        if (t->placementVersion() != node.syncedVersion) {
+            if (RectTransform* rt = node.element.get()) {
+                // A Transform turned or scaled but still where the last sync put it needs
+                // nothing.
+                if (rt->OutOfLine())
+                    rt->SyncTransformIn(node.parentRect);
+                node.syncedVersion = SyncedVersion(*t);
+            }
+        }
+        ++i;
     }
 }
 
@@ -113,17 +140,15 @@ void UiEventSystem::Step(Scene& scene, float) {
     const std::uint64_t since = syncEpoch_;
     syncEpoch_ = Transform::AdvanceChangeEpoch();
     if (LayoutUnchanged()) {
-        for (const Ref<Transform>& root : uiRoots_) {
-            if (Transform* t = root.get(); t != nullptr && t->subtreeChangeEpoch() >= since)
-                SyncMoved(t->gameObject(), {}, since);
-        }
+        SyncChanged(since);
         return;
     }
-    uiRoots_.clear();
+    nodes_.clear();
     canvases_.clear();
     for (GameObject* root : scene.roots()) {
-        if (SyncAll(*root, {}))
-            uiRoots_.emplace_back(&root->transform());
+        const std::size_t first = nodes_.size();
+        if (!SyncAll(*root, {}))
+            nodes_.resize(first);  // nothing to keep in line there
     }
     laidOut_ = true;
     layoutRevision_ = RectTransform::layoutRevision();

@@ -17,9 +17,11 @@
 #include "../engine/Math.h"
 #include "../engine/Ref.h"
 #include "../engine/SceneSystem.h"
+#include "../engine/Transform.h"
 #include "Button.h"
 #include "Canvas.h"
 #include "Rect.h"
+#include "RectTransform.h"
 #include "Slider.h"
 
 namespace engine {
@@ -65,16 +67,28 @@ private:
         Ref<Canvas> canvas;
         Vector2 size;
     };
+    // One object under a root holding interface elements, as the last whole layout pass found
+    // it, in the pass's (depth-first) order. While the layout stands still its parent's
+    // rectangle stays the same, so a later pass only needs to re-sync an element whose
+    // Transform changed since it was synced, and can skip every subtree that stood still.
+    struct LaidOutNode {
+        Ref<Transform> transform;
+        Ref<RectTransform> element;       // empty for an object without one, or a root canvas
+        Rect parentRect;                  // the rectangle the element is laid out in
+        std::uint64_t syncedVersion = 0;  // its Transform's placementVersion after its sync
+        std::size_t subtreeEnd = 0;       // index just past its subtree
+    };
     bool SyncAll(GameObject& object, const Rect& parentRect);
-    void SyncMoved(GameObject& object, const Rect& parentRect, std::uint64_t since);
+    void SyncChanged(std::uint64_t since);
     bool LayoutUnchanged() const;
 
     Scene& scene_;
     Vector2 screenSize_{540, 960};
     std::map<int, Press> presses_;
-    // What the last whole layout pass saw (see Step): the roots holding interface elements,
-    // the root canvases with their sizes, the revisions it ran at and the transform epoch.
-    std::vector<Ref<Transform>> uiRoots_;
+    // What the last whole layout pass saw (see Step): the objects of the roots holding
+    // interface elements, the root canvases with their sizes, the revisions it ran at and the
+    // transform epoch.
+    std::vector<LaidOutNode> nodes_;
     std::vector<CanvasSize> canvases_;
     bool laidOut_ = false;
     std::uint64_t layoutRevision_ = 0;

@@ -1,6 +1,8 @@
 // Rectangles of interface elements: anchors, pivots, offsets, edges, and the link between the
 // anchored position and the Transform's local position.
 #include <functional>
+#include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -237,6 +239,78 @@ TEST(RectTransform, TheLayoutPassFollowsEveryChangeThatMovesAnElement) {
         rt.SyncTransform();
         EXPECT_EQ(corner.transform().localPosition(), placed) << c.what;
         EXPECT_EQ(rt.anchoredPosition(), Vector2(-10, -10)) << c.what;
+    }
+}
+
+// Between layout changes the pass re-syncs only the elements whose Transform changed, in the
+// subtrees that changed. Code moves, turns and scales elements (and a plain object between
+// them) through their Transforms at random; after every frame each element must stand exactly
+// where a world that also syncs every element itself after each frame has it, bit for bit.
+// Fractional anchors make a move taken into the anchored position round on its way back.
+TEST(RectTransform, TheLayoutPassLeavesEveryElementWhereSyncingAllWouldBitForBit) {
+    struct Placed {
+        Vector3 local;
+        Vector2 anchored;
+        bool operator==(const Placed&) const = default;
+    };
+    const auto run = [](bool syncEveryElement) {
+        UiWorld world;
+        GameObject& panel =
+            world.Element("Panel", {{0.13f, 0.21f}, {0.87f, 0.79f}, {3.3f, -1.7f}, {0, 0}});
+        GameObject& plain = world.scene().CreateGameObject("Plain", &panel.transform());
+        GameObject& deep = world.Element(
+            "Deep", {{0.3f, 0.7f}, {0.3f, 0.7f}, {10.1f, 20.3f}, {50, 50}, {0.25f, 0.75f}}, &plain);
+        GameObject& leaf = world.Element(
+            "Leaf", {{0.61f, 0.17f}, {0.61f, 0.17f}, {-7.7f, 1.9f}, {30, 20}}, &panel);
+        GameObject& side = world.Element("Side", {{0.9f, 0.1f}, {0.9f, 0.1f}, {0.7f, 0.3f}});
+        const std::vector<GameObject*> elements{&panel, &deep, &leaf, &side};
+        const std::vector<GameObject*> movers{&panel, &plain, &deep, &leaf, &side};
+        std::mt19937 rng(11);
+        std::vector<std::vector<Placed>> frames;
+        world.Step();
+        for (int frame = 0; frame < 400; ++frame) {
+            for (int change = static_cast<int>(rng() % 3); change > 0; --change) {
+                GameObject& object = *movers[rng() % movers.size()];
+                Transform& t = object.transform();
+                const float a = static_cast<float>(static_cast<int>(rng() % 2001) - 1000) * 0.0137f;
+                switch (rng() % 5) {
+                    case 0:
+                        t.setLocalPosition({a, t.localPosition().y * 0.5f + 0.01f, 2});
+                        break;
+                    case 1:
+                        t.setPosition(t.position() + Vector3(0.013f, -a, 0));
+                        break;
+                    case 2:
+                        t.setLocalScale(Vector3(1 + a * 0.01f));
+                        break;
+                    case 3:
+                        t.setLocalRotation(EulerDegrees({0, 0, a}));
+                        break;
+                    default:
+                        if (auto* rt = object.GetComponent<RectTransform>())
+                            rt->setAnchoredPosition({a, 0.1f - a});
+                        break;
+                }
+            }
+            world.Step();
+            std::vector<Placed> placed;
+            for (GameObject* e : elements) {
+                auto& rt = *e->GetComponent<RectTransform>();
+                if (syncEveryElement)
+                    rt.SyncTransform();
+                placed.push_back({e->transform().localPosition(), rt.anchoredPosition()});
+            }
+            frames.push_back(placed);
+        }
+        return frames;
+    };
+    const auto passOnly = run(false);
+    const auto everySynced = run(true);
+    ASSERT_EQ(passOnly.size(), everySynced.size());
+    for (std::size_t f = 0; f < passOnly.size(); ++f) {
+        for (std::size_t e = 0; e < passOnly[f].size(); ++e) {
+            ASSERT_TRUE(passOnly[f][e] == everySynced[f][e]) << "frame " << f << ", element " << e;
+        }
     }
 }
 
