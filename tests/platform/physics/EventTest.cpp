@@ -154,11 +154,7 @@ TEST_F(EventTest, TriggerEntersExactlyAsWithTheBroadphaseWalk) {
             zones[9]->setIsTrigger(frame < 900 || frame > 1100);
             zones[10]->size = Vector3(frame % 300 < 100 ? 0.2f : 1.2f, 2, 0.7f);
             Step(1, kRaceDt);
-            for (std::size_t r = 0; r < logs.size(); ++r) {
-                for (const std::string& name : *logs[r])
-                    journal.push_back(std::to_string(frame) + ":" + std::to_string(r) + ">" + name);
-                logs[r]->clear();
-            }
+            DrainTriggers(frame, logs, journal);
         }
         return journal;
     };

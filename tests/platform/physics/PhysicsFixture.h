@@ -38,6 +38,19 @@ public:
     }
 };
 
+/// Moves the trigger entries each recorder heard into `journal` as "frame:recorder>name".
+inline void DrainTriggers(int frame, std::size_t recorder, std::vector<std::string>& log,
+                          std::vector<std::string>& journal) {
+    for (const std::string& name : log)
+        journal.push_back(std::to_string(frame) + ":" + std::to_string(recorder) + ">" + name);
+    log.clear();
+}
+inline void DrainTriggers(int frame, const std::vector<std::vector<std::string>*>& logs,
+                          std::vector<std::string>& journal) {
+    for (std::size_t r = 0; r < logs.size(); ++r)
+        DrainTriggers(frame, r, *logs[r], journal);
+}
+
 /// Runs a function in Update (a script moving its object each frame).
 class Driver final : public engine::ComponentOf<Driver> {
 public:

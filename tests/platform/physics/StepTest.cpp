@@ -125,11 +125,7 @@ TEST_F(StepTest, MoversFromOpenSpaceEnterOnTheStepTheWalkFindsThem) {
                 placed.transform().setPosition(Vector3(6, 0.1f, 71.75f - 0.5f - 0.2f));
             }
             Step(1, kRaceDt);
-            for (std::size_t r = 0; r < logs.size(); ++r) {
-                for (const std::string& name : *logs[r])
-                    journal.push_back(std::to_string(frame) + ":" + std::to_string(r) + ">" + name);
-                logs[r]->clear();
-            }
+            DrainTriggers(frame, logs, journal);
         }
         return journal;
     };
@@ -183,9 +179,7 @@ TEST_F(StepTest, BodiesComingToAWorldWithoutBodiesMoveAsIfPairsWereSoughtAllAlon
                               t.position().x, t.position().y, t.position().z, t.rotation().w,
                               t.rotation().x, t.rotation().y, t.rotation().z);
                 trace.push_back(line);
-                for (const std::string& name : *logs[b])
-                    trace.push_back(std::to_string(frame) + ":" + std::to_string(b) + ">" + name);
-                logs[b]->clear();
+                DrainTriggers(frame, b, *logs[b], trace);
             }
         }
         return trace;
