@@ -287,7 +287,7 @@ void MainUI::Finale() {
     if (auto* group = ComponentOn<engine::CanvasGroup>(roles))
         engine::Tweens::Fade(*group, 1, 0.5f);
     isBtnSelect = true;
-    DelayExtensions::Delay(*this, 2, [this] { SetActive(guide, false); });
+    DelayExtensions::Delay(*this, 2, [this] { HideGuide(); });
 }
 
 void MainUI::ShowGuide() {
@@ -302,6 +302,16 @@ void MainUI::ShowGuide() {
     seq.Append(engine::Tweens::Scale(*finger, Vector3(1.0f), 0.5f).SetEase(engine::Ease::OutSine));
     seq.SetLoops(-1, engine::LoopType::Restart);
     tweenList.push_back(seq);
+    guidePulse_ = seq;
+    guideFinger_ = finger;
+}
+
+void MainUI::HideGuide() {
+    SetActive(guide, false);
+    // A hidden hint has nothing to pulse: the endless loop would only keep the layout busy.
+    guidePulse_.Kill();
+    if (guideFinger_)
+        guideFinger_->setLocalScale(Vector3(1.0f));
 }
 
 void MainUI::OnPlayerLvlProgress(const EventArgs&) {

@@ -50,6 +50,8 @@ public:
 
     /// Shows "Guide" and pulses "FingerImage" (nothing triggers it by default).
     void ShowGuide();
+    /// Hides "Guide" and stops the pulse, leaving the finger at its rest size.
+    void HideGuide();
 
 private:
     void initRoleBtn();
@@ -102,6 +104,8 @@ private:
     engine::Ref<engine::Image> fillTweenImage_;  // the image fillTween_ fills
     PlayerRacerLookup progressRacer_;
     engine::Tween rolesFade_;   // the newest fade-out of the role buttons
+    engine::Tween guidePulse_;  // the hint's endless pulse, stopped when the hint hides
+    engine::Ref<engine::Transform> guideFinger_;
     bool countFading_ = false;  // the countdown's current fade is still running
     bool subscribed_ = false;   // on the event bus since Awake
     std::vector<engine::Subscription> clicks_;

@@ -168,6 +168,12 @@ TEST_F(MainUITest, CountdownShowsFourImagesThenStartsTheRace) {
     EXPECT_TRUE(child("Guide").activeSelf());
     world.StepSeconds(0.2f);
     EXPECT_FALSE(child("Guide").activeSelf());
+    // The hidden hint stops pulsing and leaves its finger at rest.
+    const engine::Transform& finger = child("FingerImage").transform();
+    for (int frame = 0; frame < 120; ++frame) {
+        world.Step();
+        ASSERT_EQ(finger.localScale(), engine::Vector3(1.0f)) << "frame " << frame;
+    }
 }
 
 TEST_F(MainUITest, GuideFingerPulsesWhileTheLevelWaits) {
