@@ -1,8 +1,6 @@
 #include "racers/Charactor.h"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <string>
 
 #include "core/EventManager.h"
@@ -255,14 +253,10 @@ void Charactor::Move() {
         cc->SimpleMove(v);
     }
     if (engine::Transform* r = road.get()) {
-        // Back onto the road's line: racers never drift sideways. A top-level racer already on
-        // the line (to the bit) is left alone: the write would change nothing, yet it would
-        // count as a move for the physics sync and every cached placement.
+        // Back onto the road's line: racers never drift sideways (a racer already on it is not
+        // moved by the write).
         const engine::Vector3 p = t.position();
-        const float lineX = r->position().x;
-        if (t.parent() != nullptr ||
-            std::bit_cast<std::uint32_t>(p.x) != std::bit_cast<std::uint32_t>(lineX))
-            t.setPosition({lineX, p.y, p.z});
+        t.setPosition({r->position().x, p.y, p.z});
     }
     if (id == 0) {
         if (EventManager* bus = EventManager::Instance())

@@ -1,6 +1,7 @@
 #include "Transform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -11,6 +12,16 @@
 #include "SmallObjectPool.h"
 
 namespace engine {
+namespace {
+
+/// The same bits: a write of what a placement already holds changes nothing, so it is not a
+/// change (-0 and +0 differ here, as they may give different products).
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
 
 // `worldMatrixAt` is the placement count when `worldMatrix` was worked out (0: never), so
 // reading it gives the very matrix the product would; `inverseCurrent` says `inverse` was
@@ -139,16 +150,16 @@ void Transform::SettleOwedPose() const {
 
 void Transform::setLocalPosition(const Vector3& p) {
     SettlePose();
-    localPosition_ = p;
-    MarkChanged();
+    StoreLocalPosition(p);
 }
 void Transform::setLocalRotation(const Quaternion& q) {
     SettlePose();
-    localRotation_ = glm::normalize(q);
-    MarkChanged();
+    StoreLocalRotation(glm::normalize(q));
 }
 void Transform::setLocalScale(const Vector3& s) {
     SettlePose();
+    if (SameBits(localScale_, s))
+        return;
     localScale_ = s;
     MarkChanged();
 }
@@ -158,8 +169,7 @@ Vector3 Transform::localEulerAngles() const {
 }
 void Transform::setLocalEulerAngles(const Vector3& degrees) {
     SettlePose();
-    localRotation_ = EulerDegrees(degrees);
-    MarkChanged();
+    StoreLocalRotation(EulerDegrees(degrees));
 }
 
 Vector3 Transform::position() const {
@@ -169,7 +179,20 @@ Vector3 Transform::position() const {
 
 void Transform::setPosition(const Vector3& p) {
     SettlePose();
-    localPosition_ = parent_ == nullptr ? p : parent_->InverseTransformPoint(p);
+    StoreLocalPosition(parent_ == nullptr ? p : parent_->InverseTransformPoint(p));
+}
+
+void Transform::StoreLocalPosition(const Vector3& p) {
+    if (SameBits(localPosition_, p))
+        return;
+    localPosition_ = p;
+    MarkChanged();
+}
+
+void Transform::StoreLocalRotation(const Quaternion& q) {
+    if (SameBits(localRotation_, q))
+        return;
+    localRotation_ = q;
     MarkChanged();
 }
 
@@ -181,9 +204,8 @@ Quaternion Transform::rotation() const {
 
 void Transform::setRotation(const Quaternion& q) {
     SettlePose();
-    localRotation_ = parent_ == nullptr ? glm::normalize(q)
-                                        : glm::normalize(glm::inverse(parent_->rotation()) * q);
-    MarkChanged();
+    StoreLocalRotation(parent_ == nullptr ? glm::normalize(q)
+                                          : glm::normalize(glm::inverse(parent_->rotation()) * q));
 }
 
 Vector3 Transform::eulerAngles() const {

@@ -148,6 +148,9 @@ private:
     std::vector<Transform*>& Siblings() const;
     /// Stamps this transform and its ancestors with the current change epoch.
     void MarkChanged();
+    /// Store a new local placement, stamped as a change only when its bits differ.
+    void StoreLocalPosition(const Vector3& p);
+    void StoreLocalRotation(const Quaternion& q);
     /// Whether the cached world matrix still holds the placement: nothing on the chain up to
     /// the root changed since it was worked out.
     bool WorldMatrixCurrent() const;

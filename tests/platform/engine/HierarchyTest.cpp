@@ -140,6 +140,54 @@ TEST_F(HierarchyTest, CopiesRememberTheirOwnWorldMatrices) {
     EXPECT_THAT(Vector3(original.worldToLocalMatrix()[3]), Near(Vector3(0, -3, 0)));
 }
 
+// Writing what a transform already holds is no change: its placement version (and every cache
+// and sync keyed on it) stays. Any other bits are a change, the other sign of zero included, as
+// it can give other products.
+TEST_F(HierarchyTest, AWriteOfTheHeldPlacementIsNoChange) {
+    engine::Transform& parent = Create("parent").transform();
+    parent.setPosition({2, 1, 0});
+    parent.setEulerAngles({0, 30, 0});
+    engine::Transform& t = Create("child", &parent.gameObject()).transform();
+    t.setLocalPosition({0.5f, 0, -1});
+    t.setLocalEulerAngles({10, 20, 0});
+    t.setLocalScale({1, 2, 1});
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        bool change;
+        engine::Transform* of = nullptr;  // whose version to watch, the child's by default
+    };
+    const Case cases[] = {
+        {"same local position", [&] { t.setLocalPosition(t.localPosition()); }, false},
+        {"same local scale", [&] { t.setLocalScale(t.localScale()); }, false},
+        {"same world position of a root", [&] { parent.setPosition(parent.position()); }, false,
+         &parent},
+        {"other local position",
+         [&] {
+             t.setLocalPosition({0.5f, 0, -2});
+         },
+         true},
+        {"zero of the other sign",
+         [&] {
+             t.setLocalPosition({0.5f, -0.0f, -2});
+         },
+         true},
+        {"other local scale",
+         [&] {
+             t.setLocalScale({1, 1, 1});
+         },
+         true},
+        {"other rotation", [&] { t.setRotation(engine::Quaternion(1, 0, 0, 0)); }, true},
+    };
+    for (const Case& c : cases) {
+        engine::Transform& watched = c.of != nullptr ? *c.of : t;
+        (void)t.worldMatrixStamp();
+        const std::uint64_t before = watched.placementVersion();
+        c.write();
+        EXPECT_EQ(watched.placementVersion() != before, c.change) << c.what;
+    }
+}
+
 TEST_F(HierarchyTest, SetParentKeepsWorldPlacementOrLocalOneAsAsked) {
     engine::Transform& parent = Create("parent").transform();
     parent.setPosition({5, 0, 0});
