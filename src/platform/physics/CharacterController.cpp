@@ -49,15 +49,9 @@ constexpr float kGroundTolerance = 0.02f;
 /// What a controller's sweeps and overlaps meet: solid colliders other than its own object's.
 const ColliderSlot* Blocks(const PhysicsCore& core, const btCollisionObject* object, int self,
                            const GameObject* owner) {
-    const int index = object->getUserIndex();
-    if (index < 0 || index == self || index >= int(core.slots.size()))
+    const ColliderSlot* slot = core.ShapedSlot(*object, self);
+    if (!slot || slot->isTrigger || !core.DetectsCollisions(*slot))
         return nullptr;
-    const ColliderSlot* slot = core.slots[index].get();
-    if (!slot || !slot->hasShape || slot->isTrigger)
-        return nullptr;
-    if (slot->body >= 0 && core.bodies[slot->body] && !core.bodies[slot->body]->detectCollisions) {
-        return nullptr;
-    }
     const Collider* c = slot->collider.get();
     if (!c || &c->gameObject() == owner)
         return nullptr;

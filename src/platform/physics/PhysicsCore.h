@@ -241,6 +241,18 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     void RemoveBody(Rigidbody& body);
     ColliderSlot* SlotOf(const Collider& collider);
     BodySlot* BodyOf(const Rigidbody& body);
+    /// The slot behind a Bullet object, when it has a shape and is not the slot `ignore`.
+    const ColliderSlot* ShapedSlot(const btCollisionObject& object, int ignore) const {
+        const int index = object.getUserIndex();
+        if (index < 0 || index == ignore || index >= int(slots.size()))
+            return nullptr;
+        const ColliderSlot* slot = slots[index].get();
+        return slot && slot->hasShape ? slot : nullptr;
+    }
+    /// False for the shape of a body that was told not to detect collisions.
+    bool DetectsCollisions(const ColliderSlot& slot) const {
+        return slot.body < 0 || !bodies[slot.body] || bodies[slot.body]->detectCollisions;
+    }
 
     // Keeping Bullet up to date with the scene.
     /// Brings Bullet up to date with the scene: every collider when `everything`, otherwise only

@@ -70,15 +70,9 @@ struct TriggerScan final : btCollisionWorld::ContactResultCallback {
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        const int other = object->getUserIndex();
-        if (other < 0 || other == self_ || other >= int(core_.slots.size()))
+        const ColliderSlot* o = core_.ShapedSlot(*object, self_);
+        if (!o || !core_.DetectsCollisions(*o))
             return false;
-        const ColliderSlot* o = core_.slots[other].get();
-        if (!o || !o->hasShape)
-            return false;
-        if (o->body >= 0 && core_.bodies[o->body] && !core_.bodies[o->body]->detectCollisions) {
-            return false;
-        }
         // A solid mover meets triggers; a trigger mover meets everything.
         if (!o->isTrigger && !core_.slots[self_]->isTrigger)
             return false;

@@ -18,11 +18,8 @@ constexpr float kLongestRay = 1.0e5f;
 /// One-way: only the collider's own layer is tested against the mask.
 const ColliderSlot* Eligible(const PhysicsCore& core, const btCollisionObject* object,
                              std::uint32_t mask, bool hitTriggers, int ignore) {
-    const int index = object->getUserIndex();
-    if (index < 0 || index == ignore || index >= int(core.slots.size()))
-        return nullptr;
-    const ColliderSlot* slot = core.slots[index].get();
-    if (!slot || !slot->hasShape)
+    const ColliderSlot* slot = core.ShapedSlot(*object, ignore);
+    if (!slot)
         return nullptr;
     if ((mask & (1u << (slot->layer & 31))) == 0)
         return nullptr;
