@@ -125,7 +125,7 @@ void BM_WaterJet(benchmark::State& state) {
     engine::RegisterParticleComponents();
     engine::GameObject& wall = app.scene().CreateGameObject("flame");
     wall.transform().setPosition(engine::Vector3(0, 0, 6));
-    wall.AddComponent<engine::BoxCollider>().size = engine::Vector3(4, 4, 1);
+    wall.AddComponent<engine::BoxCollider>().setSize(engine::Vector3(4, 4, 1));
     engine::GameObject& jet = app.scene().CreateGameObject("water");
     jet.SetActive(false);
     auto& ps = jet.AddComponent<engine::ParticleSystem>();

@@ -121,20 +121,20 @@ struct Race {
                 seg.setTag(kinds[(i / 3) % 4]);
                 seg.setLayer(ground);
                 seg.transform().setLocalPosition(Vector3(0, -0.5f, 2.0f + 4.0f * float(i)));
-                seg.AddComponent<engine::BoxCollider>().size = Vector3(3, 1, 4);
+                seg.AddComponent<engine::BoxCollider>().setSize(Vector3(3, 1, 4));
             }
             for (int i = 0; i < 10; ++i) {
                 engine::GameObject& fire = scene.CreateGameObject("fire", &roadObject.transform());
                 fire.setTag("flame");
                 fire.transform().setLocalPosition(Vector3(0, 1, 30.0f + 30.0f * float(i)));
                 auto& box = fire.AddComponent<engine::BoxCollider>();
-                box.size = Vector3(2, 2, 0.5f);
+                box.setSize(Vector3(2, 2, 0.5f));
                 box.setIsTrigger(true);
             }
             engine::GameObject& racer = scene.CreateGameObject("racer");
             racer.transform().setPosition(Vector3(float(road) * 4, 0.05f, 1));
             auto& cc = racer.AddComponent<engine::CharacterController>();
-            cc.center = Vector3(0, 1, 0);
+            cc.setCenter(Vector3(0, 1, 0));
             auto& br = racer.AddComponent<BenchRacer>();
             br.controller = cc;
             br.ground = engine::LayerMask::GetMask({"ground"});
@@ -143,7 +143,7 @@ struct Race {
                 engine::GameObject& npc = scene.CreateGameObject("npc");
                 npc.transform().setPosition(
                     Vector3(float(road) * 4 + 1.2f, 0.05f, 100.0f + 150.0f * float(n)));
-                npc.AddComponent<engine::CharacterController>().center = Vector3(0, 1, 0);
+                npc.AddComponent<engine::CharacterController>().setCenter(Vector3(0, 1, 0));
                 npc.AddComponent<BenchNpc>().target = racer.transform();
             }
         }

@@ -131,7 +131,7 @@ TEST(PatientNpcTest, NoReactionOutOfReachOrOutOfSight) {
         // A wall between them hides the racer.
         engine::GameObject& wall = s.world.scene().CreateGameObject("wall");
         wall.transform().setPosition({0, 0, 5.3f});
-        wall.AddComponent<engine::BoxCollider>().size = {2, 2, 0.1f};
+        wall.AddComponent<engine::BoxCollider>().setSize({2, 2, 0.1f});
         s.world.Step();  // the report scheduled before the wall stood lands now
         s.racer->meetType = meettype::kNothing;
         s.world.StepSeconds(1);

@@ -160,8 +160,8 @@ engine::GameObject& RacerWorld::AddSegment(engine::GameObject& road, std::string
     seg.setLayer(engine::LayerMask::NameToLayer("ground"));
     seg.transform().setLocalPosition({0, 0, z0 + length / 2});
     auto& box = seg.AddComponent<engine::BoxCollider>();
-    box.size = {2.6f, 1.0f, length};
-    box.center = {0, -0.5f, 0};
+    box.setSize({2.6f, 1.0f, length});
+    box.setCenter({0, -0.5f, 0});
     return seg;
 }
 
@@ -170,8 +170,8 @@ FireGO& RacerWorld::AddFire(engine::GameObject& road, float z) {
     fire.setTag("flame");
     fire.transform().setLocalPosition({0, 0, z});
     auto& box = fire.AddComponent<engine::BoxCollider>();
-    box.size = {2.4f, 1.6f, 0.6f};
-    box.center = {0, 0.8f, 0};
+    box.setSize({2.4f, 1.6f, 0.6f});
+    box.setCenter({0, 0.8f, 0});
     return fire.AddComponent<FireGO>();
 }
 
@@ -180,8 +180,8 @@ engine::GameObject& RacerWorld::AddFinish(engine::GameObject& road, float z) {
     finish.setTag("finish");
     finish.transform().setLocalPosition({0, 0, z});
     auto& box = finish.AddComponent<engine::BoxCollider>();
-    box.size = {2.6f, 3.0f, 0.4f};
-    box.center = {0, 1.5f, 0};
+    box.setSize({2.6f, 3.0f, 0.4f});
+    box.setCenter({0, 1.5f, 0});
     box.setIsTrigger(true);
     return finish;
 }

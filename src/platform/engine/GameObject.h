@@ -1,5 +1,6 @@
 #pragma once
 // GameObject: a named node of the scene that owns its Transform and its components.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,7 +29,14 @@ public:
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
     /// Layer index, 0..31 (names come from ProjectSettings.json, see TagsAndLayers).
     int layer() const { return layer_; }
-    void setLayer(int layer) { layer_ = layer; }
+    void setLayer(int layer) {
+        if (layer != layer_)
+            ++layerChanges_;
+        layer_ = layer;
+    }
+    /// Counts layer changes of every object, so that the physics world looks for moved layers
+    /// only after one.
+    static std::uint64_t layerChanges() { return layerChanges_; }
     HideFlags hideFlags() const { return hideFlags_; }
     void setHideFlags(HideFlags flags) { hideFlags_ = flags; }
 
@@ -129,6 +137,7 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
+    static inline std::uint64_t layerChanges_ = 0;
     HideFlags hideFlags_ = HideFlags::None;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;

@@ -6,7 +6,12 @@ namespace engine {
 
 void BoxCollider::Fields(FieldVisitor& v) {
     Collider::Fields(v);
-    v.Field("size", size, {"edge lengths", "local units"});
+    v.Field("size", size_, {"edge lengths", "local units"});
+}
+
+void BoxCollider::setSize(const Vector3& size) {
+    size_ = size;
+    MarkSettingsWritten();
 }
 
 }  // namespace engine

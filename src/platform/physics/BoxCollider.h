@@ -10,10 +10,14 @@ class BoxCollider final : public ComponentOf<BoxCollider, Collider> {
 public:
     static constexpr std::string_view kTypeName = "BoxCollider";
     /// Edge lengths in local units, before the object's scale.
-    Vector3 size{1, 1, 1};
+    const Vector3& size() const { return size_; }
+    void setSize(const Vector3& size);
 
     ColliderKind kind() const override { return ColliderKind::Box; }
     void Fields(FieldVisitor& visitor) override;
+
+private:
+    Vector3 size_{1, 1, 1};
 };
 
 }  // namespace engine

@@ -16,8 +16,8 @@ namespace engine {
 
 void CharacterController::Fields(FieldVisitor& v) {
     Collider::Fields(v);
-    v.Field("radius", radius, {"capsule radius", "local units"});
-    v.Field("height", height, {"capsule height, caps included", "local units"});
+    v.Field("radius", radius_, {"capsule radius", "local units"});
+    v.Field("height", height_, {"capsule height, caps included", "local units"});
     v.Field("skinWidth", skinWidth, {"gap kept to what the capsule touches", "world units"});
     v.Field("slopeLimit", slopeLimit, {"steepest walkable ground", "degrees"});
     v.Field("stepOffset", stepOffset, {"highest ledge climbed", "world units"});

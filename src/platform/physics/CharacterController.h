@@ -24,8 +24,16 @@ public:
     static constexpr std::string_view kTypeName = "CharacterController";
 
     /// Capsule radius and total height (caps included), local units times the object's scale.
-    float radius = 0.5f;
-    float height = 2.0f;
+    float radius() const { return radius_; }
+    void setRadius(float radius) {
+        radius_ = radius;
+        MarkSettingsWritten();
+    }
+    float height() const { return height_; }
+    void setHeight(float height) {
+        height_ = height;
+        MarkSettingsWritten();
+    }
     /// Gap kept between the capsule and what it touches, world units.
     float skinWidth = 0.08f;
     /// Steepest ground still walkable (and that resets the fall speed), degrees.
@@ -50,6 +58,8 @@ public:
 
 private:
     friend struct detail::PhysicsCore;
+    float radius_ = 0.5f;
+    float height_ = 2.0f;
     float fallSpeed_ = 0;  // downward speed from gravity, units per second (>= 0)
     bool grounded_ = false;
     CollisionFlags flags_ = CollisionFlags::None;

@@ -18,7 +18,15 @@ Collider::~Collider() {
 
 void Collider::Fields(FieldVisitor& v) {
     v.Field("isTrigger", isTrigger_, {"passed through, reports trigger enters"});
-    v.Field("center", center, {"shape centre from the pivot", "local units"});
+    v.Field("center", center_, {"shape centre from the pivot", "local units"});
+    // The visitor may have written any setting of the shape, here or in the derived class's
+    // fields (the mark is only looked at by the next step or sync).
+    MarkSettingsWritten();
+}
+
+void Collider::setCenter(const Vector3& center) {
+    center_ = center;
+    MarkSettingsWritten();
 }
 
 void Collider::OnEnable() {
@@ -37,9 +45,18 @@ void Collider::setIsTrigger(bool trigger) {
 
 void Collider::MarkChanged() {
     if (auto core = world_.lock()) {
-        if (core->SlotOf(*this))
+        if (detail::ColliderSlot* slot = core->SlotOf(*this)) {
+            slot->settingsWritten = true;
             core->SyncSlot(slot_);
+        }
     }
+}
+
+void Collider::MarkSettingsWritten() {
+    if (slot_ < 0)
+        return;  // not in a world: it is built from its settings when enabled
+    if (auto core = world_.lock())
+        core->NoteSettingsWritten(*this);
 }
 
 Bounds Collider::bounds() const {

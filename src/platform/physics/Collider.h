@@ -30,10 +30,11 @@ public:
     ~Collider() override;
 
     /// Offset of the shape's centre from the object's pivot, in local units (scaled and rotated
-    /// with the object). Fields written directly (this, size, radius, height, direction, and the
+    /// with the object). Shape settings set here (this, size, radius, height, direction, and the
     /// object's layer) apply at the next physics step, at once for a collider enabled in this
     /// frame, or after Physics::SyncTransforms(); placement changes apply at the next query.
-    Vector3 center{0, 0, 0};
+    const Vector3& center() const { return center_; }
+    void setCenter(const Vector3& center);
 
     /// A trigger is passed through by controllers and bodies and reports OnTriggerEnter; a solid
     /// collider blocks them. Changing it takes effect at once (also on the next query).
@@ -57,9 +58,13 @@ protected:
     Collider() = default;
     /// Asks the world to rebuild this collider's shape and filters before the next query.
     void MarkChanged();
+    /// Tells the world a shape setting was written: it is checked at the next step (or at an
+    /// earlier sync of this collider), instead of every collider's settings at every step.
+    void MarkSettingsWritten();
 
 private:
     friend struct detail::PhysicsCore;
+    Vector3 center_{0, 0, 0};
     bool isTrigger_ = false;
     int slot_ = -1;                             // index in the world's collider table
     std::weak_ptr<detail::PhysicsCore> world_;  // the world it is registered with

@@ -31,19 +31,19 @@ Vector3 Abs(const Vector3& v) {
 /// The settings of a collider's shape, scale excluded (`kind` is the collider's kind()).
 ShapeKey KeyOf(const Collider& collider, ColliderKind kind) {
     ShapeKey key;
-    key.center = collider.center;
+    key.center = collider.center();
     switch (kind) {
         case ColliderKind::Box:
-            key.size = static_cast<const BoxCollider&>(collider).size;
+            key.size = static_cast<const BoxCollider&>(collider).size();
             break;
         case ColliderKind::Capsule: {
             const auto& c = static_cast<const CapsuleCollider&>(collider);
-            key.size = Vector3(c.radius, c.height, float(c.direction));
+            key.size = Vector3(c.radius(), c.height(), float(c.direction()));
             break;
         }
         case ColliderKind::CharacterController: {
             const auto& c = static_cast<const CharacterController&>(collider);
-            key.size = Vector3(c.radius, c.height, 1.0f);
+            key.size = Vector3(c.radius(), c.height(), 1.0f);
             break;
         }
         case ColliderKind::Heightfield: {
@@ -58,40 +58,6 @@ ShapeKey KeyOf(const Collider& collider, ColliderKind kind) {
         }
     }
     return key;
-}
-
-/// a == b, component by component (as Vector3's ==, without its generic machinery).
-inline bool Same(const Vector3& a, const Vector3& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
-/// The per-step check of a still collider: its settings are what its shape was built from.
-/// The fields KeyOf reads are compared in place: it runs for every collider at every step.
-inline bool SettingsMatch(const ColliderSlot& slot, const Collider& collider) {
-    if (collider.isTrigger() != slot.isTrigger || !Same(collider.center, slot.key.center) ||
-        collider.gameObject().layer() != slot.layer) {
-        return false;
-    }
-    switch (slot.kind) {
-        case ColliderKind::Box:
-            return Same(static_cast<const BoxCollider&>(collider).size, slot.key.size);
-        case ColliderKind::Capsule: {
-            const auto& c = static_cast<const CapsuleCollider&>(collider);
-            return slot.key.size.x == c.radius && slot.key.size.y == c.height &&
-                   slot.key.size.z == float(c.direction);
-        }
-        case ColliderKind::CharacterController: {
-            const auto& c = static_cast<const CharacterController&>(collider);
-            return slot.key.size.x == c.radius && slot.key.size.y == c.height &&
-                   slot.key.size.z == 1.0f;
-        }
-        case ColliderKind::Heightfield: {
-            ShapeKey key = KeyOf(collider, slot.kind);
-            key.scale = slot.key.scale;
-            return key == slot.key;
-        }
-    }
-    return false;
 }
 
 /// Damping per second as Bullet wants it (the fraction of speed lost per second).
@@ -425,7 +391,7 @@ void PhysicsCore::BuildShape(ColliderSlot& slot, Collider& collider) {
     switch (slot.kind) {
         case ColliderKind::Box: {
             const auto& box = static_cast<const BoxCollider&>(collider);
-            slot.halfExtents = glm::max(Abs(box.size) * scale * 0.5f, Vector3(kMinExtent));
+            slot.halfExtents = glm::max(Abs(box.size()) * scale * 0.5f, Vector3(kMinExtent));
             auto shape = std::make_unique<btBoxShape>(ToBt(slot.halfExtents));
             const float smallest =
                 std::min({slot.halfExtents.x, slot.halfExtents.y, slot.halfExtents.z});
@@ -441,17 +407,17 @@ void PhysicsCore::BuildShape(ColliderSlot& slot, Collider& collider) {
             int axis;
             if (slot.kind == ColliderKind::Capsule) {
                 const auto& c = static_cast<const CapsuleCollider&>(collider);
-                axis = std::clamp(c.direction, 0, 2);
+                axis = std::clamp(c.direction(), 0, 2);
                 const float across = axis == 0   ? std::max(scale.y, scale.z)
                                      : axis == 1 ? std::max(scale.x, scale.z)
                                                  : std::max(scale.x, scale.y);
-                radius = std::fabs(c.radius) * across;
-                height = std::fabs(c.height) * scale[axis];
+                radius = std::fabs(c.radius()) * across;
+                height = std::fabs(c.height()) * scale[axis];
             } else {
                 const auto& c = static_cast<const CharacterController&>(collider);
                 axis = 1;  // controllers stay upright whatever their rotation
-                radius = std::fabs(c.radius) * std::max(scale.x, scale.z);
-                height = std::fabs(c.height) * scale.y;
+                radius = std::fabs(c.radius()) * std::max(scale.x, scale.z);
+                height = std::fabs(c.height()) * scale.y;
             }
             radius = std::max(radius, kMinExtent);
             const float segment = std::max(0.0f, height - 2.0f * radius);
@@ -902,11 +868,12 @@ void PhysicsCore::SyncSlot(int index, bool placement) {
         }
         return;
     }
-    // Nothing to do, the common case: settings as built and, when asked, the chain as recorded.
-    if (SettingsMatch(slot, *collider) &&
-        (!placement || ChainMatches(slot.chain, collider->transform()))) {
+    // Nothing to do, the common case: no setting written since the shape was built and, when
+    // asked, the chain as recorded.
+    NoteLayerChanges();
+    if (!slot.settingsWritten && (!placement || ChainMatches(slot.chain, collider->transform())))
         return;
-    }
+    slot.settingsWritten = false;  // every setting is compared and brought up to date below
     const int layer = collider->gameObject().layer();
     if (collider->isTrigger() != slot.isTrigger || layer != slot.layer) {
         const bool triggerChanged = collider->isTrigger() != slot.isTrigger;
@@ -990,6 +957,42 @@ void PhysicsCore::SyncSlot(int index, bool placement) {
     PlaceObject(slot, placedElsewhere);
 }
 
+void PhysicsCore::NoteSettingsWritten(const Collider& collider) {
+    ColliderSlot* slot = SlotOf(collider);
+    if (slot == nullptr || slot->settingsWritten)
+        return;
+    slot->settingsWritten = true;
+    writtenSlots.push_back(collider.slot_);
+}
+
+void PhysicsCore::NoteChangedLayers() {
+    layerChangesSeen = GameObject::layerChanges();
+    for (int i = 0; i < int(slots.size()); ++i) {
+        ColliderSlot* slot = slots[i].get();
+        const Collider* collider = slot ? slot->collider.get() : nullptr;
+        if (collider && !slot->settingsWritten && collider->gameObject().layer() != slot->layer) {
+            slot->settingsWritten = true;
+            writtenSlots.push_back(i);
+        }
+    }
+}
+
+// Settings written (size, radius, layer...) to colliders that did not move since are applied
+// here, once per step, in slot order.
+void PhysicsCore::ApplyWrittenSettings() {
+    NoteLayerChanges();
+    if (writtenSlots.empty())
+        return;
+    std::swap(applyingSlots, writtenSlots);
+    std::sort(applyingSlots.begin(), applyingSlots.end());
+    for (int i : applyingSlots) {
+        // A slot synced since, or freed (and maybe taken by another collider), is up to date.
+        if (i < int(slots.size()) && slots[i] && slots[i]->settingsWritten)
+            SyncSlot(i, false);
+    }
+    applyingSlots.clear();
+}
+
 void PhysicsCore::SyncBody(BodySlot& body, int index) {
     Rigidbody* rb = body.body.get();
     if (rb == nullptr) {
@@ -1054,18 +1057,7 @@ void PhysicsCore::SyncBody(BodySlot& body, int index) {
 
 void PhysicsCore::Step(float dt) {
     Sync();
-    // Settings written straight into the fields (size, radius, layer...) of colliders that did
-    // not move are caught here, once per step.
-    for (int i = 0; i < int(slots.size()); ++i) {
-        const ColliderSlot* slot = slots[i].get();
-        if (!slot)
-            continue;
-        if (const Collider* collider = slot->collider.get();
-            collider && SettingsMatch(*slot, *collider)) {
-            continue;  // the common case, checked here without the call
-        }
-        SyncSlot(i, false);
-    }
+    ApplyWrittenSettings();
     freshSlots.clear();
     if (dt > 0 && bodyCount == 0) {
         // Nothing to simulate (a race has only controllers and static colliders): Bullet's

@@ -14,6 +14,7 @@
 #include <span>
 #include <vector>
 
+#include "../engine/GameObject.h"
 #include "../engine/Math.h"
 #include "../engine/Ref.h"
 #include "../engine/Transform.h"
@@ -98,7 +99,7 @@ struct ChainCache {
     std::uint64_t recordedAt = 0;
 };
 
-/// The settings a shape was built from; compared at every sync to notice edits of the fields.
+/// The settings a shape was built from; compared after a setting was written to notice edits.
 struct ShapeKey {
     Vector3 center{0, 0, 0};
     Vector3 size{0, 0, 0};  // box size; capsule (radius, height, direction)
@@ -118,6 +119,9 @@ struct ColliderSlot {
     bool isTrigger = false;
     int layer = 0;
     ShapeKey key;
+    /// A setting of the collider (or its object's layer) was written since the shape and
+    /// filters were last brought up to date: its next sync compares them all.
+    bool settingsWritten = false;
     bool hasShape = false;  // false: nothing to collide with (empty heightfield)
 
     ChainCache chain;  // of its object's transform, at the last sync
@@ -259,8 +263,20 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     /// the trees whose transforms changed since the last sync and the colliders added since the
     /// last step.
     void Sync(bool everything = false);
-    /// Checks one collider's settings and, with `placement`, its object's placement.
+    /// Checks one collider's settings when written since and, with `placement`, its object's
+    /// placement.
     void SyncSlot(int index, bool placement = true);
+    /// Notes that a setting of the collider was written (see ColliderSlot::settingsWritten).
+    void NoteSettingsWritten(const Collider& collider);
+    /// Notes the colliders whose object's layer changed since the last look, when any did.
+    void NoteLayerChanges() {
+        if (GameObject::layerChanges() != layerChangesSeen)
+            NoteChangedLayers();
+    }
+    void NoteChangedLayers();
+    /// Brings the shapes and filters of the colliders whose settings were written up to date,
+    /// in slot order.
+    void ApplyWrittenSettings();
     void RebuildGroups();
     void Rebuild();
     void Step(float dt);
@@ -330,8 +346,11 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     std::uint64_t nextOrder = 1;
     std::vector<ColliderGroup> groups;
     bool groupsDirty = true;
-    std::vector<int> freshSlots;  // added since the last step: fully checked at every sync
-    std::vector<int> movers;      // controllers and body shapes: tested against triggers
+    std::vector<int> freshSlots;         // added since the last step: fully checked at every sync
+    std::vector<int> writtenSlots;       // noted with settingsWritten since the last step
+    std::vector<int> applyingSlots;      // scratch of ApplyWrittenSettings
+    std::uint64_t layerChangesSeen = 0;  // GameObject::layerChanges() at the last look
+    std::vector<int> movers;             // controllers and body shapes: tested against triggers
     // Controllers moving alone. A controller's move changes the placement of its own object;
     // when no other transform changed since the last sync, the walk over the groups would only
     // find the colliders that move stamped (those of its object and its ancestors), so the next

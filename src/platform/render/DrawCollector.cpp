@@ -62,7 +62,7 @@ void DrawCollector::Visit(GameObject& object, const Matrix4& parentWorld, SceneD
         } else if (type == CharacterController::kTypeName) {
             const auto& controller = static_cast<const CharacterController&>(*component);
             const float scale = glm::length(Vector3(world[0]));
-            out.shadows.push_back({Vector3(world[3]), 1.3f * controller.radius * scale, layer});
+            out.shadows.push_back({Vector3(world[3]), 1.3f * controller.radius() * scale, layer});
         }
     }
     const int children = t.childCount();

@@ -41,7 +41,7 @@ GameObject& MakeArm(Scene& scene, const std::string& name, int layer) {
     GameObject& arm = scene.CreateGameObject("Arm", &model.transform());
     GameObject& hand = scene.CreateGameObject("Hand", &arm.transform());
     hand.setLayer(layer);
-    hand.AddComponent<BoxCollider>().size = Vector3(0.4f, 0.3f, 0.5f);
+    hand.AddComponent<BoxCollider>().setSize(Vector3(0.4f, 0.3f, 0.5f));
     return model;
 }
 

@@ -101,7 +101,7 @@ TEST(ParticleSystem, ParticlesHitExactlyWhatALineCastOfTheirPathHits) {
     world.Box("other layer", Vector3(3, 0, 0), Vector3(1.5f), false).setLayer(5);
     GameObject& pole = world.scene().CreateGameObject("pole");
     pole.transform().setPosition(Vector3(0, -0.5f, -3));
-    pole.AddComponent<CapsuleCollider>().height = 3;
+    pole.AddComponent<CapsuleCollider>().setHeight(3);
     Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
         ps.main.simulationSpace = ParticleSystemSimulationSpace::World;
         ps.main.startSpeedRange = Vector2(2, 9);

@@ -35,7 +35,7 @@ GameObject& ParticleWorld::Box(const char* name, const Vector3& position, const 
     GameObject& object = scene().CreateGameObject(name);
     object.transform().setPosition(position);
     auto& box = object.AddComponent<BoxCollider>();
-    box.size = size;
+    box.setSize(size);
     box.setIsTrigger(trigger);
     return object;
 }

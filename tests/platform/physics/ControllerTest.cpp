@@ -204,7 +204,7 @@ TEST_F(ControllerTest, ControllersMoveExactlyAsWithBulletsOwnBounds) {
             auto& capsule = Create("capsule").AddComponent<engine::CapsuleCollider>();
             capsule.transform().setPosition(Vector3(unit(rng) * 12, 0.5f, unit(rng) * 18));
             capsule.transform().setEulerAngles(Vector3(0, 0, unit(rng) * 180));
-            capsule.direction = i;
+            capsule.setDirection(i);
         }
         auto& falling = Box("falling", Vector3(6, 3, 6), Vector3(0.8f, 0.8f, 0.8f));
         falling.gameObject().AddComponent<engine::Rigidbody>();
@@ -213,9 +213,9 @@ TEST_F(ControllerTest, ControllersMoveExactlyAsWithBulletsOwnBounds) {
         for (int i = 0; i < 5; ++i) {
             auto& cc = Controller("runner" + std::to_string(i),
                                   Vector3(unit(rng) * 12, 0.5f, unit(rng) * 18));
-            cc.radius = 0.3f + unit(rng) * 0.4f;
-            cc.height = 1.2f + unit(rng) * 1.5f;
-            cc.center = Vector3(unit(rng) * 0.2f, 0.4f + unit(rng), 0);
+            cc.setRadius(0.3f + unit(rng) * 0.4f);
+            cc.setHeight(1.2f + unit(rng) * 1.5f);
+            cc.setCenter(Vector3(unit(rng) * 0.2f, 0.4f + unit(rng), 0));
             cc.stepOffset = unit(rng) * 0.4f;
             if (i == 4)
                 cc.transform().setLocalScale(Vector3(1.5f, 0.8f, 1.5f));

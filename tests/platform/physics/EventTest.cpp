@@ -18,7 +18,7 @@ protected:
     engine::Rigidbody& Crate(std::string name, Vector3 position) {
         engine::GameObject& go = Create(std::move(name));
         go.transform().setPosition(position);
-        go.AddComponent<engine::BoxCollider>().size = Vector3(0.5f, 0.5f, 0.5f);
+        go.AddComponent<engine::BoxCollider>().setSize(Vector3(0.5f, 0.5f, 0.5f));
         return go.AddComponent<engine::Rigidbody>();
     }
 };
@@ -152,7 +152,7 @@ TEST_F(EventTest, TriggerEntersExactlyAsWithTheBroadphaseWalk) {
                     Vector3(std::sin(float(frame) * 0.02f) * 3.0f, 1, 8));
             zones[7]->setEnabled(frame % 200 < 150);
             zones[9]->setIsTrigger(frame < 900 || frame > 1100);
-            zones[10]->size = Vector3(frame % 300 < 100 ? 0.2f : 1.2f, 2, 0.7f);
+            zones[10]->setSize(Vector3(frame % 300 < 100 ? 0.2f : 1.2f, 2, 0.7f));
             Step(1, kRaceDt);
             DrainTriggers(frame, logs, journal);
         }

@@ -69,7 +69,7 @@ TEST_F(HeightfieldTest, DroppedBodyHitsItOnceAndRests) {
     for (float size : {0.2f, 1.0f}) {
         engine::GameObject& go = Create("igniter");
         go.transform().setPosition(Vector3(size * 3, 5, 0));
-        go.AddComponent<engine::BoxCollider>().size = Vector3(size, size, size);
+        go.AddComponent<engine::BoxCollider>().setSize(Vector3(size, size, size));
         go.AddComponent<engine::Rigidbody>();
         auto& log = go.AddComponent<ContactRecorder>();
         StepSeconds(3.0f);
@@ -178,7 +178,7 @@ protected:
         go.transform().setPosition(g.pivot);
         go.transform().setEulerAngles(euler);
         auto& field = go.AddComponent<engine::HeightfieldCollider>();
-        field.center = g.center;
+        field.setCenter(g.center);
         field.SetHeights(g.heights, g.rows, g.cols, g.spacing);
         return field;
     }

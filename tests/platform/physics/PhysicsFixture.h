@@ -83,7 +83,7 @@ protected:
         go.setLayer(Layer(layer));
         go.transform().setPosition(center);
         auto& box = go.AddComponent<engine::BoxCollider>();
-        box.size = size;
+        box.setSize(size);
         box.setIsTrigger(trigger);
         return box;
     }
@@ -93,7 +93,7 @@ protected:
         engine::GameObject& go = Create(std::move(name));
         go.transform().setPosition(pivot);
         auto& cc = go.AddComponent<engine::CharacterController>();
-        cc.center = engine::Vector3(0, 1, 0);
+        cc.setCenter(engine::Vector3(0, 1, 0));
         return cc;
     }
 

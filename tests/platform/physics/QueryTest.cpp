@@ -85,7 +85,7 @@ TEST_F(QueryTest, RaysAnswerExactlyAsTheBroadphaseWalk) {
         auto& capsule = Create("capsule").AddComponent<engine::CapsuleCollider>();
         capsule.transform().setPosition(Vector3(unit(rng) * 8 - 1, 1, unit(rng) * 24));
         capsule.transform().setEulerAngles(Vector3(0, 0, unit(rng) * 180));
-        capsule.direction = i % 3;
+        capsule.setDirection(i % 3);
     }
     Controller("runner", Vector3(3, 0, 5));
     const std::uint32_t masks[] = {Physics::kAllLayers, Physics::kDefaultRaycastLayers,
@@ -165,7 +165,7 @@ TEST_F(QueryTest, HitReportsPointNormalDistanceAndOwner) {
 
     auto& capsule = Create("capsule").AddComponent<engine::CapsuleCollider>();
     capsule.transform().setPosition(Vector3(5, 0, 0));
-    capsule.direction = 0;  // lying along x, caps at x = 4 and 6
+    capsule.setDirection(0);  // lying along x, caps at x = 4 and 6
     ASSERT_TRUE(Physics::Raycast(Vector3(0, 0, 0), Vector3(1, 0, 0), hit));
     EXPECT_NEAR(hit.distance, 4.0f, 1e-4f);
     EXPECT_NEAR(hit.normal.x, -1.0f, 1e-4f);
@@ -297,7 +297,7 @@ TEST_F(QueryTest, WhatFollowsAControllersMoveIsSeenByTheNextQuery) {
          }},
         {"its radius widened",
          [&] {
-             cc->radius = 1.5f;
+             cc->setRadius(1.5f);
              return std::pair{cc->transform().position() + Vector3(1.2f, 0, 0),
                               std::string("runner")};
          }},
@@ -313,7 +313,7 @@ TEST_F(QueryTest, WhatFollowsAControllersMoveIsSeenByTheNextQuery) {
          true},
         {"its parent's box grown",
          [&] {
-             base->size = Vector3(40, 1, 1);
+             base->setSize(Vector3(40, 1, 1));
              return std::pair{Vector3(-15, 0, 0) + base->transform().position(),
                               std::string("carrier")};
          }},
@@ -363,18 +363,18 @@ TEST_F(QueryTest, WhatFollowsAControllersMoveIsSeenByTheNextQuery) {
 
 TEST_F(QueryTest, FieldsWrittenDirectlyApplyAtTheNextStepOrSync) {
     auto& box = Box("box", Vector3(0, 0, 0), Vector3(1, 1, 1));
-    box.size = Vector3(1, 6, 1);  // before any query: taken as the collider starts
+    box.setSize(Vector3(1, 6, 1));  // before any query: taken as the collider starts
     engine::RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast(Vector3(0, 5, 0), Vector3(0, -1, 0), hit));
     EXPECT_NEAR(hit.point.y, 3.0f, 1e-4f);
     Step(1);
-    box.size = Vector3(1, 2, 1);
+    box.setSize(Vector3(1, 2, 1));
     box.gameObject().setLayer(Layer("Water"));
     Step(1);
     ASSERT_TRUE(Physics::Raycast(Vector3(0, 5, 0), Vector3(0, -1, 0), hit));
     EXPECT_NEAR(hit.point.y, 1.0f, 1e-4f);
     EXPECT_FALSE(Physics::Raycast(Vector3(0, 5, 0), Vector3(0, -1, 0), 10, Mask({"Default"})));
-    box.center = Vector3(0, 1, 0);
+    box.setCenter(Vector3(0, 1, 0));
     Physics::SyncTransforms();
     ASSERT_TRUE(Physics::Raycast(Vector3(0, 5, 0), Vector3(0, -1, 0), hit));
     EXPECT_NEAR(hit.point.y, 2.0f, 1e-4f);
@@ -443,7 +443,7 @@ TEST_F(QueryTest, OverlapsAnswerExactlyAsTheBroadphaseWalk) {
         auto& capsule =
             Create("capsule" + std::to_string(i)).AddComponent<engine::CapsuleCollider>();
         capsule.transform().setPosition(Vector3(unit(rng) * 20, 1, unit(rng) * 20));
-        capsule.direction = i % 3;
+        capsule.setDirection(i % 3);
         Controller("runner" + std::to_string(i), Vector3(unit(rng) * 20, 0, unit(rng) * 20));
     }
     auto& falling = Box("falling", Vector3(10, 4, 10), Vector3(1, 1, 1));

@@ -62,7 +62,7 @@ TEST_F(SceneLoadTest, LoadedSceneReplacesTheOldCollidersAndKeepsPersistentOnes) 
 
 TEST_F(SceneLoadTest, CopiesKeepTheColliderSettings) {
     auto& gate = Box("gate", Vector3(0, 1, 0), Vector3(4, 2, 1), "flame", "Default", true);
-    gate.center = Vector3(0, 0.5f, 0);
+    gate.setCenter(Vector3(0, 0.5f, 0));
     engine::GameObject& copy =
         scene().Instantiate(gate.gameObject(), Vector3(10, 1, 0), engine::Quaternion(1, 0, 0, 0));
     auto* box = copy.GetComponent<engine::BoxCollider>();
