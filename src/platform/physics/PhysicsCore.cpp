@@ -623,18 +623,9 @@ void PhysicsCore::EraseBody(BodySlot& body) {
 
 // ---------------------------------------------------------------- placement cache
 
-bool PhysicsCore::ChainMatches(ChainCache& cache, const Transform& transform) {
+bool PhysicsCore::ChainPlacementsMatch(ChainCache& cache, const Transform& transform) {
     if (cache.depth < 0)
         return false;
-    // Untouched since recorded (no write, no reparenting on the chain): the same placements.
-    const Transform* u = &transform;
-    int depth = 0;
-    for (; u != nullptr && depth < cache.depth && u->placementVersion() <= cache.recordedAt;
-         u = u->parent()) {
-        ++depth;
-    }
-    if (u == nullptr && depth == cache.depth)
-        return true;
     // Placements compared only where written since: an unwritten link holds what was recorded.
     const Transform* t = &transform;
     for (int d = 0; d < cache.depth; ++d) {
@@ -677,6 +668,13 @@ void PhysicsCore::RecordChain(ChainCache& cache, const Transform& transform) {
 }
 
 void PhysicsCore::Sync(bool everything) {
+    // Nothing placed, parented, added or simulated since the last sync (the change epoch cannot
+    // have advanced either): the common case of back-to-back queries.
+    if (!everything && !groupsDirty && ownMoves.empty() && freshSlots.empty() && bodyCount == 0 &&
+        Transform::placementClock() == syncedClock &&
+        Transform::parentingRevision() == syncedParenting) {
+        return;
+    }
     const std::uint64_t since = syncEpoch;
     syncEpoch = Transform::AdvanceChangeEpoch();
     if (everything) {
@@ -855,7 +853,7 @@ void PhysicsCore::SyncGroup(ColliderGroup& group, std::uint64_t since) {
     }
 }
 
-void PhysicsCore::SyncSlot(int index, bool placement) {
+void PhysicsCore::SyncSlotChanges(int index, bool placement) {
     ColliderSlot& slot = *slots[index];
     Collider* collider = slot.collider.get();
     if (collider == nullptr) {

@@ -264,8 +264,19 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     /// last step.
     void Sync(bool everything = false);
     /// Checks one collider's settings when written since and, with `placement`, its object's
-    /// placement.
-    void SyncSlot(int index, bool placement = true);
+    /// placement. The common answer, nothing to do, is found here without the call.
+    void SyncSlot(int index, bool placement = true) {
+        ColliderSlot& slot = *slots[index];
+        const Collider* collider = slot.collider.get();
+        if (collider != nullptr && !slot.settingsWritten &&
+            GameObject::layerChanges() == layerChangesSeen &&
+            (!placement || ChainMatches(slot.chain, collider->transform()))) {
+            return;
+        }
+        SyncSlotChanges(index, placement);
+    }
+    /// SyncSlot past its common answer: brings the slot up to date with what changed.
+    void SyncSlotChanges(int index, bool placement);
     /// Notes that a setting of the collider was written (see ColliderSlot::settingsWritten).
     void NoteSettingsWritten(const Collider& collider);
     /// Notes the colliders whose object's layer changed since the last look, when any did.
@@ -318,8 +329,22 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     void InsertBody(BodySlot& body);
     void EraseBody(BodySlot& body);
     void SyncBody(BodySlot& body, int index);
-    /// Whether the chain's placements are as recorded (then recorded as of now).
-    static bool ChainMatches(ChainCache& cache, const Transform& transform);
+    /// Whether the chain's placements are as recorded (then recorded as of now). The common
+    /// answer, a chain untouched since recorded, is found here without the call.
+    static bool ChainMatches(ChainCache& cache, const Transform& transform) {
+        // No write and no reparenting on the chain since recorded: the same placements.
+        const Transform* u = &transform;
+        int depth = 0;
+        for (; u != nullptr && depth < cache.depth && u->placementVersion() <= cache.recordedAt;
+             u = u->parent()) {
+            ++depth;
+        }
+        if (u == nullptr && depth == cache.depth)
+            return true;
+        return ChainPlacementsMatch(cache, transform);
+    }
+    /// ChainMatches for a chain written to since recorded: compares the written links.
+    static bool ChainPlacementsMatch(ChainCache& cache, const Transform& transform);
     static void RecordChain(ChainCache& cache, const Transform& transform);
     void SyncGroup(ColliderGroup& group, std::uint64_t since);
     void DeliverEvents();
