@@ -719,9 +719,16 @@ bool PhysicsCore::MovesAlone(const ColliderSlot& controller) {
 
 bool PhysicsCore::ControllersMovedAlone() {
     const std::uint64_t clock = Transform::placementClock();
+    // MovesAlone for each of ownMoves, the conditions shared by every controller asked once.
+    if (!ownMoves.empty() &&
+        !(groupChainsRecorded && Transform::parentingRevision() == syncedParenting &&
+          ControllerChainsCurrent())) {
+        return false;  // the groups or the hierarchy changed since
+    }
     for (int i : ownMoves) {
-        if (!slots[i] || !MovesAlone(*slots[i]))
-            return false;  // the groups or the hierarchy changed since
+        const ColliderSlot* slot = slots[i].get();
+        if (!slot || slot->kind != ColliderKind::CharacterController || slot->carriesColliders)
+            return false;
     }
     if (clock == syncedClock)
         return true;
@@ -743,6 +750,13 @@ bool PhysicsCore::ControllersMovedAlone() {
 }
 
 void PhysicsCore::SyncOwnMoves() {
+    if (ownMoves.size() == 1 && slots[ownMoves.front()]->chainSlots.size() == 1) {
+        // The usual move: one controller whose chain carries no other collider.
+        const int i = slots[ownMoves.front()]->chainSlots.front();
+        if (slots[i])
+            SyncSlot(i);
+        return;
+    }
     ownChecks.clear();
     for (int i : ownMoves) {
         const std::vector<int>& chain = slots[i]->chainSlots;
@@ -827,20 +841,7 @@ void PhysicsCore::RebuildGroups() {
     std::erase_if(groups, [](const ColliderGroup& g) { return g.slots.empty(); });
 }
 
-void PhysicsCore::SyncGroup(ColliderGroup& group, std::uint64_t since) {
-    Transform* parent = group.parent.get();
-    bool all = false;
-    if (group.parent.rawGeneration() != 0) {
-        if (parent == nullptr) {
-            groupsDirty = true;  // the parent is gone (its children with it, or moved away)
-            all = true;
-        } else if (!ChainMatches(group.chain, *parent)) {
-            RecordChain(group.chain, *parent);  // the parent or one above it moved
-            all = true;
-        } else if (parent->subtreeChangeEpoch() < since) {
-            return;  // nothing at or below the parent changed
-        }
-    }
+void PhysicsCore::SyncGroupSlots(const ColliderGroup& group, std::uint64_t since, bool all) {
     for (int i : group.slots) {
         if (i >= int(slots.size()) || !slots[i])
             continue;

@@ -346,7 +346,27 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     /// ChainMatches for a chain written to since recorded: compares the written links.
     static bool ChainPlacementsMatch(ChainCache& cache, const Transform& transform);
     static void RecordChain(ChainCache& cache, const Transform& transform);
-    void SyncGroup(ColliderGroup& group, std::uint64_t since);
+    /// Syncs the colliders of the group whose transforms changed at or after epoch `since`, all
+    /// of them when its parent's chain moved. A still group, the usual one at every walk, is
+    /// passed over here without the call.
+    void SyncGroup(ColliderGroup& group, std::uint64_t since) {
+        bool all = false;
+        if (group.parent.rawGeneration() != 0) {
+            Transform* parent = group.parent.get();
+            if (parent == nullptr) {
+                groupsDirty = true;  // the parent is gone (its children with it, or moved away)
+                all = true;
+            } else if (!ChainMatches(group.chain, *parent)) {
+                RecordChain(group.chain, *parent);  // the parent or one above it moved
+                all = true;
+            } else if (parent->subtreeChangeEpoch() < since) {
+                return;  // nothing at or below the parent changed
+            }
+        }
+        SyncGroupSlots(group, since, all);
+    }
+    /// The colliders of a group changed at or after `since` (every one with `all`), synced.
+    void SyncGroupSlots(const ColliderGroup& group, std::uint64_t since, bool all);
     void DeliverEvents();
     void DetectTriggers();
     /// Whether a solid mover's last trigger test still holds (see ColliderSlot::lastTriggers).
