@@ -173,6 +173,24 @@ void BM_RaceFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RaceFrame);
 
+// A step over a world of still colliders none of which had a setting written: its cost should
+// not grow with their number.
+void BM_StepStillColliders(benchmark::State& state) {
+    engine::Log::SetConsoleEnabled(false);
+    engine::RegisterPhysicsComponents();
+    engine::Application app(engine::ApplicationOptions{});
+    engine::Scene& scene = app.scene();
+    for (int i = 0; i < int(state.range(0)); ++i) {
+        engine::GameObject& box = scene.CreateGameObject("box");
+        box.transform().setPosition(Vector3(float(i % 32) * 2, 0, float(i / 32) * 2));
+        box.AddComponent<engine::BoxCollider>();
+    }
+    app.Step(kDt);
+    for (auto _ : state)
+        app.Step(kDt);
+}
+BENCHMARK(BM_StepStillColliders)->Arg(100)->Arg(1000);
+
 void BM_GroundProbe(benchmark::State& state) {
     Race race;
     race.Run(2);
