@@ -3,6 +3,9 @@
 // reports trigger volumes they enter and leave. Stepped by ParticleSystemManager in
 // FramePhase::Particles (after LateUpdate), headless runs included; each system draws from its
 // own random stream, seeded from engine::Random when it first plays, so runs repeat.
+// Its sources, one part each: ParticleSystem.cpp (settings, lifecycle, control), ...Wait.cpp
+// (steps kept until someone looks), ...Step.cpp (one step: ageing, motion, retiring, stopping),
+// ...Emission.cpp, ...Collision.cpp (world collision) and ...Triggers.cpp (trigger volumes).
 #include <cstddef>
 #include <cstdint>
 #include <span>
