@@ -23,13 +23,13 @@ constexpr int kReserveCap = 4096;
 
 void ParticleSystem::Fields(FieldVisitor& v) {
     CatchUp();
-    v.Field("main", main);
-    v.Field("emission", emission);
-    v.Field("shape", shape);
-    v.Field("colorOverLifetime", colorOverLifetime);
-    v.Field("sizeOverLifetime", sizeOverLifetime);
-    v.Field("collision", collision);
-    v.Field("trigger", trigger);
+    v.Field("main", main_);
+    v.Field("emission", emission_);
+    v.Field("shape", shape_);
+    v.Field("colorOverLifetime", colorOverLifetime_);
+    v.Field("sizeOverLifetime", sizeOverLifetime_);
+    v.Field("collision", collision_);
+    v.Field("trigger", trigger_);
 }
 
 // --- Lifecycle ----------------------------------------------------------------------------
@@ -41,12 +41,12 @@ void ParticleSystem::Awake() {
 void ParticleSystem::Reserve() {
     // What the settings can keep alive at once (rate x longest life, plus every burst of a
     // cycle), within maxParticles: hundreds of small flames must not each hold the maximum.
-    const float life =
-        std::max({main.startLifetime, main.startLifetimeRange.x, main.startLifetimeRange.y, 0.0f});
-    double estimate = std::ceil(std::max(0.0f, emission.rateOverTime) * life) + 1;
-    for (const ParticleBurst& b : emission.bursts)
+    const float life = std::max(
+        {main_.startLifetime, main_.startLifetimeRange.x, main_.startLifetimeRange.y, 0.0f});
+    double estimate = std::ceil(std::max(0.0f, emission_.rateOverTime) * life) + 1;
+    for (const ParticleBurst& b : emission_.bursts)
         estimate += static_cast<double>(std::max(0, b.count)) * std::max(1, b.cycles);
-    const double cap = std::clamp(main.maxParticles, 0, kReserveCap);
+    const double cap = std::clamp(main_.maxParticles, 0, kReserveCap);
     particles_.reserve(static_cast<std::size_t>(std::min(estimate, cap)));
     motion_.Reserve(particles_.capacity());
 }
@@ -54,7 +54,7 @@ void ParticleSystem::Reserve() {
 void ParticleSystem::OnEnable() {
     CatchUp();
     gameObject().scene().System<ParticleSystemManager>().Add(*this);
-    if (main.playOnAwake)
+    if (main_.playOnAwake)
         PlaySelf();
 }
 
@@ -94,17 +94,17 @@ std::vector<ParticleSystem*> ParticleSystem::SelfAndChildren(bool withChildren) 
 void ParticleSystem::Seed() {
     if (seeded_)
         return;
-    const std::uint64_t seed = main.randomSeed != 0 ? static_cast<std::uint64_t>(main.randomSeed)
-                                                    : Application::Current().random().NextU64();
+    const std::uint64_t seed = main_.randomSeed != 0 ? static_cast<std::uint64_t>(main_.randomSeed)
+                                                     : Application::Current().random().NextU64();
     random_ = RandomStream(seed);
     seeded_ = true;
 }
 
 void ParticleSystem::Restart() {
     cycleTime_ = 0;
-    delayLeft_ = std::max(0.0f, main.startDelay);
+    delayLeft_ = std::max(0.0f, main_.startDelay);
     rateCarry_ = 0;
-    burstCyclesDone_.assign(emission.bursts.size(), 0);
+    burstCyclesDone_.assign(emission_.bursts.size(), 0);
     emitting_ = true;
     playing_ = true;
     paused_ = false;
@@ -122,11 +122,11 @@ void ParticleSystem::PlaySelf() {
     Seed();
     Reserve();
     Restart();
-    if (main.looping && main.prewarm && main.duration > 0) {
+    if (main_.looping && main_.prewarm && main_.duration > 0) {
         callbacksOn_ = false;
         const float startDelay = delayLeft_;
         delayLeft_ = 0;
-        for (float t = 0; t < main.duration; t += kPrewarmStep)
+        for (float t = 0; t < main_.duration; t += kPrewarmStep)
             StepOnce(kPrewarmStep, false);
         delayLeft_ = startDelay;
         callbacksOn_ = true;
@@ -180,7 +180,7 @@ void ParticleSystem::Emit(int count) {
         stopHandled_ = true;
     }
     StepFrame frame;
-    frame.local = main.simulationSpace == ParticleSystemSimulationSpace::Local;
+    frame.local = main_.simulationSpace == ParticleSystemSimulationSpace::Local;
     frame.toWorld = transform().localToWorldMatrix();
     frame.toSim = transform().worldToLocalMatrix();
     for (int i = 0; i < count; ++i)
@@ -190,13 +190,13 @@ void ParticleSystem::Emit(int count) {
 // --- Space --------------------------------------------------------------------------------
 
 Matrix4 ParticleSystem::simulationToWorld() const {
-    return main.simulationSpace == ParticleSystemSimulationSpace::Local
+    return main_.simulationSpace == ParticleSystemSimulationSpace::Local
                ? transform().localToWorldMatrix()
                : Matrix4(1.0f);
 }
 
 Vector3 ParticleSystem::WorldPosition(const Particle& particle) const {
-    if (main.simulationSpace == ParticleSystemSimulationSpace::World)
+    if (main_.simulationSpace == ParticleSystemSimulationSpace::World)
         return particle.position;
     return Vector3(transform().localToWorldMatrix() * Vector4(particle.position, 1));
 }

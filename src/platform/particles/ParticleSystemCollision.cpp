@@ -33,7 +33,7 @@ bool ParticleSystem::FindCollidersNearPaths() {
     const Vector3 slack = PathSlack(lo, hi);
     overlaps_.resize(kMaxParticleOverlaps);
     const int n = Physics::OverlapBox((lo + hi) * 0.5f, (hi - lo) * 0.5f + slack * 2.0f, overlaps_,
-                                      collision.collidesWith, QueryTriggerInteraction::Ignore);
+                                      collision_.collidesWith, QueryTriggerInteraction::Ignore);
     if (static_cast<std::size_t>(n) >= kMaxParticleOverlaps)
         return false;  // perhaps more than it could hold: cast every path
     colliderBounds_.clear();
@@ -68,20 +68,20 @@ void ParticleSystem::Collide(Particle& p, const Vector3& start, const Vector3& e
     if (start == end)
         return;
     RaycastHit hit;
-    if (!Physics::Linecast(start, end, hit, collision.collidesWith,
+    if (!Physics::Linecast(start, end, hit, collision_.collidesWith,
                            QueryTriggerInteraction::Ignore))
         return;
-    if (collision.sendCollisionMessages && hit.gameObject)
+    if (collision_.sendCollisionMessages && hit.gameObject)
         collisionEvents_.push_back(CollisionEvent{hit.gameObject});
     const Vector3 n =
         glm::dot(hit.normal, hit.normal) > 0 ? hit.normal : glm::normalize(start - end);
     const Vector3 v = frame.ToWorldDir(p.velocity);
     const Vector3 vn = glm::dot(v, n) * n;
-    const Vector3 bounced = (v - vn - vn * std::max(0.0f, collision.bounce)) *
-                            (1 - std::clamp(collision.dampen, 0.0f, 1.0f));
+    const Vector3 bounced = (v - vn - vn * std::max(0.0f, collision_.bounce)) *
+                            (1 - std::clamp(collision_.dampen, 0.0f, 1.0f));
     p.velocity = frame.ToSimDir(bounced);
     p.position = frame.ToSimPoint(hit.point + n * kSurfaceOffset);
-    p.remainingLifetime -= p.startLifetime * std::max(0.0f, collision.lifetimeLoss);
+    p.remainingLifetime -= p.startLifetime * std::max(0.0f, collision_.lifetimeLoss);
 }
 
 void ParticleSystem::DeliverCollisions() {

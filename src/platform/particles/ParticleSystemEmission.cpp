@@ -35,7 +35,7 @@ void ParticleSystem::Emission(float dt, const StepFrame& frame) {
         emitDt -= delayLeft_;
         delayLeft_ = 0;
     }
-    const float duration = std::max(main.duration, 1e-3f);
+    const float duration = std::max(main_.duration, 1e-3f);
     // Walk the cycle boundaries inside this step (a looping system wraps; a one-shot ends).
     float left = emitDt;
     for (int guard = 0; left > 0 && emitting_ && guard < kMaxCyclesPerStep; ++guard) {
@@ -45,9 +45,9 @@ void ParticleSystem::Emission(float dt, const StepFrame& frame) {
         const float to = wraps ? duration : from + left;
         const float span = to - from;
         const float after = wraps ? std::max(0.0f, left - span) : 0.0f;  // this step after `to`
-        if (emission.enabled) {
+        if (emission_.enabled) {
             // Rate: the k-th particle of the span is born where the running count crosses k.
-            const float rate = std::max(0.0f, emission.rateOverTime);
+            const float rate = std::max(0.0f, emission_.rateOverTime);
             if (rate > 0 && span > 0) {
                 const float start = rateCarry_;
                 rateCarry_ += rate * span;
@@ -59,10 +59,10 @@ void ParticleSystem::Emission(float dt, const StepFrame& frame) {
                     EmitOne(after + std::max(0.0f, span - bornAt), frame);
                 }
             }
-            for (std::size_t b = 0; b < emission.bursts.size(); ++b) {
-                const ParticleBurst& burst = emission.bursts[b];
+            for (std::size_t b = 0; b < emission_.bursts.size(); ++b) {
+                const ParticleBurst& burst = emission_.bursts[b];
                 if (b >= burstCyclesDone_.size())
-                    burstCyclesDone_.resize(emission.bursts.size(), 0);
+                    burstCyclesDone_.resize(emission_.bursts.size(), 0);
                 int& done = burstCyclesDone_[b];
                 const float interval = std::max(burst.interval, 1e-3f);
                 while (burst.cycles <= 0 || done < burst.cycles) {
@@ -78,7 +78,7 @@ void ParticleSystem::Emission(float dt, const StepFrame& frame) {
         cycleTime_ = to;
         left = after;
         if (wraps) {
-            if (main.looping) {
+            if (main_.looping) {
                 cycleTime_ = 0;
                 std::fill(burstCyclesDone_.begin(), burstCyclesDone_.end(), 0);
             } else {
@@ -89,31 +89,32 @@ void ParticleSystem::Emission(float dt, const StepFrame& frame) {
 }
 
 void ParticleSystem::EmitOne(float age, const StepFrame& frame) {
-    if (static_cast<int>(particles_.size()) >= main.maxParticles)
+    if (static_cast<int>(particles_.size()) >= main_.maxParticles)
         return;
     Particle p;
-    p.startLifetime = std::max(1e-3f, Draw(random_, main.startLifetime, main.startLifetimeRange));
+    p.startLifetime = std::max(1e-3f, Draw(random_, main_.startLifetime, main_.startLifetimeRange));
     p.remainingLifetime = p.startLifetime;
-    const float speed = Draw(random_, main.startSpeed, main.startSpeedRange);
-    p.startSize = std::max(0.0f, Draw(random_, main.startSize, main.startSizeRange));
+    const float speed = Draw(random_, main_.startSpeed, main_.startSpeedRange);
+    p.startSize = std::max(0.0f, Draw(random_, main_.startSize, main_.startSizeRange));
     p.size = p.startSize;
-    p.startColor = main.startColor;
-    p.color = main.startColor;
+    p.startColor = main_.startColor;
+    p.color = main_.startColor;
     p.randomSeed = static_cast<std::uint32_t>(random_.NextU64());
 
     // Shape, in the system's own space: cone and box along +z, spheres outwards.
     Vector3 position(0);
     Vector3 direction(0, 0, 1);
-    if (shape.enabled) {
-        switch (shape.shapeType) {
+    if (shape_.enabled) {
+        switch (shape_.shapeType) {
             case ParticleSystemShapeType::Cone: {
-                const float r = shape.radius * std::sqrt(random_.value());  // uniform over the disc
+                const float r =
+                    shape_.radius * std::sqrt(random_.value());  // uniform over the disc
                 const float phi = random_.Range(0.0f, 2 * std::numbers::pi_v<float>);
                 const Vector2 radial(std::cos(phi), std::sin(phi));
                 position = Vector3(radial * r, 0);
                 // Points further out lean further out, up to the cone's angle at the rim.
-                const float rim = shape.radius > 0 ? r / shape.radius : random_.value();
-                const float tilt = glm::radians(std::clamp(shape.angle, 0.0f, 89.9f)) * rim;
+                const float rim = shape_.radius > 0 ? r / shape_.radius : random_.value();
+                const float tilt = glm::radians(std::clamp(shape_.angle, 0.0f, 89.9f)) * rim;
                 direction = Vector3(radial * std::sin(tilt), std::cos(tilt));
                 break;
             }
@@ -125,16 +126,16 @@ void ParticleSystem::EmitOne(float age, const StepFrame& frame) {
                                 random_.Range(-1.0f, 1.0f));
                 } while (glm::dot(d, d) > 1 || glm::dot(d, d) < 1e-6f);
                 d = glm::normalize(d);
-                if (shape.shapeType == ParticleSystemShapeType::Hemisphere)
+                if (shape_.shapeType == ParticleSystemShapeType::Hemisphere)
                     d.z = std::abs(d.z);
                 direction = d;
-                position = d * shape.radius * std::cbrt(random_.value());  // uniform in the ball
+                position = d * shape_.radius * std::cbrt(random_.value());  // uniform in the ball
                 break;
             }
             case ParticleSystemShapeType::Box:
                 position = Vector3(random_.Range(-0.5f, 0.5f), random_.Range(-0.5f, 0.5f),
                                    random_.Range(-0.5f, 0.5f)) *
-                           shape.boxSize;
+                           shape_.boxSize;
                 break;
         }
     }

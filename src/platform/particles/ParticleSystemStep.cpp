@@ -26,19 +26,19 @@ void ParticleSystem::SimulateNow(float dt, const StepFrame* frame) {
 
 void ParticleSystem::StepOnce(float dt, bool callbacks, const StepFrame* given) {
     StepFrame frame;
-    frame.local = main.simulationSpace == ParticleSystemSimulationSpace::Local;
+    frame.local = main_.simulationSpace == ParticleSystemSimulationSpace::Local;
     if (given != nullptr) {
         frame = *given;
     } else if (frame.local) {
-        if (collision.enabled || trigger.enabled)
+        if (collision_.enabled || trigger_.enabled)
             frame.toWorld = transform().localToWorldMatrix();
         frame.toSim = transform().worldToLocalMatrix();
     }
-    frame.gravitySim = frame.ToSimDir(Vector3(0, -kGravity * main.gravityModifier, 0));
+    frame.gravitySim = frame.ToSimDir(Vector3(0, -kGravity * main_.gravityModifier, 0));
     collisionEvents_.clear();
 
     // Collisions and triggers read where the particles are: their motion cannot wait.
-    const bool motionWaits = !collision.enabled && !trigger.enabled;
+    const bool motionWaits = !collision_.enabled && !trigger_.enabled;
     if (!motionWaits)
         CatchUpMotion();
 
@@ -48,26 +48,26 @@ void ParticleSystem::StepOnce(float dt, bool callbacks, const StepFrame* given) 
     Retire();
     if (!motionWaits)
         AdvanceAll(dt, frame);
-    else if (!motion_.Keep(particles_, dt, frame.gravitySim, colorOverLifetime, sizeOverLifetime))
+    else if (!motion_.Keep(particles_, dt, frame.gravitySim, colorOverLifetime_, sizeOverLifetime_))
         motion_.Apply(particles_);
     Emission(dt, frame);
 
-    if (trigger.enabled)
+    if (trigger_.enabled)
         UpdateTriggers(frame);
     if (callbacks) {
         const Ref<ParticleSystem> self(this);
         DeliverCollisions();
         if (!self || (!replaying_ && !isActiveAndEnabled()))
             return;
-        if (trigger.enabled)
+        if (trigger_.enabled)
             DeliverTrigger();
         if (!self || (!replaying_ && !isActiveAndEnabled()))
             return;
     }
     // Trigger Kill actions and particles killed by hits or written back dead.
-    if (trigger.enabled) {
-        const ParticleSystemOverlapAction actions[4] = {trigger.inside, trigger.outside,
-                                                        trigger.enter, trigger.exit};
+    if (trigger_.enabled) {
+        const ParticleSystemOverlapAction actions[4] = {trigger_.inside, trigger_.outside,
+                                                        trigger_.enter, trigger_.exit};
         for (int type = 0; type < 4; ++type) {
             if (actions[type] != ParticleSystemOverlapAction::Kill)
                 continue;
@@ -88,13 +88,13 @@ void ParticleSystem::StepOnce(float dt, bool callbacks, const StepFrame* given) 
 void ParticleSystem::Advance(Particle& p, float dt, const StepFrame& frame) {
     const Vector3 from = p.position;
     ParticleMotionLog::Move(p, dt, frame.gravitySim);
-    if (collision.enabled)
+    if (collision_.enabled)
         Collide(p, frame.ToWorldPoint(from), frame.ToWorldPoint(p.position), frame);
-    ParticleMotionLog::Tint(p, colorOverLifetime, sizeOverLifetime);
+    ParticleMotionLog::Tint(p, colorOverLifetime_, sizeOverLifetime_);
 }
 
 void ParticleSystem::AdvanceAll(float dt, const StepFrame& frame) {
-    if (!collision.enabled || particles_.empty()) {
+    if (!collision_.enabled || particles_.empty()) {
         for (Particle& p : particles_)
             Advance(p, dt, frame);
         return;
@@ -113,7 +113,7 @@ void ParticleSystem::AdvanceAll(float dt, const StepFrame& frame) {
         Particle& p = particles_[i];
         if (!near || (!colliderBounds_.empty() && PathNearCollider(paths_[i])))
             Collide(p, paths_[i].start, paths_[i].end, frame);
-        ParticleMotionLog::Tint(p, colorOverLifetime, sizeOverLifetime);
+        ParticleMotionLog::Tint(p, colorOverLifetime_, sizeOverLifetime_);
     }
 }
 
@@ -154,7 +154,7 @@ void ParticleSystem::CheckStopped() {
     if (stopHandled_)
         return;
     stopHandled_ = true;
-    switch (main.stopAction) {
+    switch (main_.stopAction) {
         case ParticleSystemStopAction::None:
             break;
         case ParticleSystemStopAction::Disable:

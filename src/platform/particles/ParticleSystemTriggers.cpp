@@ -21,8 +21,8 @@ void ParticleSystem::UpdateTriggers(const StepFrame& frame) {
     for (auto& list : triggerIndices_)
         list.clear();
     triggerCandidates_.clear();
-    if (!trigger.colliders.empty()) {
-        for (const Ref<Collider>& c : trigger.colliders) {
+    if (!trigger_.colliders.empty()) {
+        for (const Ref<Collider>& c : trigger_.colliders) {
             if (c && c->isActiveAndEnabled())
                 triggerCandidates_.push_back(c);
         }
@@ -38,13 +38,13 @@ void ParticleSystem::UpdateTriggers(const StepFrame& frame) {
         overlaps_.resize(kMaxParticleOverlaps);
         const int n =
             Physics::OverlapBox((lo + hi) * 0.5f, (hi - lo) * 0.5f + Vector3(kInsideSlack),
-                                overlaps_, trigger.layers, QueryTriggerInteraction::Collide);
+                                overlaps_, trigger_.layers, QueryTriggerInteraction::Collide);
         if (static_cast<std::size_t>(n) >= kMaxParticleOverlaps && !overlapsWarned_) {
             overlapsWarned_ = true;
             Log::Warning(
                 "ParticleSystem on \"" + gameObject().name() + "\": more than " +
                 std::to_string(kMaxParticleOverlaps) +
-                " colliders around its particles; narrow trigger.layers so no trigger is missed");
+                " colliders around its particles; narrow trigger_.layers so no trigger is missed");
         }
         for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
             const Ref<Collider>& found = overlaps_[i];
@@ -58,8 +58,8 @@ void ParticleSystem::UpdateTriggers(const StepFrame& frame) {
         const Collider* c = ref.get();
         triggerBounds_.push_back(c != nullptr ? c->bounds() : Bounds{});
     }
-    const bool wantInside = trigger.inside != ParticleSystemOverlapAction::Ignore;
-    const bool wantOutside = trigger.outside != ParticleSystemOverlapAction::Ignore;
+    const bool wantInside = trigger_.inside != ParticleSystemOverlapAction::Ignore;
+    const bool wantOutside = trigger_.outside != ParticleSystemOverlapAction::Ignore;
     for (std::size_t i = 0; i < particles_.size(); ++i) {
         Particle& p = particles_[i];
         bool inside = false;
@@ -120,8 +120,8 @@ void ParticleSystem::SetTriggerParticles(ParticleTriggerEventType type,
 }
 
 void ParticleSystem::DeliverTrigger() {
-    const ParticleSystemOverlapAction actions[4] = {trigger.inside, trigger.outside, trigger.enter,
-                                                    trigger.exit};
+    const ParticleSystemOverlapAction actions[4] = {trigger_.inside, trigger_.outside,
+                                                    trigger_.enter, trigger_.exit};
     bool any = false;
     for (int type = 0; type < 4; ++type) {
         any = any || (actions[type] == ParticleSystemOverlapAction::Callback &&
