@@ -16,6 +16,7 @@
 #include "../engine/Math.h"
 #include "../engine/Random.h"
 #include "../engine/Ref.h"
+#include "../engine/Transform.h"
 #include "../physics/Collider.h"
 #include "Particle.h"
 #include "ParticleModules.h"
@@ -118,6 +119,18 @@ public:
     /// Without collision and trigger, the particles' motion itself waits likewise (lifetimes,
     /// emission and stop actions do not): a particle that dies unseen is never moved.
     void Simulate(float dt);
+    /// The usual step of a waiting system, taken by the manager without a call: one more step
+    /// of dt counted in place while the object stands where it stood; false when the step is
+    /// Simulate's to take.
+    bool KeepWaiting(float dt) {
+        if (eagerSteps_ != 0 || deferred_.empty())
+            return false;
+        DeferredSteps& last = deferred_.back();
+        if (last.dt != dt || !PlacedAsAt(last.stamp))
+            return false;
+        ++last.count;
+        return true;
+    }
 
     void Awake() override;
     void OnEnable() override;
@@ -215,7 +228,15 @@ private:
     };
     /// Whether the transform's world matrix still has `stamp` (as worldMatrixStamp() would
     /// tell), from the placement versions up its chain: no link changed after the stamp.
-    bool PlacedAsAt(std::uint64_t stamp) const;
+    bool PlacedAsAt(std::uint64_t stamp) const {
+        // The world matrix is worked out again only after a link of the chain changed, and then
+        // stamped with a later count; while none did, the stamp stays.
+        for (const Transform* t = &transform(); t != nullptr; t = t->parent()) {
+            if (t->placementVersion() > stamp)
+                return false;
+        }
+        return true;
+    }
     std::vector<DeferredSteps> deferred_;
     bool replaying_ = false;    // waiting steps run: the object may already be switched off
     bool disableOwed_ = false;  // switched off with steps waiting: cleared once they ran

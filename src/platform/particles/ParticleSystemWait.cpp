@@ -15,16 +15,10 @@ constexpr int kEagerSteps = 64;
 }  // namespace
 
 void ParticleSystem::Simulate(float dt) {
-    // The usual step of a waiting system: one more of the same. Its settings are the ones the
-    // wait began with (an edit runs the waiting steps first), so only the step's length and
-    // the transform's placement can differ.
-    if (eagerSteps_ == 0 && !deferred_.empty()) {
-        DeferredSteps& last = deferred_.back();
-        if (last.dt == dt && PlacedAsAt(last.stamp)) {
-            ++last.count;
-            return;
-        }
-    }
+    // Its settings are the ones the wait began with (an edit runs the waiting steps first), so
+    // only the step's length and the transform's placement can differ.
+    if (KeepWaiting(dt))
+        return;
     if (eagerSteps_ > 0)
         --eagerSteps_;
     if (eagerSteps_ > 0 || !Defers()) {
@@ -49,16 +43,6 @@ void ParticleSystem::Simulate(float dt) {
         }
     }
     deferred_.push_back(DeferredSteps{dt, stamp, transform().worldToLocalMatrix(), 1});
-}
-
-bool ParticleSystem::PlacedAsAt(std::uint64_t stamp) const {
-    // The world matrix is worked out again only after a link of the chain changed, and then
-    // stamped with a later count; while none did, the stamp stays.
-    for (const Transform* t = &transform(); t != nullptr; t = t->parent()) {
-        if (t->placementVersion() > stamp)
-            return false;
-    }
-    return true;
 }
 
 bool ParticleSystem::Defers() const {
