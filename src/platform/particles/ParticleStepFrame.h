@@ -20,16 +20,15 @@ struct ParticleSystem::StepFrame {
     Matrix4 toWorld{1.0f};
     Matrix4 toSim{1.0f};
     Vector3 gravitySim{0, 0, 0};
-    Vector3 ToWorldPoint(const Vector3& p) const {
-        return local ? Vector3(toWorld * Vector4(p, 1)) : p;
+    // A world-space system (the usual one that collides) needs no product: that test stays
+    // inline in every per-particle loop, the products stay out of them.
+    Vector3 ToWorldPoint(const Vector3& p) const { return local ? Apply(toWorld, p, 1) : p; }
+    Vector3 ToWorldDir(const Vector3& d) const { return local ? Apply(toWorld, d, 0) : d; }
+    Vector3 ToSimPoint(const Vector3& p) const { return local ? Apply(toSim, p, 1) : p; }
+    Vector3 ToSimDir(const Vector3& d) const { return local ? Apply(toSim, d, 0) : d; }
+    [[gnu::noinline]] static Vector3 Apply(const Matrix4& m, const Vector3& v, float w) {
+        return Vector3(m * Vector4(v, w));
     }
-    Vector3 ToWorldDir(const Vector3& d) const {
-        return local ? Vector3(toWorld * Vector4(d, 0)) : d;
-    }
-    Vector3 ToSimPoint(const Vector3& p) const {
-        return local ? Vector3(toSim * Vector4(p, 1)) : p;
-    }
-    Vector3 ToSimDir(const Vector3& d) const { return local ? Vector3(toSim * Vector4(d, 0)) : d; }
 };
 
 }  // namespace engine

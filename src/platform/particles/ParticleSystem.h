@@ -166,8 +166,11 @@ private:
     /// Runs the waiting steps (from readers too: the state they read is brought up to date).
     void CatchUp() const;
     void RunDeferred();
-    /// Moves every particle through the steps whose motion waits (see Simulate).
+    /// Moves every particle through the steps whose motion waits (see Simulate), and tints
+    /// the particles that owe their colour and size.
     void CatchUpMotion() const;
+    /// Colours and sizes the particles that owe them (see owedTint_).
+    void SettleTint();
     void ClearParticles();
     void Emission(float dt, const StepFrame& frame);
     void EmitOne(float age, const StepFrame& frame);
@@ -178,7 +181,9 @@ private:
         Vector3 start{0, 0, 0};
         Vector3 end{0, 0, 0};
     };
-    bool FindCollidersNearPaths();
+    /// Fills colliderBounds_ with the solid colliders near the box lo..hi of every path of
+    /// this step; false when every path must be cast.
+    bool FindCollidersNearPaths(const Vector3& lo, const Vector3& hi);
     bool PathNearCollider(const Path& path) const;
     /// The line cast of one particle's step from `start` to `end` (world space), and its bounce.
     void Collide(Particle& particle, const Vector3& start, const Vector3& end,
@@ -192,6 +197,16 @@ private:
 
     std::vector<Particle> particles_;
     ParticleMotionLog motion_;  // what their motion owes (see Simulate), one for one with them
+    // A step that collides or tests triggers moves its particles at once, but nothing in it
+    // reads their colour or size: the first `count` particles owe the tint of the last such
+    // step, with its settings, until someone reads them, particles are retired, or the next
+    // step tints them again.
+    struct OwedTint {
+        std::size_t count = 0;
+        ParticleColorOverLifetimeModule color;
+        ParticleSizeOverLifetimeModule size;
+    };
+    OwedTint owedTint_;
     RandomStream random_{1};
     bool seeded_ = false;
     bool playing_ = false;

@@ -23,13 +23,7 @@ Vector3 PathSlack(const Vector3& lo, const Vector3& hi) {
 
 }  // namespace
 
-bool ParticleSystem::FindCollidersNearPaths() {
-    Vector3 lo = glm::min(paths_.front().start, paths_.front().end);
-    Vector3 hi = glm::max(paths_.front().start, paths_.front().end);
-    for (const Path& path : paths_) {
-        lo = glm::min(lo, glm::min(path.start, path.end));
-        hi = glm::max(hi, glm::max(path.start, path.end));
-    }
+bool ParticleSystem::FindCollidersNearPaths(const Vector3& lo, const Vector3& hi) {
     const Vector3 slack = PathSlack(lo, hi);
     overlaps_.resize(kMaxParticleOverlaps);
     const int n = Physics::OverlapBox((lo + hi) * 0.5f, (hi - lo) * 0.5f + slack * 2.0f, overlaps_,

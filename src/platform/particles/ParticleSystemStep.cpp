@@ -39,12 +39,15 @@ void ParticleSystem::StepOnce(float dt, bool callbacks, const StepFrame* given) 
 
     // Collisions and triggers read where the particles are: their motion cannot wait.
     const bool motionWaits = !collision_.enabled && !trigger_.enabled;
-    if (!motionWaits)
-        CatchUpMotion();
+    if (!motionWaits && !motion_.empty())
+        motion_.Apply(particles_);
 
-    // Age first: a particle whose time is up is gone before it moves again.
+    // Age first: a particle whose time is up is gone before it moves again. Every particle
+    // left is tinted again in this step (at once, owed or through the motion log), so a tint
+    // owed from the last step is nobody's now.
     for (Particle& p : particles_)
         p.remainingLifetime -= dt;
+    owedTint_.count = 0;
     Retire();
     if (!motionWaits)
         AdvanceAll(dt, frame);
@@ -94,39 +97,67 @@ void ParticleSystem::Advance(Particle& p, float dt, const StepFrame& frame) {
 }
 
 void ParticleSystem::AdvanceAll(float dt, const StepFrame& frame) {
+    // Their colour and size for this step are owed (see owedTint_).
+    owedTint_ = OwedTint{particles_.size(), colorOverLifetime_, sizeOverLifetime_};
     if (!collision_.enabled || particles_.empty()) {
         for (Particle& p : particles_)
-            Advance(p, dt, frame);
+            ParticleMotionLog::Move(p, dt, frame.gravitySim);
         return;
     }
-    // Each particle's path of this step, in world space; then one query for the colliders near
-    // any of them, and a line cast only for paths that come near one (see PathsNear).
+    // Each particle's path of this step, in world space, and the box around all of them; then
+    // one query for the colliders near any of them, and a line cast only for paths that come
+    // near one (see PathNearCollider).
     paths_.resize(particles_.size());
+    Vector3 lo(0), hi(0);
     for (std::size_t i = 0; i < particles_.size(); ++i) {
         Particle& p = particles_[i];
-        paths_[i].start = frame.ToWorldPoint(p.position);
+        Path& path = paths_[i];
+        path.start = frame.ToWorldPoint(p.position);
         ParticleMotionLog::Move(p, dt, frame.gravitySim);
-        paths_[i].end = frame.ToWorldPoint(p.position);
+        path.end = frame.ToWorldPoint(p.position);
+        if (i == 0) {
+            lo = glm::min(path.start, path.end);
+            hi = glm::max(path.start, path.end);
+        }
+        lo = glm::min(lo, glm::min(path.start, path.end));
+        hi = glm::max(hi, glm::max(path.start, path.end));
     }
-    const bool near = FindCollidersNearPaths();
+    if (!FindCollidersNearPaths(lo, hi)) {
+        for (std::size_t i = 0; i < particles_.size(); ++i)
+            Collide(particles_[i], paths_[i].start, paths_[i].end, frame);
+        return;
+    }
+    if (colliderBounds_.empty())
+        return;
     for (std::size_t i = 0; i < particles_.size(); ++i) {
-        Particle& p = particles_[i];
-        if (!near || (!colliderBounds_.empty() && PathNearCollider(paths_[i])))
-            Collide(p, paths_[i].start, paths_[i].end, frame);
-        ParticleMotionLog::Tint(p, colorOverLifetime_, sizeOverLifetime_);
+        if (PathNearCollider(paths_[i]))
+            Collide(particles_[i], paths_[i].start, paths_[i].end, frame);
     }
 }
 
 void ParticleSystem::CatchUpMotion() const {
-    if (!motion_.empty()) {
-        auto* self = const_cast<ParticleSystem*>(this);
+    // At most one of them owes: a step tints what it keeps in the log or owes, not both.
+    auto* self = const_cast<ParticleSystem*>(this);
+    if (!motion_.empty())
         self->motion_.Apply(self->particles_);
-    }
+    if (owedTint_.count > 0)
+        self->SettleTint();
+}
+
+void ParticleSystem::SettleTint() {
+    // The owing particles are the first ones (later ones were born since, tinted at birth),
+    // with the lifetimes they had when the tint was due: only retiring changes them after a
+    // step's motion, and it settles the tint first.
+    const std::size_t n = std::min(owedTint_.count, particles_.size());
+    for (std::size_t i = 0; i < n; ++i)
+        ParticleMotionLog::Tint(particles_[i], owedTint_.color, owedTint_.size);
+    owedTint_.count = 0;
 }
 
 void ParticleSystem::ClearParticles() {
     particles_.clear();
     motion_.Clear();
+    owedTint_.count = 0;
 }
 
 void ParticleSystem::Retire() {
@@ -135,6 +166,8 @@ void ParticleSystem::Retire() {
     const auto first = std::find_if(particles_.begin(), particles_.end(), dead);
     if (first == particles_.end())
         return;
+    if (owedTint_.count > 0)
+        SettleTint();  // while the owing particles are still the first ones
     std::size_t kept = static_cast<std::size_t>(first - particles_.begin());
     for (std::size_t i = kept + 1; i < particles_.size(); ++i) {
         if (dead(particles_[i]))

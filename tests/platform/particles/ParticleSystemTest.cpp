@@ -579,6 +579,131 @@ TEST(ParticleSystem, AShowOnlySystemBelowMovingParentsShowsWhatAWatchedTwinShows
     }
 }
 
+// A system that collides and tests triggers moves its particles at every step but owes their
+// colour and size until they are read. Read now and then, it must show what a twin read after
+// every step shows, bit for bit: particles dimmed by hits, killed on leaving a volume (retired
+// in the middle of the particle list next to particles born untinted), recoloured through the
+// trigger callback, made by hand, colour settings edited after a step, collision and then the
+// trigger switched off (with new colours for the waiting motion) and on.
+TEST(ParticleSystem, CollidingParticlesReadNowAndThenMatchATwinReadAfterEveryStep) {
+    struct Run {
+        ParticleWorld world{9};
+        Emitter e;
+        Run() {
+            world.Box("wall", Vector3(0, 0, 6), Vector3(8, 8, 0.5f), false);
+            world.Box("mist", Vector3(0, 0, 2.5f), Vector3(1.2f, 1.2f, 1), true);
+            e = MakeEmitter(world, [](ParticleSystem& ps) {
+                ps.editMain().simulationSpace = ParticleSystemSimulationSpace::World;
+                ps.editMain().startSpeedRange = Vector2(6, 12);
+                ps.editMain().startLifetimeRange = Vector2(0.5f, 1.6f);
+                ps.editMain().gravityModifier = 0.2f;
+                // One particle a step, born at its very end: it is tinted only at the next.
+                ps.editEmission().rateOverTime = 50;
+                ps.editShape().angle = 20;
+                ps.editColorOverLifetime().enabled = true;
+                ps.editColorOverLifetime().startColor = Color(0.8f, 0.9f, 1, 1);
+                ps.editColorOverLifetime().endColor = Color(1, 0.3f, 0.1f, 0);
+                ps.editSizeOverLifetime().enabled = true;
+                ps.editSizeOverLifetime().endMultiplier = 2.5f;
+                ps.editCollision().enabled = true;
+                ps.editCollision().bounce = 0.4f;
+                ps.editCollision().lifetimeLoss = 0.3f;
+                ps.editCollision().sendCollisionMessages = true;
+                ps.editTrigger().enabled = true;
+                ps.editTrigger().exit = ParticleSystemOverlapAction::Kill;
+            });
+            e.probe->onTrigger = [](ParticleSystem&, std::vector<Particle>& enter,
+                                    std::vector<Particle>&) {
+                for (Particle& p : enter)
+                    p.startColor = Color(0.2f, 0.9f, 1, 1);
+            };
+        }
+    };
+    const std::function<void(Run&, int)> edit = [](Run& r, int frame) {
+        ParticleSystem& ps = *r.e.system;
+        switch (frame) {
+            case 30:
+                ps.Emit(5);
+                break;
+            case 45:
+                ps.editColorOverLifetime().startColor = Color(0.5f, 0.5f, 0.5f, 1);
+                break;
+            case 60:
+                ps.editSizeOverLifetime().enabled = false;
+                break;
+            case 80:
+                ps.editCollision().enabled = false;  // the trigger alone moves them
+                break;
+            case 100:
+                ps.editTrigger().enabled = false;  // now their motion waits too
+                ps.editColorOverLifetime().endColor = Color(0, 0, 1, 1);
+                break;
+            case 115:
+                ps.editCollision().enabled = true;
+                ps.editTrigger().enabled = true;
+                break;
+            default:
+                break;
+        }
+    };
+    Run watched, lazy;
+    auto same = [](const ParticleSystem& a, const ParticleSystem& b) {
+        const auto pa = a.particles();
+        const auto pb = b.particles();
+        return pa.size() == pb.size() &&
+               (pa.empty() || std::memcmp(pa.data(), pb.data(), pa.size_bytes()) == 0);
+    };
+    for (int frame = 0; frame < 160; ++frame) {
+        watched.world.Step();
+        lazy.world.Step();
+        (void)watched.e.system->particles();  // read after every step
+        edit(watched, frame);
+        edit(lazy, frame);
+        if (frame % 7 == 6 || frame == 80 || frame == 100) {
+            ASSERT_TRUE(same(*watched.e.system, *lazy.e.system)) << "frame " << frame;
+        }
+    }
+    EXPECT_TRUE(same(*watched.e.system, *lazy.e.system));
+    EXPECT_FALSE(watched.e.probe->hits.empty());
+    EXPECT_GT(watched.e.probe->entered, 0);
+}
+
+// A particle born at the very end of a step is shown as born (its start colour and size) until
+// its first step, also when particles before it in the list die at the end of that step.
+TEST(ParticleSystem, AParticleBornAtTheEndOfAStepIsNotTintedWhenOthersDieInIt) {
+    ParticleWorld world;
+    world.Box("sink", Vector3(0, 0, 1), Vector3(0.4f), true);
+    Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
+        Jet(ps);
+        ps.editEmission().rateOverTime = 50;  // one a step, born at its end
+        ps.editColorOverLifetime().enabled = true;
+        ps.editColorOverLifetime().startColor = Color(0.5f, 0.5f, 0.5f, 1);
+        ps.editSizeOverLifetime().enabled = true;
+        ps.editSizeOverLifetime().startMultiplier = 2;
+        ps.editTrigger().enabled = true;
+        ps.editTrigger().enter = ParticleSystemOverlapAction::Kill;
+        ps.editTrigger().exit = ParticleSystemOverlapAction::Ignore;
+    });
+    int most = 0, bornAtTheEnd = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        world.Step();
+        const auto particles = e.system->particles();
+        ASSERT_FALSE(particles.empty());
+        most = std::max(most, static_cast<int>(particles.size()));
+        const Particle& newest = particles.back();
+        if (newest.position == Vector3(0)) {  // not moved at all: born at the end
+            ++bornAtTheEnd;
+            ASSERT_EQ(newest.color, newest.startColor) << "frame " << frame;
+            ASSERT_EQ(newest.size, newest.startSize) << "frame " << frame;
+        }
+        if (particles.size() > 1) {
+            ASSERT_NE(particles.front().color, particles.front().startColor) << "frame " << frame;
+        }
+    }
+    EXPECT_GT(bornAtTheEnd, 20);
+    EXPECT_LT(most, 10);  // the sink takes one a step
+}
+
 // Without collision and trigger a system moves its particles only when they are looked at,
 // while lifetimes, emission, caps and stop actions go on at every step. Whatever happens
 // meanwhile, a system looked at now and then must show what a twin looked at after every step
