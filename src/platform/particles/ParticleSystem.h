@@ -117,7 +117,8 @@ public:
     /// next read or its settings edited, and then runs them in order: what anyone sees is what
     /// stepping at once gives, and a headless run that never looks never pays for it.
     /// Without collision and trigger, the particles' motion itself waits likewise (lifetimes,
-    /// emission and stop actions do not): a particle that dies unseen is never moved.
+    /// emission and stop actions do not): a particle that dies unseen is never moved. With
+    /// either, they move at every step, but their colour and size wait until read.
     void Simulate(float dt);
     /// The usual step of a waiting system, taken by the manager without a call: one more step
     /// of dt counted in place while the object stands where it stood; false when the step is
