@@ -90,16 +90,16 @@ struct Flames {
                 engine::Vector3(static_cast<float>(i % 20), 0, static_cast<float>(i / 20)));
             o.SetActive(false);
             auto& ps = o.AddComponent<engine::ParticleSystem>();
-            ps.main.duration = 1;
-            ps.main.startLifetime = 0.8f;
-            ps.main.startSpeed = 1;
-            ps.main.startSize = 0.3f;
-            ps.main.gravityModifier = -0.1f;
-            ps.emission.rateOverTime = 25;
-            ps.shape.shapeType = engine::ParticleSystemShapeType::Sphere;
-            ps.shape.radius = 0.2f;
-            ps.colorOverLifetime.enabled = true;
-            ps.sizeOverLifetime.enabled = true;
+            ps.editMain().duration = 1;
+            ps.editMain().startLifetime = 0.8f;
+            ps.editMain().startSpeed = 1;
+            ps.editMain().startSize = 0.3f;
+            ps.editMain().gravityModifier = -0.1f;
+            ps.editEmission().rateOverTime = 25;
+            ps.editShape().shapeType = engine::ParticleSystemShapeType::Sphere;
+            ps.editShape().radius = 0.2f;
+            ps.editColorOverLifetime().enabled = true;
+            ps.editSizeOverLifetime().enabled = true;
             o.SetActive(true);
         }
         for (int i = 0; i < 120; ++i)
@@ -129,16 +129,16 @@ void BM_WaterJet(benchmark::State& state) {
     engine::GameObject& jet = app.scene().CreateGameObject("water");
     jet.SetActive(false);
     auto& ps = jet.AddComponent<engine::ParticleSystem>();
-    ps.main.startLifetime = 1.5f;
-    ps.main.startSpeed = 8;
-    ps.main.gravityModifier = 0.3f;
-    ps.shape.angle = 8;
-    ps.shape.radius = 0.05f;
-    ps.emission.rateOverTime = 120;
-    ps.collision.enabled = true;
-    ps.collision.bounce = 0.2f;
-    ps.collision.sendCollisionMessages = true;
-    ps.trigger.enabled = true;
+    ps.editMain().startLifetime = 1.5f;
+    ps.editMain().startSpeed = 8;
+    ps.editMain().gravityModifier = 0.3f;
+    ps.editShape().angle = 8;
+    ps.editShape().radius = 0.05f;
+    ps.editEmission().rateOverTime = 120;
+    ps.editCollision().enabled = true;
+    ps.editCollision().bounce = 0.2f;
+    ps.editCollision().sendCollisionMessages = true;
+    ps.editTrigger().enabled = true;
     jet.SetActive(true);
     for (int i = 0; i < 120; ++i)
         app.Step(kDt);

@@ -205,12 +205,12 @@ TEST(CharacterContent, RacerTemplatesAreDistinctAndComplete) {
         auto* water = jet->gameObject().GetComponent<engine::ParticleSystem>();
         ASSERT_NE(water, nullptr);
         EXPECT_NE(jet->gameObject().GetComponent<FireWater>(), nullptr);
-        EXPECT_TRUE(water->collision.enabled);
-        EXPECT_TRUE(water->collision.sendCollisionMessages);
-        EXPECT_TRUE(water->trigger.enabled);
+        EXPECT_TRUE(water->collision().enabled);
+        EXPECT_TRUE(water->collision().sendCollisionMessages);
+        EXPECT_TRUE(water->trigger().enabled);
         // Aimed ahead of the racer, and far enough to reach a fire before the racer does.
         EXPECT_GT(jet->forward().z, 0.95f);
-        EXPECT_GT(water->main.startSpeed * water->main.startLifetime, 6.0f);
+        EXPECT_GT(water->main().startSpeed * water->main().startLifetime, 6.0f);
     }
 }
 

@@ -13,9 +13,9 @@ namespace {
 engine::GameObject& LoopingEffect(CoreWorld& world) {
     engine::GameObject& effect = world.scene().CreateGameObject("effect");
     auto& particles = effect.AddComponent<engine::ParticleSystem>();
-    particles.main.duration = 0.5f;
-    particles.main.startLifetime = 0.3f;
-    particles.emission.rateOverTime = 40;
+    particles.editMain().duration = 0.5f;
+    particles.editMain().startLifetime = 0.3f;
+    particles.editEmission().rateOverTime = 40;
     return effect;
 }
 

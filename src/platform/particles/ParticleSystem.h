@@ -3,6 +3,9 @@
 // reports trigger volumes they enter and leave. Stepped by ParticleSystemManager in
 // FramePhase::Particles (after LateUpdate), headless runs included; each system draws from its
 // own random stream, seeded from engine::Random when it first plays, so runs repeat.
+// Its sources, one part each: ParticleSystem.cpp (settings, lifecycle, control), ...Wait.cpp
+// (steps kept until someone looks), ...Step.cpp (one step: ageing, motion, retiring, stopping),
+// ...Emission.cpp, ...Collision.cpp (world collision) and ...Triggers.cpp (trigger volumes).
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -13,6 +16,7 @@
 #include "../engine/Math.h"
 #include "../engine/Random.h"
 #include "../engine/Ref.h"
+#include "../engine/Transform.h"
 #include "../physics/Collider.h"
 #include "Particle.h"
 #include "ParticleModules.h"
@@ -25,23 +29,28 @@ public:
     static constexpr std::string_view kTypeName = "ParticleSystem";
     void Fields(FieldVisitor& visitor) override;
 
-    // Settings; change them at any time (maxParticles applies to later emission).
-    ParticleMainModule main;
-    ParticleEmissionModule emission;
-    ParticleShapeModule shape;
-    ParticleColorOverLifetimeModule colorOverLifetime;
-    ParticleSizeOverLifetimeModule sizeOverLifetime;
-    ParticleCollisionModule collision;
-    ParticleTriggerModule trigger;
+    // Settings, one record per module: read through main() and its like, changed at any time
+    // through editMain() and its like (maxParticles applies to later emission). An edit first
+    // runs the steps still waiting (see Simulate) with the settings they were kept with, so a
+    // waiting system needs no check of its settings at each step; take the reference again for
+    // every edit instead of keeping it across steps.
+    const ParticleMainModule& main() const { return main_; }
+    const ParticleEmissionModule& emission() const { return emission_; }
+    const ParticleShapeModule& shape() const { return shape_; }
+    const ParticleColorOverLifetimeModule& colorOverLifetime() const { return colorOverLifetime_; }
+    const ParticleSizeOverLifetimeModule& sizeOverLifetime() const { return sizeOverLifetime_; }
+    const ParticleCollisionModule& collision() const { return collision_; }
+    const ParticleTriggerModule& trigger() const { return trigger_; }
+    ParticleMainModule& editMain() { return Edited(main_); }
+    ParticleEmissionModule& editEmission() { return Edited(emission_); }
+    ParticleShapeModule& editShape() { return Edited(shape_); }
+    ParticleColorOverLifetimeModule& editColorOverLifetime() { return Edited(colorOverLifetime_); }
+    ParticleSizeOverLifetimeModule& editSizeOverLifetime() { return Edited(sizeOverLifetime_); }
+    ParticleCollisionModule& editCollision() { return Edited(collision_); }
+    ParticleTriggerModule& editTrigger() { return Edited(trigger_); }
 
-    void setLooping(bool looping) {
-        CatchUp();
-        main.looping = looping;
-    }
-    void setStopAction(ParticleSystemStopAction action) {
-        CatchUp();
-        main.stopAction = action;
-    }
+    void setLooping(bool looping) { editMain().looping = looping; }
+    void setStopAction(ParticleSystemStopAction action) { editMain().stopAction = action; }
 
     /// Starts (or restarts after a stop) emission from the beginning of a cycle; does nothing
     /// while already playing. withChildren: the systems below this object too.
@@ -104,12 +113,25 @@ public:
 
     /// One simulation step of dt scaled seconds with its callbacks. Called by the manager.
     /// A system that only shows its particles (simulated in its own space, no collision, no
-    /// trigger, no stop action) keeps its steps, with the transforms and settings of each,
-    /// until its state is next read or changed, and then runs them in order: what anyone sees
-    /// is what stepping at once gives, and a headless run that never looks never pays for it.
+    /// trigger, no stop action) keeps its steps, with the transform of each, until its state is
+    /// next read or its settings edited, and then runs them in order: what anyone sees is what
+    /// stepping at once gives, and a headless run that never looks never pays for it.
     /// Without collision and trigger, the particles' motion itself waits likewise (lifetimes,
-    /// emission and stop actions do not): a particle that dies unseen is never moved.
+    /// emission and stop actions do not): a particle that dies unseen is never moved. With
+    /// either, they move at every step, but their colour and size wait until read.
     void Simulate(float dt);
+    /// The usual step of a waiting system, taken by the manager without a call: one more step
+    /// of dt counted in place while the object stands where it stood; false when the step is
+    /// Simulate's to take.
+    bool KeepWaiting(float dt) {
+        if (eagerSteps_ != 0 || deferred_.empty())
+            return false;
+        DeferredSteps& last = deferred_.back();
+        if (last.dt != dt || !PlacedAsAt(last.stamp))
+            return false;
+        ++last.count;
+        return true;
+    }
 
     void Awake() override;
     void OnEnable() override;
@@ -117,6 +139,19 @@ public:
     void OnDestroy() override;
 
 private:
+    template <class Module>
+    Module& Edited(Module& module) {
+        CatchUp();
+        return module;
+    }
+    ParticleMainModule main_;
+    ParticleEmissionModule emission_;
+    ParticleShapeModule shape_;
+    ParticleColorOverLifetimeModule colorOverLifetime_;
+    ParticleSizeOverLifetimeModule sizeOverLifetime_;
+    ParticleCollisionModule collision_;
+    ParticleTriggerModule trigger_;
+
     void ApplyDisable();
     void PlaySelf();
     void StopSelf(ParticleSystemStopBehavior behavior);
@@ -132,8 +167,11 @@ private:
     /// Runs the waiting steps (from readers too: the state they read is brought up to date).
     void CatchUp() const;
     void RunDeferred();
-    /// Moves every particle through the steps whose motion waits (see Simulate).
+    /// Moves every particle through the steps whose motion waits (see Simulate), and tints
+    /// the particles that owe their colour and size.
     void CatchUpMotion() const;
+    /// Colours and sizes the particles that owe them (see owedTint_).
+    void SettleTint();
     void ClearParticles();
     void Emission(float dt, const StepFrame& frame);
     void EmitOne(float age, const StepFrame& frame);
@@ -144,7 +182,9 @@ private:
         Vector3 start{0, 0, 0};
         Vector3 end{0, 0, 0};
     };
-    bool FindCollidersNearPaths();
+    /// Fills colliderBounds_ with the solid colliders near the box lo..hi of every path of
+    /// this step; false when every path must be cast.
+    bool FindCollidersNearPaths(const Vector3& lo, const Vector3& hi);
     bool PathNearCollider(const Path& path) const;
     /// The line cast of one particle's step from `start` to `end` (world space), and its bounce.
     void Collide(Particle& particle, const Vector3& start, const Vector3& end,
@@ -158,6 +198,16 @@ private:
 
     std::vector<Particle> particles_;
     ParticleMotionLog motion_;  // what their motion owes (see Simulate), one for one with them
+    // A step that collides or tests triggers moves its particles at once, but nothing in it
+    // reads their colour or size: the first `count` particles owe the tint of the last such
+    // step, with its settings, until someone reads them, particles are retired, or the next
+    // step tints them again.
+    struct OwedTint {
+        std::size_t count = 0;
+        ParticleColorOverLifetimeModule color;
+        ParticleSizeOverLifetimeModule size;
+    };
+    OwedTint owedTint_;
     RandomStream random_{1};
     bool seeded_ = false;
     bool playing_ = false;
@@ -184,35 +234,26 @@ private:
     std::vector<Ref<Component>> receivers_;
     bool callbacksOn_ = true;  // off while prewarming
 
-    // Steps waiting to run (see Simulate): runs of equal steps, and the settings they run with.
+    // Steps waiting to run (see Simulate): runs of equal steps. They run with the settings of
+    // now, which are those they were kept with: an edit runs them first.
     struct DeferredSteps {
         float dt = 0;
         std::uint64_t stamp = 0;  // the transform's world matrix stamp
         Matrix4 toSim{1.0f};      // all a waiting step reads of its transform
         int count = 0;
     };
-    // What a waiting step runs with (collision and trigger are off in it: only then it waits).
-    struct Settings {
-        ParticleMainModule main;
-        ParticleEmissionModule emission;
-        ParticleShapeModule shape;
-        ParticleColorOverLifetimeModule colorOverLifetime;
-        ParticleSizeOverLifetimeModule sizeOverLifetime;
-    };
-    Settings CurrentSettings() const;
-    /// Whether the settings are still deferredSettings_; asked at every waiting step.
-    bool SettingsUnchanged();
-    /// The field compare behind it, for settings whose bytes differ (kept out of line, so the
-    /// byte compare stays small enough to inline into the step).
-    [[gnu::noinline]] bool SameSettingValues();
-    /// The bytes of this object from `main` to the end of `sizeOverLifetime` (they are
-    /// declared in a row): one compare of them answers the usual "nothing changed".
-    std::span<const std::byte> SettingsBytes() const;
-    void TakeDeferredSettings();
-    void ApplySettings(Settings settings);
+    /// Whether the transform's world matrix still has `stamp` (as worldMatrixStamp() would
+    /// tell), from the placement versions up its chain: no link changed after the stamp.
+    bool PlacedAsAt(std::uint64_t stamp) const {
+        // The world matrix is worked out again only after a link of the chain changed, and then
+        // stamped with a later count; while none did, the stamp stays.
+        for (const Transform* t = &transform(); t != nullptr; t = t->parent()) {
+            if (t->placementVersion() > stamp)
+                return false;
+        }
+        return true;
+    }
     std::vector<DeferredSteps> deferred_;
-    Settings deferredSettings_;
-    std::vector<std::byte> deferredBytes_;  // SettingsBytes() when deferredSettings_ was taken
     bool replaying_ = false;    // waiting steps run: the object may already be switched off
     bool disableOwed_ = false;  // switched off with steps waiting: cleared once they ran
     int eagerSteps_ = 0;        // steps to run at once: its object moved at every step

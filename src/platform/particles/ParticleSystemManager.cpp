@@ -42,7 +42,7 @@ void ParticleSystemManager::Step(Scene& scene, float dt) {
     for (const Ref<ParticleSystem>& ref : snapshot_) {
         ParticleSystem* system = ref.get();
         gone = gone || system == nullptr;
-        if (system != nullptr && system->isActiveAndEnabled())
+        if (system != nullptr && system->isActiveAndEnabled() && !system->KeepWaiting(dt))
             system->Simulate(dt);
     }
     snapshot_.clear();

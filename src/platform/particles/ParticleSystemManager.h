@@ -1,6 +1,7 @@
 #pragma once
 // ParticleSystemManager: steps every active, enabled ParticleSystem of the scene once per
-// frame in FramePhase::Particles, in the order they were enabled.
+// frame in FramePhase::Particles, in the order they were enabled; a system whose steps wait
+// (see ParticleSystem::Simulate) only has the step counted.
 #include <vector>
 
 #include "../engine/Ref.h"

@@ -201,8 +201,9 @@ int ParticlePass::Draw(std::span<const ParticleDraw> systems, std::span<const Sh
             continue;
         const ParticleSystem& system = *draw.system;
         const Matrix4 toWorld = system.simulationToWorld();
-        const float style = float(
-            StyleFor(system.main.startColor, system.main.startSize, system.main.gravityModifier));
+        const ParticleMainModule& settings = system.main();
+        const float style =
+            float(StyleFor(settings.startColor, settings.startSize, settings.gravityModifier));
         for (const Particle& p : system.particles()) {
             if (p.color.a <= 0.004f || p.size <= 0.0f)
                 continue;

@@ -63,12 +63,12 @@ Emitter MakeEmitter(ParticleWorld& world, const std::function<void(ParticleSyste
 
 /// A straight jet along +z: no spread, no emission of its own.
 void Jet(ParticleSystem& ps) {
-    ps.shape.angle = 0;
-    ps.shape.radius = 0;
-    ps.main.startSpeed = 10;
-    ps.main.startLifetime = 2;
-    ps.main.startSize = 0.1f;
-    ps.emission.rateOverTime = 0;
+    ps.editShape().angle = 0;
+    ps.editShape().radius = 0;
+    ps.editMain().startSpeed = 10;
+    ps.editMain().startLifetime = 2;
+    ps.editMain().startSize = 0.1f;
+    ps.editEmission().rateOverTime = 0;
 }
 
 TEST(ParticleSystem, ParticlesAimedAtASolidBoxHitItOnceEach) {
@@ -76,9 +76,9 @@ TEST(ParticleSystem, ParticlesAimedAtASolidBoxHitItOnceEach) {
     world.Box("flame", Vector3(0, 0, 5), Vector3(2), false);
     Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
         Jet(ps);
-        ps.collision.enabled = true;
-        ps.collision.sendCollisionMessages = true;
-        ps.collision.lifetimeLoss = 1;
+        ps.editCollision().enabled = true;
+        ps.editCollision().sendCollisionMessages = true;
+        ps.editCollision().lifetimeLoss = 1;
     });
     e.system->Emit(5);
     world.Step(50);
@@ -103,18 +103,18 @@ TEST(ParticleSystem, ParticlesHitExactlyWhatALineCastOfTheirPathHits) {
     pole.transform().setPosition(Vector3(0, -0.5f, -3));
     pole.AddComponent<CapsuleCollider>().setHeight(3);
     Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
-        ps.main.simulationSpace = ParticleSystemSimulationSpace::World;
-        ps.main.startSpeedRange = Vector2(2, 9);
-        ps.main.startLifetime = 1.5f;
-        ps.main.gravityModifier = 0.3f;
-        ps.main.maxParticles = 400;
-        ps.emission.rateOverTime = 300;
-        ps.shape.shapeType = ParticleSystemShapeType::Sphere;
-        ps.shape.radius = 0.3f;
-        ps.collision.enabled = true;
-        ps.collision.collidesWith = ~(1u << 5);
-        ps.collision.lifetimeLoss = 1;
-        ps.collision.sendCollisionMessages = true;
+        ps.editMain().simulationSpace = ParticleSystemSimulationSpace::World;
+        ps.editMain().startSpeedRange = Vector2(2, 9);
+        ps.editMain().startLifetime = 1.5f;
+        ps.editMain().gravityModifier = 0.3f;
+        ps.editMain().maxParticles = 400;
+        ps.editEmission().rateOverTime = 300;
+        ps.editShape().shapeType = ParticleSystemShapeType::Sphere;
+        ps.editShape().radius = 0.3f;
+        ps.editCollision().enabled = true;
+        ps.editCollision().collidesWith = ~(1u << 5);
+        ps.editCollision().lifetimeLoss = 1;
+        ps.editCollision().sendCollisionMessages = true;
     });
     struct Flight {
         std::uint32_t seed;
@@ -130,7 +130,7 @@ TEST(ParticleSystem, ParticlesHitExactlyWhatALineCastOfTheirPathHits) {
             const Vector3 velocity = p.velocity + Vector3(0, -9.81f * 0.3f, 0) * dt;
             const Vector3 to = p.position + velocity * dt;
             const bool hits = p.remainingLifetime > dt &&
-                              Physics::Linecast(p.position, to, e.system->collision.collidesWith,
+                              Physics::Linecast(p.position, to, e.system->collision().collidesWith,
                                                 QueryTriggerInteraction::Ignore);
             flights.push_back(Flight{p.randomSeed, to, hits});
         }
@@ -164,8 +164,8 @@ TEST(ParticleSystem, BouncingParticlesStayInFrontOfTheWall) {
     world.Box("wall", Vector3(0, 0, 5), Vector3(2), false);
     Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
         Jet(ps);
-        ps.collision.enabled = true;
-        ps.collision.bounce = 0.5f;
+        ps.editCollision().enabled = true;
+        ps.editCollision().bounce = 0.5f;
     });
     e.system->Emit(3);
     world.Step(40);  // 0.8 s: hit at 0.4 s, then back at half speed
@@ -182,9 +182,9 @@ TEST(ParticleSystem, TriggerVolumesArePassedAndTheirEntersAndLeavesReported) {
     world.Box("flame", Vector3(0, 0, 5), Vector3(2), true);
     Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
         Jet(ps);
-        ps.collision.enabled = true;
-        ps.collision.sendCollisionMessages = true;
-        ps.trigger.enabled = true;
+        ps.editCollision().enabled = true;
+        ps.editCollision().sendCollisionMessages = true;
+        ps.editTrigger().enabled = true;
     });
     e.system->Emit(4);
     world.Step(25);  // 0.5 s: inside the volume (z 4..6)
@@ -210,8 +210,8 @@ TEST(ParticleSystem, TriggersAreFoundAmongAWholeRoadOfGroundColliders) {
     world.Box("flame", Vector3(0, 0, 5), Vector3(2), true);
     Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
         Jet(ps);
-        ps.emission.rateOverTime = 50;
-        ps.trigger.enabled = true;
+        ps.editEmission().rateOverTime = 50;
+        ps.editTrigger().enabled = true;
     });
     world.Step(35);  // the stream reaches z 7
     EXPECT_GT(e.probe->entered, 0);
@@ -223,7 +223,7 @@ TEST(ParticleSystem, TriggerParticlesWrittenBackChangeTheSimulation) {
     world.Box("smoke", Vector3(0, 0, 5), Vector3(2), true);
     Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
         Jet(ps);
-        ps.trigger.enabled = true;
+        ps.editTrigger().enabled = true;
     });
     // Entering particles turn red and slow down; the first one is removed.
     e.probe->onTrigger = [](ParticleSystem&, std::vector<Particle>& enter, std::vector<Particle>&) {
@@ -248,9 +248,9 @@ TEST(ParticleSystem, TriggerKillActionRemovesParticlesWithoutACallback) {
     world.Box("sink", Vector3(0, 0, 5), Vector3(2), true);
     Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
         Jet(ps);
-        ps.trigger.enabled = true;
-        ps.trigger.enter = ParticleSystemOverlapAction::Kill;
-        ps.trigger.exit = ParticleSystemOverlapAction::Ignore;
+        ps.editTrigger().enabled = true;
+        ps.editTrigger().enter = ParticleSystemOverlapAction::Kill;
+        ps.editTrigger().exit = ParticleSystemOverlapAction::Ignore;
     });
     e.system->Emit(6);
     world.Step(50);
@@ -261,11 +261,11 @@ TEST(ParticleSystem, TriggerKillActionRemovesParticlesWithoutACallback) {
 TEST(ParticleSystem, StopCallbackComesOnceWhenTheLastParticleIsGone) {
     ParticleWorld world;
     Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
-        ps.main.duration = 0.5f;
-        ps.main.looping = false;
-        ps.main.startLifetime = 0.3f;
-        ps.main.stopAction = ParticleSystemStopAction::Callback;
-        ps.emission.rateOverTime = 40;
+        ps.editMain().duration = 0.5f;
+        ps.editMain().looping = false;
+        ps.editMain().startLifetime = 0.3f;
+        ps.editMain().stopAction = ParticleSystemStopAction::Callback;
+        ps.editEmission().rateOverTime = 40;
     });
     world.Step(25);  // 0.5 s: emission over, particles still alive
     EXPECT_GT(e.system->particleCount(), 0);
@@ -288,9 +288,9 @@ TEST(ParticleSystem, StopCallbackComesOnceWhenTheLastParticleIsGone) {
 TEST(ParticleSystem, ALoopingEffectTurnedOneShotPlaysOnceAndRemovesItself) {
     ParticleWorld world;
     Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
-        ps.main.duration = 1;
-        ps.main.startLifetime = 0.5f;
-        ps.emission.rateOverTime = 20;
+        ps.editMain().duration = 1;
+        ps.editMain().startLifetime = 0.5f;
+        ps.editEmission().rateOverTime = 20;
     });
     const Ref<GameObject> effect(*e.object);
     world.Step(10);
@@ -306,12 +306,12 @@ TEST(ParticleSystem, ALoopingEffectTurnedOneShotPlaysOnceAndRemovesItself) {
 TEST(ParticleSystem, StopLetsParticlesLiveOutAndStopAndClearEndsAtOnce) {
     ParticleWorld world;
     Emitter a = MakeEmitter(world, [](ParticleSystem& ps) {
-        ps.main.startLifetime = 1;
-        ps.main.stopAction = ParticleSystemStopAction::Callback;
+        ps.editMain().startLifetime = 1;
+        ps.editMain().stopAction = ParticleSystemStopAction::Callback;
     });
     Emitter b = MakeEmitter(world, [](ParticleSystem& ps) {
-        ps.main.startLifetime = 1;
-        ps.main.stopAction = ParticleSystemStopAction::Disable;
+        ps.editMain().startLifetime = 1;
+        ps.editMain().stopAction = ParticleSystemStopAction::Disable;
     });
     world.Step(25);
     const int alive = a.system->particleCount();
@@ -330,11 +330,12 @@ TEST(ParticleSystem, StopLetsParticlesLiveOutAndStopAndClearEndsAtOnce) {
 TEST(ParticleSystem, BurstsFireAtTheirTimesEachCycle) {
     ParticleWorld world;
     Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
-        ps.main.duration = 1;
-        ps.main.looping = true;
-        ps.main.startLifetime = 10;
-        ps.emission.rateOverTime = 0;
-        ps.emission.bursts = {ParticleBurst{0, 30, 1, 0.01f}, ParticleBurst{0.5f, 10, 3, 0.1f}};
+        ps.editMain().duration = 1;
+        ps.editMain().looping = true;
+        ps.editMain().startLifetime = 10;
+        ps.editEmission().rateOverTime = 0;
+        ps.editEmission().bursts = {ParticleBurst{0, 30, 1, 0.01f},
+                                    ParticleBurst{0.5f, 10, 3, 0.1f}};
     });
     world.Step(1);
     EXPECT_EQ(e.system->particleCount(), 30);
@@ -349,18 +350,18 @@ TEST(ParticleSystem, BurstsFireAtTheirTimesEachCycle) {
 TEST(ParticleSystem, RateDelaysAndMaxParticlesShapeTheEmission) {
     ParticleWorld world;
     Emitter rate = MakeEmitter(world, [](ParticleSystem& ps) {
-        ps.main.startLifetime = 10;
-        ps.emission.rateOverTime = 10;
+        ps.editMain().startLifetime = 10;
+        ps.editEmission().rateOverTime = 10;
     });
     Emitter delayed = MakeEmitter(world, [](ParticleSystem& ps) {
-        ps.main.startLifetime = 10;
-        ps.main.startDelay = 0.5f;
-        ps.emission.rateOverTime = 10;
+        ps.editMain().startLifetime = 10;
+        ps.editMain().startDelay = 0.5f;
+        ps.editEmission().rateOverTime = 10;
     });
     Emitter capped = MakeEmitter(world, [](ParticleSystem& ps) {
-        ps.main.startLifetime = 10;
-        ps.main.maxParticles = 7;
-        ps.emission.rateOverTime = 100;
+        ps.editMain().startLifetime = 10;
+        ps.editMain().maxParticles = 7;
+        ps.editEmission().rateOverTime = 100;
     });
     world.Step(50);
     EXPECT_EQ(rate.system->particleCount(), 10);
@@ -372,11 +373,11 @@ TEST(ParticleSystem, ParticlesAgeFadeAndDie) {
     ParticleWorld world;
     Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
         Jet(ps);
-        ps.main.startLifetime = 1;
-        ps.main.gravityModifier = 1;
-        ps.colorOverLifetime.enabled = true;
-        ps.sizeOverLifetime.enabled = true;
-        ps.sizeOverLifetime.endMultiplier = 0;
+        ps.editMain().startLifetime = 1;
+        ps.editMain().gravityModifier = 1;
+        ps.editColorOverLifetime().enabled = true;
+        ps.editSizeOverLifetime().enabled = true;
+        ps.editSizeOverLifetime().endMultiplier = 0;
     });
     e.system->Emit(1);
     world.Step(25);
@@ -394,12 +395,12 @@ TEST(ParticleSystem, LocalParticlesFollowTheEmitterAndWorldParticlesStay) {
     ParticleWorld world;
     Emitter local = MakeEmitter(world, [](ParticleSystem& ps) {
         Jet(ps);
-        ps.main.startSpeed = 0;
+        ps.editMain().startSpeed = 0;
     });
     Emitter worldSpace = MakeEmitter(world, [](ParticleSystem& ps) {
         Jet(ps);
-        ps.main.startSpeed = 0;
-        ps.main.simulationSpace = ParticleSystemSimulationSpace::World;
+        ps.editMain().startSpeed = 0;
+        ps.editMain().simulationSpace = ParticleSystemSimulationSpace::World;
     });
     local.system->Emit(1);
     worldSpace.system->Emit(1);
@@ -415,9 +416,9 @@ TEST(ParticleSystem, TheSameSeedGivesTheSameParticles) {
     const auto run = [](std::uint64_t seed) {
         ParticleWorld world(seed);
         Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
-            ps.shape.shapeType = ParticleSystemShapeType::Sphere;
-            ps.main.startSpeedRange = Vector2(1, 3);
-            ps.emission.rateOverTime = 50;
+            ps.editShape().shapeType = ParticleSystemShapeType::Sphere;
+            ps.editMain().startSpeedRange = Vector2(1, 3);
+            ps.editEmission().rateOverTime = 50;
         });
         world.Step(30);
         std::vector<Vector3> positions;
@@ -434,17 +435,17 @@ TEST(ParticleSystem, TheSameSeedGivesTheSameParticles) {
 TEST(ParticleSystem, PrewarmedLoopStartsFull) {
     ParticleWorld world;
     Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
-        ps.main.duration = 2;
-        ps.main.prewarm = true;
-        ps.main.startLifetime = 1;
-        ps.emission.rateOverTime = 20;
+        ps.editMain().duration = 2;
+        ps.editMain().prewarm = true;
+        ps.editMain().startLifetime = 1;
+        ps.editEmission().rateOverTime = 20;
     });
     EXPECT_NEAR(e.system->particleCount(), 20, 1);
 }
 
 TEST(ParticleSystem, DisabledSystemsAreNotSimulated) {
     ParticleWorld world;
-    Emitter e = MakeEmitter(world, [](ParticleSystem& ps) { ps.emission.rateOverTime = 50; });
+    Emitter e = MakeEmitter(world, [](ParticleSystem& ps) { ps.editEmission().rateOverTime = 50; });
     world.Step(10);
     e.object->SetActive(false);
     EXPECT_EQ(e.system->particleCount(), 0);
@@ -465,13 +466,13 @@ TEST(ParticleSystem, AShowOnlySystemLookedAtLaterShowsWhatAWatchedTwinShows) {
         Emitter e;
         Run()
             : e(MakeEmitter(world, [](ParticleSystem& ps) {
-                  ps.main.startSpeedRange = Vector2(1, 4);
-                  ps.main.startLifetime = 0.8f;
-                  ps.main.gravityModifier = 0.5f;
-                  ps.emission.rateOverTime = 40;
-                  ps.emission.bursts.push_back(ParticleBurst{0.3f, 5, 0, 0.5f});
-                  ps.colorOverLifetime.enabled = true;
-                  ps.sizeOverLifetime.enabled = true;
+                  ps.editMain().startSpeedRange = Vector2(1, 4);
+                  ps.editMain().startLifetime = 0.8f;
+                  ps.editMain().gravityModifier = 0.5f;
+                  ps.editEmission().rateOverTime = 40;
+                  ps.editEmission().bursts.push_back(ParticleBurst{0.3f, 5, 0, 0.5f});
+                  ps.editColorOverLifetime().enabled = true;
+                  ps.editSizeOverLifetime().enabled = true;
               })) {}
     };
     Run watched, lazy;
@@ -484,12 +485,12 @@ TEST(ParticleSystem, AShowOnlySystemLookedAtLaterShowsWhatAWatchedTwinShows) {
     const std::function<void(Run&)> events[] = {
         [](Run&) {},
         [](Run& r) { r.e.object->transform().Rotate(Vector3(0, 0, 7)); },
-        [](Run& r) { r.e.system->emission.rateOverTime = 90; },
-        [](Run& r) { r.e.system->main.startColor = Color(1, 0.5f, 0, 1); },
+        [](Run& r) { r.e.system->editEmission().rateOverTime = 90; },
+        [](Run& r) { r.e.system->editMain().startColor = Color(1, 0.5f, 0, 1); },
         // A burst edited in place keeps the list's buffer; a burst added moves it.
-        [](Run& r) { r.e.system->emission.bursts[0].count = 9; },
+        [](Run& r) { r.e.system->editEmission().bursts[0].count = 9; },
         [](Run& r) {
-            r.e.system->emission.bursts.push_back(ParticleBurst{0.1f, 3, 0, 0.25f});
+            r.e.system->editEmission().bursts.push_back(ParticleBurst{0.1f, 3, 0, 0.25f});
         },
         [](Run& r) { r.e.system->Stop(); },
         [](Run& r) { r.e.system->Play(); },
@@ -519,6 +520,190 @@ TEST(ParticleSystem, AShowOnlySystemLookedAtLaterShowsWhatAWatchedTwinShows) {
     lazy.world.Step();
 }
 
+// A waiting system tells whether its object still stands where it stood from the placements up
+// its chain of parents: a grandparent moved, a parent turned or scaled, the object moved under
+// another parent, that parent moved, and placements written again unchanged must leave it
+// showing what a twin looked at every frame shows, bit for bit.
+TEST(ParticleSystem, AShowOnlySystemBelowMovingParentsShowsWhatAWatchedTwinShows) {
+    struct Run {
+        ParticleWorld world{5};
+        GameObject* grandparent;
+        GameObject* parent;
+        GameObject* other;
+        Emitter e;
+        Run()
+            : grandparent(&world.scene().CreateGameObject("road")),
+              parent(&world.scene().CreateGameObject("fire")),
+              other(&world.scene().CreateGameObject("cart")),
+              e(MakeEmitter(world, [](ParticleSystem& ps) {
+                  ps.editMain().startLifetimeRange = Vector2(0.4f, 1.4f);
+                  ps.editMain().gravityModifier = -0.7f;
+                  ps.editEmission().rateOverTime = 35;
+                  ps.editShape().shapeType = ParticleSystemShapeType::Sphere;
+              })) {
+            parent->transform().SetParent(&grandparent->transform());
+            other->transform().setPosition(Vector3(4, 0, 1));
+            e.object->transform().SetParent(&parent->transform(), false);
+            e.object->transform().setLocalPosition(Vector3(0, 0.5f, 0));
+        }
+    };
+    const std::function<void(Run&)> events[] = {
+        [](Run&) {},
+        [](Run& r) { r.grandparent->transform().Translate(Vector3(0.5f, 0, 0.25f)); },
+        [](Run& r) { r.parent->transform().Rotate(Vector3(0, 40, 10)); },
+        [](Run& r) { r.parent->transform().setLocalScale(Vector3(2, 1, 1)); },
+        [](Run& r) {
+            Transform& t = r.grandparent->transform();
+            t.setLocalPosition(t.localPosition());  // the same placement: nothing changes
+            r.parent->transform().setLocalRotation(r.parent->transform().localRotation());
+        },
+        [](Run& r) { r.e.object->transform().SetParent(&r.other->transform()); },
+        [](Run& r) { r.other->transform().Rotate(Vector3(90, 0, 0)); },
+        [](Run& r) { r.grandparent->transform().Rotate(Vector3(0, 0, 30)); },  // no longer above
+    };
+    Run watched, lazy;
+    for (int frame = 0; frame < 200; ++frame) {
+        const std::size_t event = frame % 12 == 5 ? std::size_t(frame / 12) % std::size(events) : 0;
+        events[event](watched);
+        events[event](lazy);
+        watched.world.Step();
+        lazy.world.Step();
+        (void)watched.e.system->particles();  // looked at every frame
+        if (frame % 12 == 11) {
+            const auto pa = watched.e.system->particles();
+            const auto pb = lazy.e.system->particles();
+            ASSERT_EQ(pa.size(), pb.size()) << "frame " << frame;
+            ASSERT_FALSE(pa.empty());
+            ASSERT_EQ(std::memcmp(pa.data(), pb.data(), pa.size_bytes()), 0) << "frame " << frame;
+        }
+    }
+}
+
+// A system that collides and tests triggers moves its particles at every step but owes their
+// colour and size until they are read. Read now and then, it must show what a twin read after
+// every step shows, bit for bit: particles dimmed by hits, killed on leaving a volume (retired
+// in the middle of the particle list next to particles born untinted), recoloured through the
+// trigger callback, made by hand, colour settings edited after a step, collision and then the
+// trigger switched off (with new colours for the waiting motion) and on.
+TEST(ParticleSystem, CollidingParticlesReadNowAndThenMatchATwinReadAfterEveryStep) {
+    struct Run {
+        ParticleWorld world{9};
+        Emitter e;
+        Run() {
+            world.Box("wall", Vector3(0, 0, 6), Vector3(8, 8, 0.5f), false);
+            world.Box("mist", Vector3(0, 0, 2.5f), Vector3(1.2f, 1.2f, 1), true);
+            e = MakeEmitter(world, [](ParticleSystem& ps) {
+                ps.editMain().simulationSpace = ParticleSystemSimulationSpace::World;
+                ps.editMain().startSpeedRange = Vector2(6, 12);
+                ps.editMain().startLifetimeRange = Vector2(0.5f, 1.6f);
+                ps.editMain().gravityModifier = 0.2f;
+                // One particle a step, born at its very end: it is tinted only at the next.
+                ps.editEmission().rateOverTime = 50;
+                ps.editShape().angle = 20;
+                ps.editColorOverLifetime().enabled = true;
+                ps.editColorOverLifetime().startColor = Color(0.8f, 0.9f, 1, 1);
+                ps.editColorOverLifetime().endColor = Color(1, 0.3f, 0.1f, 0);
+                ps.editSizeOverLifetime().enabled = true;
+                ps.editSizeOverLifetime().endMultiplier = 2.5f;
+                ps.editCollision().enabled = true;
+                ps.editCollision().bounce = 0.4f;
+                ps.editCollision().lifetimeLoss = 0.3f;
+                ps.editCollision().sendCollisionMessages = true;
+                ps.editTrigger().enabled = true;
+                ps.editTrigger().exit = ParticleSystemOverlapAction::Kill;
+            });
+            e.probe->onTrigger = [](ParticleSystem&, std::vector<Particle>& enter,
+                                    std::vector<Particle>&) {
+                for (Particle& p : enter)
+                    p.startColor = Color(0.2f, 0.9f, 1, 1);
+            };
+        }
+    };
+    const std::function<void(Run&, int)> edit = [](Run& r, int frame) {
+        ParticleSystem& ps = *r.e.system;
+        switch (frame) {
+            case 30:
+                ps.Emit(5);
+                break;
+            case 45:
+                ps.editColorOverLifetime().startColor = Color(0.5f, 0.5f, 0.5f, 1);
+                break;
+            case 60:
+                ps.editSizeOverLifetime().enabled = false;
+                break;
+            case 80:
+                ps.editCollision().enabled = false;  // the trigger alone moves them
+                break;
+            case 100:
+                ps.editTrigger().enabled = false;  // now their motion waits too
+                ps.editColorOverLifetime().endColor = Color(0, 0, 1, 1);
+                break;
+            case 115:
+                ps.editCollision().enabled = true;
+                ps.editTrigger().enabled = true;
+                break;
+            default:
+                break;
+        }
+    };
+    Run watched, lazy;
+    auto same = [](const ParticleSystem& a, const ParticleSystem& b) {
+        const auto pa = a.particles();
+        const auto pb = b.particles();
+        return pa.size() == pb.size() &&
+               (pa.empty() || std::memcmp(pa.data(), pb.data(), pa.size_bytes()) == 0);
+    };
+    for (int frame = 0; frame < 160; ++frame) {
+        watched.world.Step();
+        lazy.world.Step();
+        (void)watched.e.system->particles();  // read after every step
+        edit(watched, frame);
+        edit(lazy, frame);
+        if (frame % 7 == 6 || frame == 80 || frame == 100) {
+            ASSERT_TRUE(same(*watched.e.system, *lazy.e.system)) << "frame " << frame;
+        }
+    }
+    EXPECT_TRUE(same(*watched.e.system, *lazy.e.system));
+    EXPECT_FALSE(watched.e.probe->hits.empty());
+    EXPECT_GT(watched.e.probe->entered, 0);
+}
+
+// A particle born at the very end of a step is shown as born (its start colour and size) until
+// its first step, also when particles before it in the list die at the end of that step.
+TEST(ParticleSystem, AParticleBornAtTheEndOfAStepIsNotTintedWhenOthersDieInIt) {
+    ParticleWorld world;
+    world.Box("sink", Vector3(0, 0, 1), Vector3(0.4f), true);
+    Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
+        Jet(ps);
+        ps.editEmission().rateOverTime = 50;  // one a step, born at its end
+        ps.editColorOverLifetime().enabled = true;
+        ps.editColorOverLifetime().startColor = Color(0.5f, 0.5f, 0.5f, 1);
+        ps.editSizeOverLifetime().enabled = true;
+        ps.editSizeOverLifetime().startMultiplier = 2;
+        ps.editTrigger().enabled = true;
+        ps.editTrigger().enter = ParticleSystemOverlapAction::Kill;
+        ps.editTrigger().exit = ParticleSystemOverlapAction::Ignore;
+    });
+    int most = 0, bornAtTheEnd = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        world.Step();
+        const auto particles = e.system->particles();
+        ASSERT_FALSE(particles.empty());
+        most = std::max(most, static_cast<int>(particles.size()));
+        const Particle& newest = particles.back();
+        if (newest.position == Vector3(0)) {  // not moved at all: born at the end
+            ++bornAtTheEnd;
+            ASSERT_EQ(newest.color, newest.startColor) << "frame " << frame;
+            ASSERT_EQ(newest.size, newest.startSize) << "frame " << frame;
+        }
+        if (particles.size() > 1) {
+            ASSERT_NE(particles.front().color, particles.front().startColor) << "frame " << frame;
+        }
+    }
+    EXPECT_GT(bornAtTheEnd, 20);
+    EXPECT_LT(most, 10);  // the sink takes one a step
+}
+
 // Without collision and trigger a system moves its particles only when they are looked at,
 // while lifetimes, emission, caps and stop actions go on at every step. Whatever happens
 // meanwhile, a system looked at now and then must show what a twin looked at after every step
@@ -533,35 +718,35 @@ TEST(ParticleSystem, ParticlesMovedOnlyWhenLookedAtMatchATwinMovedAtEveryStep) {
     const Case cases[] = {
         {"local, riding a moving object",
          [](ParticleSystem& ps) {
-             ps.main.startLifetimeRange = Vector2(0.3f, 1.1f);
-             ps.main.gravityModifier = 1;
-             ps.emission.rateOverTime = 30;
-             ps.colorOverLifetime.enabled = true;
-             ps.sizeOverLifetime.enabled = true;
+             ps.editMain().startLifetimeRange = Vector2(0.3f, 1.1f);
+             ps.editMain().gravityModifier = 1;
+             ps.editEmission().rateOverTime = 30;
+             ps.editColorOverLifetime().enabled = true;
+             ps.editSizeOverLifetime().enabled = true;
          }},
         {"world, bursts against a small cap",
          [](ParticleSystem& ps) {
-             ps.main.simulationSpace = ParticleSystemSimulationSpace::World;
-             ps.main.duration = 1;
-             ps.main.maxParticles = 12;
-             ps.main.startLifetimeRange = Vector2(0.2f, 0.9f);
-             ps.main.gravityModifier = -0.3f;
-             ps.emission.rateOverTime = 15;
-             ps.emission.bursts.push_back(ParticleBurst{0.1f, 9, 3, 0.2f});
-             ps.shape.shapeType = ParticleSystemShapeType::Sphere;
-             ps.colorOverLifetime.enabled = true;
+             ps.editMain().simulationSpace = ParticleSystemSimulationSpace::World;
+             ps.editMain().duration = 1;
+             ps.editMain().maxParticles = 12;
+             ps.editMain().startLifetimeRange = Vector2(0.2f, 0.9f);
+             ps.editMain().gravityModifier = -0.3f;
+             ps.editEmission().rateOverTime = 15;
+             ps.editEmission().bursts.push_back(ParticleBurst{0.1f, 9, 3, 0.2f});
+             ps.editShape().shapeType = ParticleSystemShapeType::Sphere;
+             ps.editColorOverLifetime().enabled = true;
          }},
         {"world one-shot with a stop callback",
          [](ParticleSystem& ps) {
-             ps.main.simulationSpace = ParticleSystemSimulationSpace::World;
-             ps.main.looping = false;
-             ps.main.duration = 0.5f;
-             ps.main.startLifetimeRange = Vector2(0.5f, 1.5f);
-             ps.main.gravityModifier = 0.4f;
-             ps.main.stopAction = ParticleSystemStopAction::Callback;
-             ps.emission.rateOverTime = 0;
-             ps.emission.bursts.push_back(ParticleBurst{0, 25, 1, 0.01f});
-             ps.sizeOverLifetime.enabled = true;
+             ps.editMain().simulationSpace = ParticleSystemSimulationSpace::World;
+             ps.editMain().looping = false;
+             ps.editMain().duration = 0.5f;
+             ps.editMain().startLifetimeRange = Vector2(0.5f, 1.5f);
+             ps.editMain().gravityModifier = 0.4f;
+             ps.editMain().stopAction = ParticleSystemStopAction::Callback;
+             ps.editEmission().rateOverTime = 0;
+             ps.editEmission().bursts.push_back(ParticleBurst{0, 25, 1, 0.01f});
+             ps.editSizeOverLifetime().enabled = true;
          }},
     };
     struct Run {
@@ -591,7 +776,7 @@ TEST(ParticleSystem, ParticlesMovedOnlyWhenLookedAtMatchATwinMovedAtEveryStep) {
                 ps.Emit(6);
                 break;
             case 70:
-                ps.main.gravityModifier = -2;
+                ps.editMain().gravityModifier = -2;
                 break;
             case 95:
                 ps.Clear();
@@ -603,16 +788,16 @@ TEST(ParticleSystem, ParticlesMovedOnlyWhenLookedAtMatchATwinMovedAtEveryStep) {
                 ps.Play();
                 break;
             case 180:
-                ps.main.simulationSpace = ParticleSystemSimulationSpace::Local;
+                ps.editMain().simulationSpace = ParticleSystemSimulationSpace::Local;
                 break;
             case 200:
                 ps.Emit(4);
                 break;
             case 233:
-                ps.collision.enabled = true;
+                ps.editCollision().enabled = true;
                 break;  // positions matter from here on
             case 245:
-                ps.collision.enabled = false;
+                ps.editCollision().enabled = false;
                 break;
             default:
                 break;
@@ -621,11 +806,11 @@ TEST(ParticleSystem, ParticlesMovedOnlyWhenLookedAtMatchATwinMovedAtEveryStep) {
     const std::function<void(Run&, int)> after = [](Run& r, int frame) {
         ParticleSystem& ps = *r.e.system;
         if (frame == 60 || frame == 160) {
-            ps.colorOverLifetime.enabled = !ps.colorOverLifetime.enabled;
-            ps.colorOverLifetime.endColor = Color(0.2f, 0.4f, 1, 0.5f);
+            ps.editColorOverLifetime().enabled = !ps.colorOverLifetime().enabled;
+            ps.editColorOverLifetime().endColor = Color(0.2f, 0.4f, 1, 0.5f);
         }
         if (frame == 61 || frame == 161)
-            ps.sizeOverLifetime.endMultiplier = 3;
+            ps.editSizeOverLifetime().endMultiplier = 3;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -659,11 +844,11 @@ TEST(ParticleSystem, ParticlesOwingManyStepsMatchATwinMovedAtEveryStep) {
     for (const Vector2& life : lives) {
         SCOPED_TRACE(life.y);
         const auto setup = [life](ParticleSystem& ps) {
-            ps.main.startLifetimeRange = life;
-            ps.main.maxParticles = 50;
-            ps.main.gravityModifier = 0.2f;
-            ps.emission.rateOverTime = 30;
-            ps.sizeOverLifetime.enabled = true;
+            ps.editMain().startLifetimeRange = life;
+            ps.editMain().maxParticles = 50;
+            ps.editMain().gravityModifier = 0.2f;
+            ps.editEmission().rateOverTime = 30;
+            ps.editSizeOverLifetime().enabled = true;
         };
         struct Run {
             ParticleWorld world{9};

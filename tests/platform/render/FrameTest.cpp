@@ -153,11 +153,11 @@ TEST_F(FrameTest, ParticlesShowAsBillboards) {
     engine::GameObject& smoke = Create("Smoke");
     smoke.transform().setPosition({1, 0.5f, 0});
     auto& system = smoke.AddComponent<engine::ParticleSystem>();
-    system.main.startSpeed = 0;
-    system.main.startSize = 1.0f;
-    system.main.startLifetime = 10;
-    system.main.startColor = {0.9f, 0.9f, 0.9f, 1};
-    system.emission.rateOverTime = 0;
+    system.editMain().startSpeed = 0;
+    system.editMain().startSize = 1.0f;
+    system.editMain().startLifetime = 10;
+    system.editMain().startColor = {0.9f, 0.9f, 0.9f, 1};
+    system.editEmission().rateOverTime = 0;
     system.Emit(3);
     Step(1);
     ASSERT_EQ(system.particleCount(), 3);

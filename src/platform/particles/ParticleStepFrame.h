@@ -1,0 +1,34 @@
+#pragma once
+// The parts of one ParticleSystem step its sources share: the transforms a step runs with and the
+// size of the broadphase buffer the collision and trigger queries fill.
+#include <cstddef>
+
+#include "ParticleSystem.h"
+
+namespace engine {
+
+// The broadphase buffer of the collision and trigger queries: colliders (solid ones included for
+// triggers: the query cannot tell) overlapping the particles' box per step; a road of ground
+// segments stays well below this.
+inline constexpr std::size_t kMaxParticleOverlaps = 256;
+
+struct ParticleSystem::StepFrame {
+    bool local = true;
+    // Only a step that collides or tests triggers reads where its particles are in the world;
+    // without either a system in its own space needs just toSim (for gravity), and on a bone
+    // that is the one matrix its step works out.
+    Matrix4 toWorld{1.0f};
+    Matrix4 toSim{1.0f};
+    Vector3 gravitySim{0, 0, 0};
+    // A world-space system (the usual one that collides) needs no product: that test stays
+    // inline in every per-particle loop, the products stay out of them.
+    Vector3 ToWorldPoint(const Vector3& p) const { return local ? Apply(toWorld, p, 1) : p; }
+    Vector3 ToWorldDir(const Vector3& d) const { return local ? Apply(toWorld, d, 0) : d; }
+    Vector3 ToSimPoint(const Vector3& p) const { return local ? Apply(toSim, p, 1) : p; }
+    Vector3 ToSimDir(const Vector3& d) const { return local ? Apply(toSim, d, 0) : d; }
+    [[gnu::noinline]] static Vector3 Apply(const Matrix4& m, const Vector3& v, float w) {
+        return Vector3(m * Vector4(v, w));
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,217 @@
+#include "ParticleSystem.h"
+
+#include <algorithm>
+
+#include "../engine/GameObject.h"
+#include "../engine/Scene.h"
+#include "../engine/Transform.h"
+#include "ParticleStepFrame.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kGravity = 9.81f;
+
+}  // namespace
+
+void ParticleSystem::SimulateNow(float dt, const StepFrame* frame) {
+    if (!playing_ || paused_ || dt <= 0) {
+        if (playing_ && !paused_)
+            CheckStopped();
+        return;
+    }
+    StepOnce(dt, callbacksOn_, frame);
+}
+
+void ParticleSystem::StepOnce(float dt, bool callbacks, const StepFrame* given) {
+    StepFrame frame;
+    frame.local = main_.simulationSpace == ParticleSystemSimulationSpace::Local;
+    if (given != nullptr) {
+        frame = *given;
+    } else if (frame.local) {
+        if (collision_.enabled || trigger_.enabled)
+            frame.toWorld = transform().localToWorldMatrix();
+        frame.toSim = transform().worldToLocalMatrix();
+    }
+    frame.gravitySim = frame.ToSimDir(Vector3(0, -kGravity * main_.gravityModifier, 0));
+    collisionEvents_.clear();
+
+    // Collisions and triggers read where the particles are: their motion cannot wait.
+    const bool motionWaits = !collision_.enabled && !trigger_.enabled;
+    if (!motionWaits && !motion_.empty())
+        motion_.Apply(particles_);
+
+    // Age first: a particle whose time is up is gone before it moves again. Every particle
+    // left is tinted again in this step (at once, owed or through the motion log), so a tint
+    // owed from the last step is nobody's now.
+    for (Particle& p : particles_)
+        p.remainingLifetime -= dt;
+    owedTint_.count = 0;
+    Retire();
+    if (!motionWaits)
+        AdvanceAll(dt, frame);
+    else if (!motion_.Keep(particles_, dt, frame.gravitySim, colorOverLifetime_, sizeOverLifetime_))
+        motion_.Apply(particles_);
+    Emission(dt, frame);
+
+    if (trigger_.enabled)
+        UpdateTriggers(frame);
+    if (callbacks) {
+        const Ref<ParticleSystem> self(this);
+        DeliverCollisions();
+        if (!self || (!replaying_ && !isActiveAndEnabled()))
+            return;
+        if (trigger_.enabled)
+            DeliverTrigger();
+        if (!self || (!replaying_ && !isActiveAndEnabled()))
+            return;
+    }
+    // Trigger Kill actions and particles killed by hits or written back dead.
+    if (trigger_.enabled) {
+        const ParticleSystemOverlapAction actions[4] = {trigger_.inside, trigger_.outside,
+                                                        trigger_.enter, trigger_.exit};
+        for (int type = 0; type < 4; ++type) {
+            if (actions[type] != ParticleSystemOverlapAction::Kill)
+                continue;
+            for (std::uint32_t index : triggerIndices_[type]) {
+                if (index < particles_.size())
+                    particles_[index].remainingLifetime = 0;
+            }
+        }
+    }
+    if (!motionWaits)
+        Retire();  // without hits and triggers, nothing dies during a step
+    for (auto& list : triggerIndices_)
+        list.clear();
+    if (callbacks)
+        CheckStopped();
+}
+
+void ParticleSystem::Advance(Particle& p, float dt, const StepFrame& frame) {
+    const Vector3 from = p.position;
+    ParticleMotionLog::Move(p, dt, frame.gravitySim);
+    if (collision_.enabled)
+        Collide(p, frame.ToWorldPoint(from), frame.ToWorldPoint(p.position), frame);
+    ParticleMotionLog::Tint(p, colorOverLifetime_, sizeOverLifetime_);
+}
+
+void ParticleSystem::AdvanceAll(float dt, const StepFrame& frame) {
+    // Their colour and size for this step are owed (see owedTint_).
+    owedTint_ = OwedTint{particles_.size(), colorOverLifetime_, sizeOverLifetime_};
+    if (!collision_.enabled || particles_.empty()) {
+        for (Particle& p : particles_)
+            ParticleMotionLog::Move(p, dt, frame.gravitySim);
+        return;
+    }
+    // Each particle's path of this step, in world space, and the box around all of them; then
+    // one query for the colliders near any of them, and a line cast only for paths that come
+    // near one (see PathNearCollider).
+    paths_.resize(particles_.size());
+    Vector3 lo(0), hi(0);
+    for (std::size_t i = 0; i < particles_.size(); ++i) {
+        Particle& p = particles_[i];
+        Path& path = paths_[i];
+        path.start = frame.ToWorldPoint(p.position);
+        ParticleMotionLog::Move(p, dt, frame.gravitySim);
+        path.end = frame.ToWorldPoint(p.position);
+        if (i == 0) {
+            lo = glm::min(path.start, path.end);
+            hi = glm::max(path.start, path.end);
+        }
+        lo = glm::min(lo, glm::min(path.start, path.end));
+        hi = glm::max(hi, glm::max(path.start, path.end));
+    }
+    if (!FindCollidersNearPaths(lo, hi)) {
+        for (std::size_t i = 0; i < particles_.size(); ++i)
+            Collide(particles_[i], paths_[i].start, paths_[i].end, frame);
+        return;
+    }
+    if (colliderBounds_.empty())
+        return;
+    for (std::size_t i = 0; i < particles_.size(); ++i) {
+        if (PathNearCollider(paths_[i]))
+            Collide(particles_[i], paths_[i].start, paths_[i].end, frame);
+    }
+}
+
+void ParticleSystem::CatchUpMotion() const {
+    // At most one of them owes: a step tints what it keeps in the log or owes, not both.
+    auto* self = const_cast<ParticleSystem*>(this);
+    if (!motion_.empty())
+        self->motion_.Apply(self->particles_);
+    if (owedTint_.count > 0)
+        self->SettleTint();
+}
+
+void ParticleSystem::SettleTint() {
+    // The owing particles are the first ones (later ones were born since, tinted at birth),
+    // with the lifetimes they had when the tint was due: only retiring changes them after a
+    // step's motion, and it settles the tint first.
+    const std::size_t n = std::min(owedTint_.count, particles_.size());
+    for (std::size_t i = 0; i < n; ++i)
+        ParticleMotionLog::Tint(particles_[i], owedTint_.color, owedTint_.size);
+    owedTint_.count = 0;
+}
+
+void ParticleSystem::ClearParticles() {
+    particles_.clear();
+    motion_.Clear();
+    owedTint_.count = 0;
+}
+
+void ParticleSystem::Retire() {
+    // In place, in order, with each particle's owed motion; most steps retire none.
+    const auto dead = [](const Particle& p) { return p.remainingLifetime <= 0; };
+    const auto first = std::find_if(particles_.begin(), particles_.end(), dead);
+    if (first == particles_.end())
+        return;
+    if (owedTint_.count > 0)
+        SettleTint();  // while the owing particles are still the first ones
+    std::size_t kept = static_cast<std::size_t>(first - particles_.begin());
+    for (std::size_t i = kept + 1; i < particles_.size(); ++i) {
+        if (dead(particles_[i]))
+            continue;
+        particles_[kept] = particles_[i];
+        motion_.Shift(i, kept);
+        ++kept;
+    }
+    particles_.erase(particles_.begin() + static_cast<std::ptrdiff_t>(kept), particles_.end());
+    motion_.Truncate(kept);
+}
+
+void ParticleSystem::CheckStopped() {
+    if (!playing_ || emitting_ || !particles_.empty())
+        return;
+    playing_ = false;
+    if (stopHandled_)
+        return;
+    stopHandled_ = true;
+    switch (main_.stopAction) {
+        case ParticleSystemStopAction::None:
+            break;
+        case ParticleSystemStopAction::Disable:
+            gameObject().SetActive(false);
+            break;
+        case ParticleSystemStopAction::Destroy:
+            gameObject().scene().Destroy(gameObject());
+            break;
+        case ParticleSystemStopAction::Callback: {
+            const Ref<ParticleSystem> self(this);
+            receivers_.clear();
+            for (const auto& c : gameObject().components())
+                receivers_.emplace_back(c.get());
+            for (std::size_t r = 0; r < receivers_.size(); ++r) {
+                Component* c = receivers_[r].get();
+                if (c == nullptr || !c->isActiveAndEnabled())
+                    continue;
+                c->OnParticleSystemStopped();
+                if (!self)
+                    return;
+            }
+            break;
+        }
+    }
+}
+
+}  // namespace engine
