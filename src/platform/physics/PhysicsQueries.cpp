@@ -395,6 +395,7 @@ void PhysicsCore::GatherNear(const btVector3& lo, const btVector3& hi,
 void PhysicsCore::BuildCells(QueryLayer& layer, int axis) {
     layer.cellStart.clear();
     layer.cellItems.clear();
+    layer.lastCell = -1;
     if (layer.fixed.empty())
         return;
     const float low = layer.fixedLow.front();
@@ -413,6 +414,7 @@ void PhysicsCore::BuildCells(QueryLayer& layer, int axis) {
         return;
     // Counted first, then filled: each object in every cell from its low end's to its high end's.
     layer.cellStart.assign(std::size_t(cells) + 1, 0);
+    layer.lastCell = cells - 1;
     for (const btBroadphaseProxy* proxy : layer.fixed) {
         const int from = layer.CellOf(proxy->m_aabbMin[axis]);
         const int to = layer.CellOf(proxy->m_aabbMax[axis]);
@@ -427,7 +429,7 @@ void PhysicsCore::BuildCells(QueryLayer& layer, int axis) {
         const int from = layer.CellOf(layer.fixed[i]->m_aabbMin[axis]);
         const int to = layer.CellOf(layer.fixed[i]->m_aabbMax[axis]);
         for (int c = from; c <= to; ++c)
-            layer.cellItems[fill[std::size_t(c)]++] = std::uint32_t(i);
+            layer.cellItems[fill[std::size_t(c)]++] = layer.fixed[i];
     }
 }
 
