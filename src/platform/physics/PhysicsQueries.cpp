@@ -98,19 +98,31 @@ struct NearestHit {
         }
         float distance;
         Vector3 normal;
-        const btTransform& pose = slot->body >= 0 ? object.getWorldTransform() : slot->shapePose;
-        if (slot->kind == ColliderKind::Box && IsIdentity(pose.getBasis())) {
-            // RayMeetsShape's change of frame, with the basis' ones and zeros in place of the
-            // general products. Its normal back in the world is the box's own: one unit component
-            // and unsigned zeros, which the identity keeps as they are.
-            const Vector3 o = TimesIdentity(origin_ - FromBt(pose.getOrigin()));
-            if (!RayBox(o, unturnedDir_, slot->halfExtents, length_, distance, normal))
-                return true;
-        } else if (slot->kind == ColliderKind::Heightfield) {
+        if (slot->kind == ColliderKind::Heightfield) {
             undecided = true;
             return false;
-        } else if (!RayMeetsShape(*slot, object, origin_, dir_, length_, distance, normal)) {
-            return true;
+        }
+        const btTransform& pose = slot->body >= 0 ? object.getWorldTransform() : slot->shapePose;
+        if (!IsIdentity(pose.getBasis())) {
+            if (!RayMeetsShape(*slot, object, origin_, dir_, length_, distance, normal))
+                return true;
+        } else {
+            // Unturned (most of a level's ground, every controller): RayMeetsShape's change of
+            // frame, with the basis' ones and zeros in place of the general products.
+            const Vector3 o = TimesIdentity(origin_ - FromBt(pose.getOrigin()));
+            if (slot->kind == ColliderKind::Box) {
+                // The normal back in the world is the box's own: one unit component and
+                // unsigned zeros, which the identity keeps as they are.
+                if (!RayBox(o, unturnedDir_, slot->halfExtents, length_, distance, normal))
+                    return true;
+            } else {
+                Vector3 n;
+                if (!RayCapsule(o, unturnedDir_, slot->axis, slot->halfHeight, slot->radius,
+                                length_, distance, n)) {
+                    return true;
+                }
+                normal = TimesIdentity(n);
+            }
         }
         if (std::isnan(distance)) {
             undecided = true;

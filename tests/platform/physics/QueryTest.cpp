@@ -133,17 +133,24 @@ TEST_F(QueryTest, RaysAnswerExactlyAsTheBroadphaseWalk) {
     EXPECT_GT(misses, 3000);
 }
 
-// Unturned boxes take a shorter test than turned ones; its answers must be the general test's to
-// the bit (the broadphase walk uses that one) where rounding and signs of zero are at stake:
-// rays starting on a face, along a face or an edge, onto a box of no thickness, with direction
-// components of -0 or too small to count, far from the origin, and onto a falling body.
-TEST_F(QueryTest, UnturnedBoxesAnswerAsTheGeneralTest) {
+// Unturned boxes and capsules take a shorter test than turned ones; its answers must be the
+// general test's to the bit (the broadphase walk uses that one) where rounding and signs of zero
+// are at stake: rays starting on a face, along a face or an edge, onto a box of no thickness, with
+// direction components of -0 or too small to count, far from the origin, onto a falling body, and
+// onto capsules and a controller from outside, from inside and past their caps.
+TEST_F(QueryTest, UnturnedShapesAnswerAsTheGeneralTest) {
     Box("slab", Vector3(0, -0.5f, 0), Vector3(4, 1, 4));
     Box("sheet", Vector3(10, 1, 0), Vector3(2, 0, 2));
     Box("far", Vector3(-9000.25f, -3.75f, 7000.5f), Vector3(3.3f, 0.7f, 1.1f));
     Box("negative", Vector3(-5, -0.0f, -5), Vector3(1, 2, 1));
     auto& falling = Box("falling", Vector3(20, 3, 0), Vector3(1, 1, 1));
     falling.gameObject().AddComponent<engine::Rigidbody>();
+    for (int axis = 0; axis < 3; ++axis) {
+        auto& capsule = Create("capsule").AddComponent<engine::CapsuleCollider>();
+        capsule.transform().setPosition(Vector3(30 + 4 * float(axis), 1, 0));
+        capsule.direction = axis;
+    }
+    Controller("runner", Vector3(-20, 0, 0));
     Step(10);
     const float tiny = 1e-13f;
     struct Ray {
@@ -169,6 +176,14 @@ TEST_F(QueryTest, UnturnedBoxesAnswerAsTheGeneralTest) {
         {"zero coordinates", Vector3(-0.0f, 3, -0.0f), Vector3(-5, -0.0f, -5), 20},
         {"onto the body", Vector3(20.25f, 6, 0.25f), Vector3(0, -1, 0), 10},
         {"short of the top", Vector3(0, 1.05f, 0), Vector3(0, -1, 0), 1.0f},
+        {"down onto a standing capsule", Vector3(34.2f, 4, 0.1f), Vector3(-0.0f, -1, 0), 2.1f},
+        {"across a lying capsule", Vector3(30.3f, 1.2f, -3), Vector3(0, 0, 1), 6},
+        {"past a cap", Vector3(28, 1, 0), Vector3(1, -0.0f, 0), 3},
+        {"along an axis", Vector3(38, 1, -4), Vector3(0, 0, 1), 6},
+        {"from inside a capsule", Vector3(34, 1, 0), Vector3(1, 0, 0), 3},
+        {"grazing a capsule", Vector3(33.5f, 3, 0), Vector3(0, -1, 0), 5},
+        {"onto the controller", Vector3(-20.3f, 3, 0.2f), Vector3(0, -1, -0.0f), 1.2f},
+        {"out of the controller", Vector3(-20, 1, 0), Vector3(0.6f, -0.8f, 0), 4},
     };
     int hits = 0;
     for (const Ray& ray : rays) {
@@ -188,7 +203,7 @@ TEST_F(QueryTest, UnturnedBoxesAnswerAsTheGeneralTest) {
         EXPECT_EQ(std::memcmp(&indexed.distance, &walked.distance, sizeof indexed.distance), 0)
             << ray.what;
     }
-    EXPECT_GE(hits, 10);
+    EXPECT_GE(hits, 16);
     // And the answers are the right ones, not merely the same.
     world().setQueryIndex(true);
     engine::RaycastHit hit;
