@@ -75,8 +75,8 @@ bool RayMeetsShape(const ColliderSlot& slot, const btCollisionObject& object, co
 /// The nearest hit of one ray among the candidates the query index gives it, and whether that
 /// is the broadphase walk's answer: not when two candidates tie at the nearest distance (the
 /// walk's order picks one), nor with a heightfield or a NaN distance among them. Each candidate
-/// gets the tests of Eligible and RayMeetsShape, with the same results; unturned boxes (most of a
-/// level's ground) take a shorter way to them.
+/// gets the tests of Eligible and RayMeetsShape, with the same results; unturned shapes (most of
+/// a level's ground, every controller) take a shorter way to them.
 struct NearestHit {
     NearestHit(const PhysicsCore& core, const Vector3& origin, const Vector3& dir, float length,
                std::uint32_t mask, bool hitTriggers, int ignore)
@@ -96,19 +96,19 @@ struct NearestHit {
             (slot->isTrigger && !hitTriggers_) || !core_.DetectsCollisions(*slot)) {
             return true;
         }
-        float distance;
-        Vector3 normal;
         if (slot->kind == ColliderKind::Heightfield) {
             undecided = true;
             return false;
         }
+        float distance;
+        Vector3 normal;
         const btTransform& pose = slot->body >= 0 ? object.getWorldTransform() : slot->shapePose;
         if (!IsIdentity(pose.getBasis())) {
             if (!RayMeetsShape(*slot, object, origin_, dir_, length_, distance, normal))
                 return true;
         } else {
-            // Unturned (most of a level's ground, every controller): RayMeetsShape's change of
-            // frame, with the basis' ones and zeros in place of the general products.
+            // RayMeetsShape's change of frame, with the basis' ones and zeros in place of the
+            // general products.
             const Vector3 o = TimesIdentity(origin_ - FromBt(pose.getOrigin()));
             if (slot->kind == ColliderKind::Box) {
                 // The normal back in the world is the box's own: one unit component and

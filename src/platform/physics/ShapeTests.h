@@ -46,6 +46,7 @@ namespace engine::detail {
     normal[enterAxis] = dir[enterAxis] > 0 ? -1.0f : 1.0f;
     return true;
 }
+
 /// Capsule around the segment from -halfHeight to +halfHeight on `axis` (0 x, 1 y, 2 z).
 bool RayCapsule(const Vector3& origin, const Vector3& dir, int axis, float halfHeight, float radius,
                 float maxDistance, float& distance, Vector3& normal);
