@@ -486,8 +486,11 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
         std::vector<float> fixedReach;
         float cellOrigin = 0;
         float cellScale = 0;                   // cells per unit along queryAxis
+        int lastCell = -1;                     // the number of cells less one; -1: no cells
         std::vector<std::uint32_t> cellStart;  // cell c lists cellItems[cellStart[c], [c + 1])
-        std::vector<std::uint32_t> cellItems;  // indices into `fixed`, ascending
+        /// The objects of each cell, in the order of `fixed` (the proxies themselves, so that
+        /// a walk over a cell reads one pointer for each).
+        std::vector<const btBroadphaseProxy*> cellItems;
         /// The cell of a coordinate along queryAxis, clamped to the cells (never decreasing
         /// with the coordinate, so an object meeting a query lies in a cell between the
         /// query's ends); -1 for NaN.
@@ -495,11 +498,10 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
             const float f = (x - cellOrigin) * cellScale;
             if (std::isnan(f))
                 return -1;
-            const int last = int(cellStart.size()) - 2;
             if (!(f > 0))
                 return 0;
-            if (f >= float(last))
-                return last;
+            if (f >= float(lastCell))
+                return lastCell;
             return int(f);
         }
     };
@@ -558,13 +560,14 @@ bool PhysicsCore::VisitLayer(const QueryLayer& layer, const btVector3& lo, const
     const float low = lo[queryAxis];
     const float high = hi[queryAxis];
     // Within one cell: its objects, in the order of the walk below.
-    if (layer.cellStart.size() > 1) {
+    if (layer.lastCell >= 0) {
         const int cell = layer.CellOf(low);
         if (cell >= 0 && cell == layer.CellOf(high)) {
-            const std::uint32_t* first = layer.cellItems.data() + layer.cellStart[cell];
-            for (const std::uint32_t* at = layer.cellItems.data() + layer.cellStart[cell + 1];
+            const btBroadphaseProxy* const* first = layer.cellItems.data() + layer.cellStart[cell];
+            for (const btBroadphaseProxy* const* at =
+                     layer.cellItems.data() + layer.cellStart[cell + 1];
                  at != first;) {
-                const btBroadphaseProxy* proxy = layer.fixed[*--at];
+                const btBroadphaseProxy* proxy = *--at;
                 if (meets(proxy) &&
                     !visit(*static_cast<btCollisionObject*>(proxy->m_clientObject))) {
                     return false;

@@ -31,6 +31,25 @@ const ColliderSlot* Eligible(const PhysicsCore& core, const btCollisionObject* o
     return slot;
 }
 
+/// Whether the basis is the identity to the bit (ones, and zeros without sign).
+bool IsIdentity(const btMatrix3x3& basis) {
+    const auto bits = [&basis](int row, int column) {
+        return std::bit_cast<std::uint32_t>(basis[row][column]);
+    };
+    constexpr std::uint32_t one = std::bit_cast<std::uint32_t>(1.0f);
+    return ((bits(0, 0) ^ one) | bits(0, 1) | bits(0, 2) | bits(1, 0) | (bits(1, 1) ^ one) |
+            bits(1, 2) | bits(2, 0) | bits(2, 1) | (bits(2, 2) ^ one)) == 0;
+}
+
+/// The identity basis (or its transpose) times `v`, to the bits of Bullet's product: each row's
+/// (m0 * x + m1 * y) + m2 * z with its one and zeros in place (a one changes no factor; the
+/// products with zero are kept, they carry the signs of zeros and NaNs into the sums).
+Vector3 TimesIdentity(const Vector3& v) {
+    constexpr float zero = 0.0f;
+    return Vector3((v.x + zero * v.y) + zero * v.z, (zero * v.x + v.y) + zero * v.z,
+                   (zero * v.x + zero * v.y) + v.z);
+}
+
 /// The exact ray test against a box or capsule collider (unit `dir`): the distance to where the
 /// ray enters it, within `maxDistance`, and the surface normal there.
 bool RayMeetsShape(const ColliderSlot& slot, const btCollisionObject& object, const Vector3& origin,
@@ -52,6 +71,89 @@ bool RayMeetsShape(const ColliderSlot& slot, const btCollisionObject& object, co
         normal = FromBt(pose.getBasis() * ToBt(n));
     return hit;
 }
+
+/// The nearest hit of one ray among the candidates the query index gives it, and whether that
+/// is the broadphase walk's answer: not when two candidates tie at the nearest distance (the
+/// walk's order picks one), nor with a heightfield or a NaN distance among them. Each candidate
+/// gets the tests of Eligible and RayMeetsShape, with the same results; unturned shapes (most of
+/// a level's ground, every controller) take a shorter way to them.
+struct NearestHit {
+    NearestHit(const PhysicsCore& core, const Vector3& origin, const Vector3& dir, float length,
+               std::uint32_t mask, bool hitTriggers, int ignore)
+        : core_(core),
+          origin_(origin),
+          dir_(dir),
+          unturnedDir_(TimesIdentity(dir)),
+          length_(length),
+          mask_(mask),
+          hitTriggers_(hitTriggers),
+          ignore_(ignore) {}
+
+    /// Tests one candidate; false once the answer is undecided.
+    bool operator()(const btCollisionObject& object) {
+        const ColliderSlot* slot = core_.ShapedSlot(object, ignore_);
+        if (!slot || (mask_ & (1u << (slot->layer & 31))) == 0 ||
+            (slot->isTrigger && !hitTriggers_) || !core_.DetectsCollisions(*slot)) {
+            return true;
+        }
+        if (slot->kind == ColliderKind::Heightfield) {
+            undecided = true;
+            return false;
+        }
+        float distance;
+        Vector3 normal;
+        const btTransform& pose = slot->body >= 0 ? object.getWorldTransform() : slot->shapePose;
+        if (!IsIdentity(pose.getBasis())) {
+            if (!RayMeetsShape(*slot, object, origin_, dir_, length_, distance, normal))
+                return true;
+        } else {
+            // RayMeetsShape's change of frame, with the basis' ones and zeros in place of the
+            // general products.
+            const Vector3 o = TimesIdentity(origin_ - FromBt(pose.getOrigin()));
+            if (slot->kind == ColliderKind::Box) {
+                // The normal back in the world is the box's own: one unit component and
+                // unsigned zeros, which the identity keeps as they are.
+                if (!RayBox(o, unturnedDir_, slot->halfExtents, length_, distance, normal))
+                    return true;
+            } else {
+                Vector3 n;
+                if (!RayCapsule(o, unturnedDir_, slot->axis, slot->halfHeight, slot->radius,
+                                length_, distance, n)) {
+                    return true;
+                }
+                normal = TimesIdentity(n);
+            }
+        }
+        if (std::isnan(distance)) {
+            undecided = true;
+            return false;
+        }
+        if (best.slot < 0 || distance < best.distance) {
+            best.slot = object.getUserIndex();
+            best.distance = distance;
+            best.point = origin_ + dir_ * distance;
+            best.normal = normal;
+            tie = false;
+        } else if (distance == best.distance) {
+            tie = true;
+        }
+        return true;
+    }
+
+    QueryHit best;
+    bool tie = false;
+    bool undecided = false;
+
+private:
+    const PhysicsCore& core_;
+    Vector3 origin_;
+    Vector3 dir_;
+    Vector3 unturnedDir_;  // dir in an unturned shape's frame
+    float length_;
+    std::uint32_t mask_;
+    bool hitTriggers_;
+    int ignore_;
+};
 
 /// Walks the broadphase leaves the ray crosses and tests each shape exactly.
 struct RayWalk final : btBroadphaseRayCallback {
@@ -305,6 +407,7 @@ void PhysicsCore::GatherNear(const btVector3& lo, const btVector3& hi,
 void PhysicsCore::BuildCells(QueryLayer& layer, int axis) {
     layer.cellStart.clear();
     layer.cellItems.clear();
+    layer.lastCell = -1;
     if (layer.fixed.empty())
         return;
     const float low = layer.fixedLow.front();
@@ -323,6 +426,7 @@ void PhysicsCore::BuildCells(QueryLayer& layer, int axis) {
         return;
     // Counted first, then filled: each object in every cell from its low end's to its high end's.
     layer.cellStart.assign(std::size_t(cells) + 1, 0);
+    layer.lastCell = cells - 1;
     for (const btBroadphaseProxy* proxy : layer.fixed) {
         const int from = layer.CellOf(proxy->m_aabbMin[axis]);
         const int to = layer.CellOf(proxy->m_aabbMax[axis]);
@@ -337,7 +441,7 @@ void PhysicsCore::BuildCells(QueryLayer& layer, int axis) {
         const int from = layer.CellOf(layer.fixed[i]->m_aabbMin[axis]);
         const int to = layer.CellOf(layer.fixed[i]->m_aabbMax[axis]);
         for (int c = from; c <= to; ++c)
-            layer.cellItems[fill[std::size_t(c)]++] = std::uint32_t(i);
+            layer.cellItems[fill[std::size_t(c)]++] = layer.fixed[i];
     }
 }
 
@@ -345,45 +449,22 @@ PhysicsCore::RayAnswer PhysicsCore::IndexedRay(const Vector3& origin, const Vect
                                                float length, std::uint32_t mask, bool hitTriggers,
                                                int ignoreSlot, QueryHit& hit) {
     // The segment's bounds, widened so that rounding never drops a shape the ray touches.
-    const Vector3 end = origin + dir * length;
-    const Vector3 slack = Vector3(1e-3f) + glm::max(glm::abs(origin), glm::abs(end)) * 1e-5f;
-    const Vector3 lo = glm::min(origin, end) - slack;
-    const Vector3 hi = glm::max(origin, end) + slack;
-    QueryHit best;
-    bool tie = false;
-    bool undecided = false;
-    const bool indexed = ForEachNear(mask, ToBt(lo), ToBt(hi), [&](btCollisionObject& object) {
-        const ColliderSlot* slot = Eligible(*this, &object, mask, hitTriggers, ignoreSlot);
-        if (!slot)
-            return true;
-        if (slot->kind == ColliderKind::Heightfield) {
-            undecided = true;
-            return false;
-        }
-        float distance = 0;
-        Vector3 normal(0, 0, 0);
-        if (!RayMeetsShape(*slot, object, origin, dir, length, distance, normal))
-            return true;
-        if (std::isnan(distance)) {
-            undecided = true;
-            return false;
-        }
-        if (best.slot < 0 || distance < best.distance) {
-            best.slot = object.getUserIndex();
-            best.distance = distance;
-            best.point = origin + dir * distance;
-            best.normal = normal;
-            tie = false;
-        } else if (distance == best.distance) {
-            tie = true;
-        }
-        return true;
-    });
-    if (!indexed || undecided || tie)
+    btVector3 lo, hi;
+    for (int i = 0; i < 3; ++i) {
+        const float end = origin[i] + dir[i] * length;
+        // fabs for glm::abs: they differ only in the sign of zeros and NaNs, which the slack's
+        // sum and the bounds' comparisons never see.
+        const float slack = 1e-3f + std::max(std::fabs(origin[i]), std::fabs(end)) * 1e-5f;
+        lo[i] = std::min(origin[i], end) - slack;
+        hi[i] = std::max(origin[i], end) + slack;
+    }
+    NearestHit nearest(*this, origin, dir, length, mask, hitTriggers, ignoreSlot);
+    const bool indexed = ForEachNear(mask, lo, hi, nearest);
+    if (!indexed || nearest.undecided || nearest.tie)
         return RayAnswer::Undecided;
-    if (best.slot < 0)
+    if (nearest.best.slot < 0)
         return RayAnswer::Miss;
-    hit = best;
+    hit = nearest.best;
     return RayAnswer::Hit;
 }
 
@@ -549,14 +630,23 @@ int PhysicsCore::Overlap(const OverlapProbe& probe, std::span<Ref<Collider>> res
         CandidateWalk walk(overlapCandidates);
         broadphase->aabbTest(ToBt(probe.center - reach), ToBt(probe.center + reach), walk);
     }
-    if (sphere) {
-        sphereProbe->setUnscaledRadius(probe.radius);
-        probeObject->setCollisionShape(sphereProbe.get());
-    } else {
-        boxProbe->setLocalScaling(ToBt(probe.halfExtents));
-        probeObject->setCollisionShape(boxProbe.get());
-    }
-    probeObject->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(probe.center)));
+    // The probe as a Bullet object, made up only for the pairs the exact tests below leave to
+    // Bullet's narrowphase.
+    bool probeReady = false;
+    const auto readyProbe = [&] {
+        if (probeReady)
+            return;
+        probeReady = true;
+        if (sphere) {
+            sphereProbe->setUnscaledRadius(probe.radius);
+            probeObject->setCollisionShape(sphereProbe.get());
+        } else {
+            boxProbe->setLocalScaling(ToBt(probe.halfExtents));
+            probeObject->setCollisionShape(boxProbe.get());
+        }
+        probeObject->setWorldTransform(
+            btTransform(btQuaternion::getIdentity(), ToBt(probe.center)));
+    };
 
     overlapScratch.clear();
     int count = 0;
@@ -589,6 +679,7 @@ int PhysicsCore::Overlap(const OverlapProbe& probe, std::span<Ref<Collider>> res
         } else {
             // Capsules against a box, spheres and turned grids against heightfields: Bullet's
             // narrowphase for this pair.
+            readyProbe();
             PenetrationFound found;
             world->contactPairTest(probeObject.get(), const_cast<btCollisionObject*>(object),
                                    found);

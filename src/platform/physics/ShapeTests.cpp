@@ -5,38 +5,6 @@
 
 namespace engine::detail {
 
-bool RayBox(const Vector3& origin, const Vector3& dir, const Vector3& half, float maxDistance,
-            float& distance, Vector3& normal) {
-    float enter = -INFINITY;
-    float exit = INFINITY;
-    int enterAxis = -1;
-    for (int i = 0; i < 3; ++i) {
-        if (std::fabs(dir[i]) < 1e-12f) {
-            if (origin[i] < -half[i] || origin[i] > half[i])
-                return false;
-            continue;
-        }
-        float t1 = (-half[i] - origin[i]) / dir[i];
-        float t2 = (half[i] - origin[i]) / dir[i];
-        if (t1 > t2)
-            std::swap(t1, t2);
-        if (t1 > enter) {
-            enter = t1;
-            enterAxis = i;
-        }
-        exit = std::min(exit, t2);
-        if (enter > exit)
-            return false;
-    }
-    // Starting inside (enter < 0 while exit >= 0) is not a hit; nor is a box behind the ray.
-    if (enterAxis < 0 || enter < 0 || enter > maxDistance)
-        return false;
-    distance = enter;
-    normal = Vector3(0, 0, 0);
-    normal[enterAxis] = dir[enterAxis] > 0 ? -1.0f : 1.0f;
-    return true;
-}
-
 namespace {
 
 /// Smallest t >= 0 at which the ray meets the sphere from outside.

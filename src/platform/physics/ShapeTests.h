@@ -2,6 +2,8 @@
 // Exact tests against boxes and capsules in their local frame (private to this folder): rays
 // (a ray whose origin lies inside the shape does not hit it), nearest points, and overlaps; and
 // axis-aligned boxes against an unrotated heightfield's triangles.
+#include <algorithm>
+#include <cmath>
 #include <span>
 #include <utility>
 
@@ -10,9 +12,41 @@
 namespace engine::detail {
 
 /// Box of half extents `half` centred at the origin. `dir` is a unit vector; on a hit within
-/// [0, maxDistance], sets the distance and the outward normal.
-bool RayBox(const Vector3& origin, const Vector3& dir, const Vector3& half, float maxDistance,
-            float& distance, Vector3& normal);
+/// [0, maxDistance], sets the distance and the outward normal. Inline: rays test a box or two
+/// each, and the call would cost as much as the test.
+[[gnu::always_inline]] inline bool RayBox(const Vector3& origin, const Vector3& dir,
+                                          const Vector3& half, float maxDistance, float& distance,
+                                          Vector3& normal) {
+    float enter = -INFINITY;
+    float exit = INFINITY;
+    int enterAxis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(dir[i]) < 1e-12f) {
+            if (origin[i] < -half[i] || origin[i] > half[i])
+                return false;
+            continue;
+        }
+        float t1 = (-half[i] - origin[i]) / dir[i];
+        float t2 = (half[i] - origin[i]) / dir[i];
+        if (t1 > t2)
+            std::swap(t1, t2);
+        if (t1 > enter) {
+            enter = t1;
+            enterAxis = i;
+        }
+        exit = std::min(exit, t2);
+        if (enter > exit)
+            return false;
+    }
+    // Starting inside (enter < 0 while exit >= 0) is not a hit; nor is a box behind the ray.
+    if (enterAxis < 0 || enter < 0 || enter > maxDistance)
+        return false;
+    distance = enter;
+    normal = Vector3(0, 0, 0);
+    normal[enterAxis] = dir[enterAxis] > 0 ? -1.0f : 1.0f;
+    return true;
+}
+
 /// Capsule around the segment from -halfHeight to +halfHeight on `axis` (0 x, 1 y, 2 z).
 bool RayCapsule(const Vector3& origin, const Vector3& dir, int axis, float halfHeight, float radius,
                 float maxDistance, float& distance, Vector3& normal);

@@ -1,6 +1,7 @@
 // Ray, line, sphere and overlap queries: layer masks, triggers, hit data, what is invisible.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -130,6 +131,91 @@ TEST_F(QueryTest, RaysAnswerExactlyAsTheBroadphaseWalk) {
     }
     EXPECT_GT(hits, 3000);
     EXPECT_GT(misses, 3000);
+}
+
+// Unturned boxes and capsules take a shorter test than turned ones; its answers must be the
+// general test's to the bit (the broadphase walk uses that one) where rounding and signs of zero
+// are at stake: rays starting on a face, along a face or an edge, onto a box of no thickness, with
+// direction components of -0 or too small to count, far from the origin, onto a falling body, and
+// onto capsules and a controller from outside, from inside and past their caps.
+TEST_F(QueryTest, UnturnedShapesAnswerAsTheGeneralTest) {
+    Box("slab", Vector3(0, -0.5f, 0), Vector3(4, 1, 4));
+    Box("sheet", Vector3(10, 1, 0), Vector3(2, 0, 2));
+    Box("far", Vector3(-9000.25f, -3.75f, 7000.5f), Vector3(3.3f, 0.7f, 1.1f));
+    Box("negative", Vector3(-5, -0.0f, -5), Vector3(1, 2, 1));
+    auto& falling = Box("falling", Vector3(20, 3, 0), Vector3(1, 1, 1));
+    falling.gameObject().AddComponent<engine::Rigidbody>();
+    for (int axis = 0; axis < 3; ++axis) {
+        auto& capsule = Create("capsule").AddComponent<engine::CapsuleCollider>();
+        capsule.transform().setPosition(Vector3(30 + 4 * float(axis), 1, 0));
+        capsule.direction = axis;
+    }
+    Controller("runner", Vector3(-20, 0, 0));
+    Step(10);
+    const float tiny = 1e-13f;
+    struct Ray {
+        const char* what;
+        Vector3 origin;
+        Vector3 dir;
+        float length;
+    };
+    const Ray rays[] = {
+        {"down onto the top", Vector3(0.3f, 1.05f, -1.2f), Vector3(-0.0f, -1, -0.0f), 1.1f},
+        {"down, unsigned zeros", Vector3(0.3f, 1.05f, -1.2f), Vector3(0, -1, 0), 1.1f},
+        {"from the top face", Vector3(1, 0, 1), Vector3(0, -1, 0), 1},
+        {"from inside", Vector3(0, -0.5f, 0), Vector3(0, -1, 0), 5},
+        {"along the side face", Vector3(2, 1, 0), Vector3(0, -1, 0), 3},
+        {"down the edge", Vector3(2, 1, 2), Vector3(-0.0f, -1, 0), 3},
+        {"at the corner", Vector3(3, 1, 3), Vector3(-1, -1, -1), 5},
+        {"up from below", Vector3(-1.5f, -3, 0.25f), Vector3(0, 1, 0), 4},
+        {"sideways", Vector3(-7, -0.5f, 0.5f), Vector3(1, 0, -0.0f), 10},
+        {"almost straight", Vector3(0.5f, 2, 0.5f), Vector3(tiny, -1, -tiny), 3},
+        {"onto the sheet", Vector3(10.5f, 2, -0.5f), Vector3(0, -1, 0), 2},
+        {"along the sheet", Vector3(8, 1, 0), Vector3(1, 0, 0), 4},
+        {"far away", Vector3(-9000, -2, 7000.25f), Vector3(-0.0f, -1, 0), 2},
+        {"zero coordinates", Vector3(-0.0f, 3, -0.0f), Vector3(-5, -0.0f, -5), 20},
+        {"onto the body", Vector3(20.25f, 6, 0.25f), Vector3(0, -1, 0), 10},
+        {"short of the top", Vector3(0, 1.05f, 0), Vector3(0, -1, 0), 1.0f},
+        {"down onto a standing capsule", Vector3(34.2f, 4, 0.1f), Vector3(-0.0f, -1, 0), 2.1f},
+        {"across a lying capsule", Vector3(30.3f, 1.2f, -3), Vector3(0, 0, 1), 6},
+        {"past a cap", Vector3(28, 1, 0), Vector3(1, -0.0f, 0), 3},
+        {"along an axis", Vector3(38, 1, -4), Vector3(0, 0, 1), 6},
+        {"from inside a capsule", Vector3(34, 1, 0), Vector3(1, 0, 0), 3},
+        {"grazing a capsule", Vector3(33.5f, 3, 0), Vector3(0, -1, 0), 5},
+        {"onto the controller", Vector3(-20.3f, 3, 0.2f), Vector3(0, -1, -0.0f), 1.2f},
+        {"out of the controller", Vector3(-20, 1, 0), Vector3(0.6f, -0.8f, 0), 4},
+    };
+    int hits = 0;
+    for (const Ray& ray : rays) {
+        engine::RaycastHit indexed, walked;
+        world().setQueryIndex(true);
+        const bool a = Physics::Raycast(ray.origin, ray.dir, indexed, ray.length);
+        world().setQueryIndex(false);
+        const bool b = Physics::Raycast(ray.origin, ray.dir, walked, ray.length);
+        ASSERT_EQ(a, b) << ray.what;
+        if (!a)
+            continue;
+        ++hits;
+        EXPECT_TRUE(indexed.collider == walked.collider) << ray.what;
+        EXPECT_EQ(std::memcmp(&indexed.point, &walked.point, sizeof indexed.point), 0) << ray.what;
+        EXPECT_EQ(std::memcmp(&indexed.normal, &walked.normal, sizeof indexed.normal), 0)
+            << ray.what;
+        EXPECT_EQ(std::memcmp(&indexed.distance, &walked.distance, sizeof indexed.distance), 0)
+            << ray.what;
+    }
+    EXPECT_GE(hits, 16);
+    // And the answers are the right ones, not merely the same.
+    world().setQueryIndex(true);
+    engine::RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vector3(0.3f, 1.05f, -1.2f), Vector3(0, -1, 0), hit, 1.1f));
+    EXPECT_EQ(hit.gameObject->name(), "slab");
+    EXPECT_FLOAT_EQ(hit.distance, 1.05f);
+    EXPECT_EQ(hit.normal, Vector3(0, 1, 0));
+    EXPECT_FALSE(std::signbit(hit.normal.x) || std::signbit(hit.normal.z));
+    EXPECT_FALSE(Physics::Raycast(Vector3(0, -0.5f, 0), Vector3(0, -1, 0), hit, 5));
+    ASSERT_TRUE(Physics::Raycast(Vector3(10.5f, 2, -0.5f), Vector3(0, -1, 0), hit, 2));
+    EXPECT_EQ(hit.gameObject->name(), "sheet");
+    EXPECT_NEAR(hit.distance, 1, 1e-3f);  // a box of no size keeps a sliver of thickness
 }
 
 TEST_F(QueryTest, TriggersAreHitUnlessTheQueryOrTheSettingSaysOtherwise) {
