@@ -148,7 +148,7 @@ TEST_F(QueryTest, UnturnedShapesAnswerAsTheGeneralTest) {
     for (int axis = 0; axis < 3; ++axis) {
         auto& capsule = Create("capsule").AddComponent<engine::CapsuleCollider>();
         capsule.transform().setPosition(Vector3(30 + 4 * float(axis), 1, 0));
-        capsule.direction = axis;
+        capsule.setDirection(axis);
     }
     Controller("runner", Vector3(-20, 0, 0));
     Step(10);
