@@ -14,6 +14,7 @@
 #include "platform/engine/Ref.h"
 #include "platform/tween/Tween.h"
 #include "racers/CharactorStatus.h"
+#include "racers/FacingAxes.h"
 
 namespace engine {
 class Animator;
@@ -65,6 +66,8 @@ public:
 
     /// The road "road"+id this racer runs on (set before its first frame or by SetOccupation).
     engine::Transform* roadTransform() const;
+    /// The racer's forward axis now (as transform().forward(), remembered while it does not turn).
+    const engine::Vector3& forwardAxis();
     /// The fire markers of the road, once looked up.
     const std::vector<engine::Ref<FireGO>>& roadFires() const { return fires; }
 
@@ -108,7 +111,7 @@ private:
         std::optional<int> roadType;  // road type of the tag hit; empty for other tags
     };
     /// One ray from one unit above the pivot, 1.1 units down, against the layer "ground".
-    Probe ProbeGround() const;
+    Probe ProbeGround();
     void ApplyGroundRule(const Probe& probe);
     void Move();
     void TintSky(const Probe& probe);
@@ -121,6 +124,7 @@ private:
     engine::Ref<engine::Transform> road;
     std::vector<engine::Ref<FireGO>> fires;
     bool firesLookedUp = false;
+    FacingAxes axes_;  // asked for at every probe and move
     Probe frameProbe;  // the probe of the current frame, shared by the sky colour and the rule
     // The level's camera object and its components, looked up again only when the object
     // changes or a component is gone (the sky is tinted every frame).
