@@ -257,7 +257,7 @@ void Charactor::Move() {
         // Back onto the road's line: racers never drift sideways (a racer already on it is not
         // moved by the write).
         const engine::Vector3 p = t.position();
-        t.setPosition({r->position().x, p.y, p.z});
+        t.setPosition({roadAt_.Of(*r).x, p.y, p.z});
     }
     if (id == 0) {
         if (EventManager* bus = EventManager::Instance())
@@ -362,6 +362,7 @@ engine::Transform* Charactor::FindRoadObject() const {
 
 void Charactor::FindRoad() {
     road = FindRoadObject();
+    roadAt_.Forget();
     if (!road)
         engine::Log::Error("Charactor \"" + gameObject().name() + "\": no road \"" + RoadName(id) +
                            "\"");

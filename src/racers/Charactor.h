@@ -15,6 +15,7 @@
 #include "platform/tween/Tween.h"
 #include "racers/CharactorStatus.h"
 #include "racers/FacingAxes.h"
+#include "racers/PositionWatch.h"
 
 namespace engine {
 class Animator;
@@ -122,6 +123,7 @@ private:
     engine::Transform* FindRoadObject() const;
 
     engine::Ref<engine::Transform> road;
+    PositionWatch roadAt_;  // the road's world position: its x is the line the racer keeps to
     std::vector<engine::Ref<FireGO>> fires;
     bool firesLookedUp = false;
     FacingAxes axes_;  // asked for at every probe and move

@@ -104,7 +104,7 @@ void PatientNpc::Update() {
         return;
     engine::Transform& t = transform();
     const engine::Vector3 racerPos = racer->transform().position();
-    const engine::Vector3 at = t.position();
+    const engine::Vector3 at = at_.Of(t);
 
     if (IsCatchTarget(at) && racer->occupationId == occupation::kDoctor) {
         RoadNpc::ReportMeet(*this, target, meettype::kNothing);

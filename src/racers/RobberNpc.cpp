@@ -91,7 +91,7 @@ void RobberNpc::Update() {
     const engine::Vector3 racerPos = racer->transform().position();
     const int occ = racer->occupationId;
     // Both stand where they stood at the top of the frame until the robber moves below.
-    const engine::Vector3 at = t.position();
+    const engine::Vector3 at = at_.Of(t);
     const float gap = NpcMotion::Distance(racerPos, at);
 
     if (gap < catchDis) {
