@@ -1,26 +1,14 @@
 #include "racers/FacingAxes.h"
 
-#include <cstring>
-
-#include "platform/engine/Transform.h"
-
 namespace racer {
 
-void FacingAxes::Refresh(const engine::Transform& t) {
-    if (t.parent() != nullptr) {
-        known_ = false;
-        forward_ = t.forward();
-        up_ = t.up();
-        return;
-    }
-    // A root's world rotation is its local one: equal bits give the very same products.
-    const engine::Quaternion& now = t.localRotation();
-    if (known_ && std::memcmp(&now, &rotation_, sizeof now) == 0)
-        return;
-    rotation_ = now;
+void FacingAxes::WorkOut(const engine::Transform& t) {
     forward_ = t.forward();
     up_ = t.up();
-    known_ = true;
+    // Below a parent the axes follow the parent's turns too: they are worked out at every ask.
+    known_ = t.parent() == nullptr;
+    if (known_)
+        rotation_ = t.localRotation();
 }
 
 }  // namespace racer

@@ -6,21 +6,27 @@
 #include <cstdint>
 
 #include "platform/engine/Math.h"
-
-namespace engine {
-class Transform;
-}
+#include "platform/engine/Transform.h"
 
 namespace racer {
 
 class PositionWatch {
 public:
     /// What t.position() gives now. Call Forget() before asking about another transform.
-    engine::Vector3 Of(const engine::Transform& t);
+    engine::Vector3 Of(const engine::Transform& t) {
+        if (readAt_ == 0)
+            return Read(t);
+        const engine::Transform* link = &t;
+        while (link != nullptr && link->placementVersion() <= readAt_)
+            link = link->parent();
+        return link == nullptr ? position_ : Read(t);
+    }
     /// Drops the remembered read (the next Of reads the position anew).
     void Forget() { readAt_ = 0; }
 
 private:
+    engine::Vector3 Read(const engine::Transform& t);
+
     std::uint64_t readAt_ = 0;  // placement clock of the last read; 0: none
     engine::Vector3 position_{0, 0, 0};
 };
