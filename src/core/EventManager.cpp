@@ -10,6 +10,7 @@ namespace racer {
 void EventManager::Awake() {
     SceneSingleton::Awake();
     dicHandler.clear();
+    ++revision_;
 }
 
 void EventManager::OnDestroy() {
@@ -19,6 +20,7 @@ void EventManager::OnDestroy() {
 
 void EventManager::On(CTEventType type, CallBack listher) {
     dicHandler[type].push_back(std::move(listher));
+    ++revision_;
 }
 
 void EventManager::Off(CTEventType type, const CallBack& listener) {
@@ -29,14 +31,17 @@ void EventManager::Off(CTEventType type, const CallBack& listener) {
     auto found = std::find(list.begin(), list.end(), listener);
     if (found != list.end())
         list.erase(found);
+    ++revision_;
 }
 
 void EventManager::Off(CTEventType type) {
     dicHandler.erase(type);
+    ++revision_;
 }
 
 void EventManager::ClearAll() {
     dicHandler.clear();
+    ++revision_;
 }
 
 void EventManager::Emit(CTEventType type, const EventArgs& args) {
@@ -46,11 +51,14 @@ void EventManager::Emit(CTEventType type, const EventArgs& args) {
         return;
     }
     // The walk goes over the live list: a handler may add or remove listeners (or the whole
-    // entry), so after each call the entry and its length are looked up again, and the
-    // listener is copied out before it runs.
+    // entry), so after a call that changed any list the entry is looked up again (its length
+    // is read at every step), and the listener is copied out before it runs.
+    std::uint64_t seen = revision_;
     for (std::size_t i = 0;; ++i) {
-        if (i > 0)
+        if (i > 0 && revision_ != seen) {
             entry = dicHandler.find(type);
+            seen = revision_;
+        }
         if (entry == dicHandler.end() || i >= entry->second.size())
             break;
         const CallBack listener = entry->second[i];

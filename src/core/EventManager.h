@@ -1,6 +1,7 @@
 #pragma once
 // EventManager: the game's synchronous event bus. Emit calls the listeners of one event type in
 // subscription order before it returns.
+#include <cstdint>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,7 @@ public:
 
 private:
     std::map<CTEventType, std::vector<CallBack>> dicHandler;
+    std::uint64_t revision_ = 0;  // counts changes of the lists, so a walk knows it must look again
 };
 
 }  // namespace racer

@@ -37,9 +37,4 @@ void SetQuitFlag(std::type_index type) {
     AppLocal<QuitFlags>().types.insert(type);
 }
 
-bool InCurrentApplication(const engine::Component& component) {
-    return engine::Application::HasCurrent() &&
-           &component.gameObject().scene().application() == &engine::Application::Current();
-}
-
 }  // namespace racer::singleton_detail

@@ -29,8 +29,12 @@ bool InPlay();
 /// The quit flag of one singleton type in the running application (each run starts clear).
 bool QuitFlag(std::type_index type);
 void SetQuitFlag(std::type_index type);
-/// Whether `component` belongs to the running application's scene.
-bool InCurrentApplication(const engine::Component& component);
+/// Whether `component` belongs to the running application's scene (inline: every Instance()
+/// asks it).
+inline bool InCurrentApplication(const engine::Component& component) {
+    return engine::Application::HasCurrent() &&
+           &component.gameObject().scene().application() == &engine::Application::Current();
+}
 }  // namespace singleton_detail
 
 class SceneSingletonCreator {

@@ -152,9 +152,10 @@ void Charactor::Update() {
     Move();
 }
 
-Charactor::Probe Charactor::ProbeGround() const {
+Charactor::Probe Charactor::ProbeGround() {
     const engine::Transform& t = transform();
-    const engine::Vector3 up = t.up();
+    axes_.Refresh(t);
+    const engine::Vector3 up = axes_.up();
     engine::RaycastHit hit;
     Probe probe;
     if (!engine::Physics::Raycast(t.position() + up, -up, hit, kProbeLength, groundMask_))
@@ -246,7 +247,7 @@ void Charactor::ApplyGroundRule(const Probe& probe) {
 void Charactor::Move() {
     engine::Transform& t = transform();
     if (engine::CharacterController* cc = characterController.get()) {
-        const engine::Vector3 forward = t.forward();
+        const engine::Vector3 forward = forwardAxis();
         const float len =
             std::sqrt(forward.x * forward.x + forward.y * forward.y + forward.z * forward.z);
         const engine::Vector3 v = len > 0 ? forward * (runSpeed / len) : engine::Vector3(0, 0, 0);
@@ -256,7 +257,7 @@ void Charactor::Move() {
         // Back onto the road's line: racers never drift sideways (a racer already on it is not
         // moved by the write).
         const engine::Vector3 p = t.position();
-        t.setPosition({r->position().x, p.y, p.z});
+        t.setPosition({roadAt_.Of(*r).x, p.y, p.z});
     }
     if (id == 0) {
         if (EventManager* bus = EventManager::Instance())
@@ -361,6 +362,7 @@ engine::Transform* Charactor::FindRoadObject() const {
 
 void Charactor::FindRoad() {
     road = FindRoadObject();
+    roadAt_.Forget();
     if (!road)
         engine::Log::Error("Charactor \"" + gameObject().name() + "\": no road \"" + RoadName(id) +
                            "\"");
@@ -374,6 +376,11 @@ void Charactor::LookUpFires() {
         return;
     for (FireGO* fire : r->gameObject().GetComponentsInChildren<FireGO>())
         fires.emplace_back(fire);
+}
+
+const engine::Vector3& Charactor::forwardAxis() {
+    axes_.Refresh(transform());
+    return axes_.forward();
 }
 
 engine::Transform* Charactor::roadTransform() const {

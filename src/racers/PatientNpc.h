@@ -11,6 +11,7 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
 #include "racers/CharactorStatus.h"
+#include "racers/PositionWatch.h"
 
 namespace engine {
 class Animator;
@@ -64,6 +65,7 @@ private:
     int idle = -1;
     int walk = -1;
     bool isCaught = false;
+    PositionWatch at_;  // its own world position, read anew only after it can have moved
 };
 
 }  // namespace racer

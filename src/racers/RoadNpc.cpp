@@ -6,11 +6,11 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/Routine.h"
 #include "platform/engine/Transform.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Physics.h"
 #include "racers/Charactor.h"
-#include "support/DelayExtensions.h"
 #include "support/TransformExtensions.h"
 
 namespace racer {
@@ -63,12 +63,22 @@ bool RoadNpc::InSight(const engine::Vector3& npcPos, const engine::Vector3& race
     return any && hit.transform.get() == &racer.transform();
 }
 
+namespace {
+
+// Lands in the next frame's routine pass, as a delay of zero seconds does (no wait ends in the
+// frame it began), and is dropped with its NPC's routines; the racer and value are kept in the
+// routine itself, so a report allocates nothing beside it.
+engine::Routine DeliverMeet(engine::Ref<Charactor> racer, int meetType) {
+    co_await engine::NextFrame{};
+    if (Charactor* c = racer.get())
+        c->meetType = meetType;
+}
+
+}  // namespace
+
 void RoadNpc::ReportMeet(engine::Component& npc, const engine::Ref<Charactor>& racer,
                          int meetType) {
-    DelayExtensions::Delay(npc, 0, [racer, meetType]() {
-        if (Charactor* c = racer.get())
-            c->meetType = meetType;
-    });
+    npc.StartRoutine(DeliverMeet(racer, meetType));
 }
 
 }  // namespace racer
