@@ -23,6 +23,15 @@ namespace {
 // many cycles in one advance the older ones are skipped.
 constexpr int kMaxCyclesPerAdvance = 64;
 
+// Components are only ever appended or taken out, so an object's list is the one seen last
+// time when it is as long and ends in the same component: one added since would stand last.
+bool SameComponents(const GameObject& object, std::size_t seen, const Ref<Component>& last) {
+    const auto& components = object.components();
+    return components.size() == seen && !components.empty() &&
+           components.back()->handleIndex() == last.rawIndex() &&
+           components.back()->handleGeneration() == last.rawGeneration();
+}
+
 Transform* FindPath(Transform& root, std::string_view path) {
     Transform* at = &root;
     while (!path.empty() && at != nullptr) {
@@ -340,7 +349,8 @@ void Animator::ApplyRootMotion(const Vector3& localDelta) {
     bool handled = false;
     // A snapshot (a callback may add or remove components), kept while the object's components
     // stay the same ones.
-    RefreshReceivers();
+    if (!SameComponents(gameObject(), componentsSeen_, lastSeen_))
+        RefreshReceivers();
     if (!receivers_.empty()) {
         const Ref<Animator> self(this);
         for (std::size_t i = 0; i < receivers_.size(); ++i) {
@@ -361,13 +371,7 @@ void Animator::ApplyRootMotion(const Vector3& localDelta) {
 }
 
 void Animator::RefreshReceivers() {
-    // Components are only ever appended or taken out, so the list is the one seen last time
-    // when it is as long and ends in the same component: one added since would stand last.
     const auto& components = gameObject().components();
-    if (components.size() == componentsSeen_ && !components.empty() &&
-        components.back()->handleIndex() == lastSeen_.rawIndex() &&
-        components.back()->handleGeneration() == lastSeen_.rawGeneration())
-        return;
     componentsSeen_ = components.size();
     lastSeen_ = components.empty() ? Ref<Component>() : Ref<Component>(components.back().get());
     receivers_.clear();
