@@ -23,6 +23,15 @@ namespace {
 // many cycles in one advance the older ones are skipped.
 constexpr int kMaxCyclesPerAdvance = 64;
 
+// Components are only ever appended or taken out, so an object's list is the one seen last
+// time when it is as long and ends in the same component: one added since would stand last.
+bool SameComponents(const GameObject& object, std::size_t seen, const Ref<Component>& last) {
+    const auto& components = object.components();
+    return components.size() == seen && !components.empty() &&
+           components.back()->handleIndex() == last.rawIndex() &&
+           components.back()->handleGeneration() == last.rawGeneration();
+}
+
 Transform* FindPath(Transform& root, std::string_view path) {
     Transform* at = &root;
     while (!path.empty() && at != nullptr) {
@@ -33,6 +42,14 @@ Transform* FindPath(Transform& root, std::string_view path) {
     return at;
 }
 }  // namespace
+
+// Debts end with their source: a pose not written by now stays unwritten.
+Animator::~Animator() {
+    for (const Slot& s : slots_) {
+        if (Transform* target = bindings_[s.first].target.get())
+            target->DropPose(*this);
+    }
+}
 
 void Animator::Fields(FieldVisitor& visitor) {
     visitor.Field("controller", controller_,
@@ -170,21 +187,72 @@ void Animator::Bind() {
         bindings_[i].slot = static_cast<std::uint32_t>(slots_.size() - 1);
         ++slots_.back().count;
     }
+    unowed_.clear();
+    layoutDirty_ = true;
 }
 
 void Animator::OwePoses(float clipTime) {
     poseTime_ = clipTime;
-    // One stamp per curve, as writing each curve's value would take.
-    for (const Binding& b : bindings_) {
-        if (Transform* target = b.target.get())
-            target->OwePose(*this, *this, b.slot);
+    // A bone owed a pose reports going (PoseDropped); one whose pose was written is looked at.
+    const auto gone = [this](std::uint32_t slot) { return !bindings_[slots_[slot].first].target; };
+    if (layoutDirty_ || Transform::parentingRevision() != layoutParenting_ ||
+        std::any_of(unowed_.begin(), unowed_.end(), gone))
+        Relayout();
+    // One change per curve on a live transform, as writing each curve's value would count, and
+    // the chains above the bones stamped as those writes would stamp them.
+    stamps_ = Transform::CountChanges(liveCurves_);
+    for (const Ref<Transform>& anchor : anchors_) {
+        if (Transform* t = anchor.get())
+            t->MarkSubtreeChanged();
     }
+    for (std::size_t i = 0; i < unowed_.size(); ++i) {
+        const Slot& s = slots_[unowed_[i]];
+        bindings_[s.first].target->OwePose(*this, unowed_[i], s.changes);
+    }
+    unowed_.clear();
+}
+
+void Animator::Relayout() {
+    liveCurves_ = 0;
+    unowed_.clear();
+    anchors_.clear();
+    for (std::uint32_t i = 0; i < slots_.size(); ++i) {
+        Slot& s = slots_[i];
+        if (!bindings_[s.first].target)
+            continue;
+        liveCurves_ += s.count;
+        s.changes = liveCurves_;
+        unowed_.push_back(i);  // owed again with its count (an owed one takes the new count)
+    }
+    const auto isBone = [this](const Transform* t) {
+        return std::any_of(unowed_.begin(), unowed_.end(), [&](std::uint32_t i) {
+            return bindings_[slots_[i].first].target.get() == t;
+        });
+    };
+    for (std::uint32_t i : unowed_) {
+        Transform* parent = bindings_[slots_[i].first].target->parent();
+        if (parent == nullptr || isBone(parent))
+            continue;
+        const Ref<Transform> anchor(parent);
+        if (std::find(anchors_.begin(), anchors_.end(), anchor) == anchors_.end())
+            anchors_.push_back(anchor);
+    }
+    layoutParenting_ = Transform::parentingRevision();
+    layoutDirty_ = false;
+}
+
+void Animator::PoseDropped(std::uint32_t slot) {
+    (void)slot;
+    layoutDirty_ = true;
 }
 
 void Animator::SettlePose(const Transform& target, std::uint32_t slot, OwedPlacement out) {
     (void)target;
+    if (slot >= slots_.size())
+        return;
+    unowed_.push_back(slot);
     const AnimationClip* clip = clip_.get();
-    if (clip == nullptr || slot >= slots_.size())
+    if (clip == nullptr)
         return;
     const Slot& s = slots_[slot];
     for (std::uint32_t i = s.first; i < s.first + s.count; ++i) {
@@ -281,7 +349,8 @@ void Animator::ApplyRootMotion(const Vector3& localDelta) {
     bool handled = false;
     // A snapshot (a callback may add or remove components), kept while the object's components
     // stay the same ones.
-    RefreshReceivers();
+    if (!SameComponents(gameObject(), componentsSeen_, lastSeen_))
+        RefreshReceivers();
     if (!receivers_.empty()) {
         const Ref<Animator> self(this);
         for (std::size_t i = 0; i < receivers_.size(); ++i) {
@@ -302,13 +371,7 @@ void Animator::ApplyRootMotion(const Vector3& localDelta) {
 }
 
 void Animator::RefreshReceivers() {
-    // Components are only ever appended or taken out, so the list is the one seen last time
-    // when it is as long and ends in the same component: one added since would stand last.
     const auto& components = gameObject().components();
-    if (components.size() == componentsSeen_ && !components.empty() &&
-        components.back()->handleIndex() == lastSeen_.rawIndex() &&
-        components.back()->handleGeneration() == lastSeen_.rawGeneration())
-        return;
     componentsSeen_ = components.size();
     lastSeen_ = components.empty() ? Ref<Component>() : Ref<Component>(components.back().get());
     receivers_.clear();

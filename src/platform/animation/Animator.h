@@ -2,9 +2,10 @@
 // Animator: plays the clip its controller selects from an integer parameter, writes the clip's
 // curves onto the transforms below its object, fires the clip's events and reports root motion.
 // Advanced by AnimatorSystem in FramePhase::Animation (after Update and tweens).
-// The pose is owed, not written: each advance stamps the bound transforms as changed and the
-// curves are evaluated only for the transforms that are then read (Transform::OwePose), so bones
-// nobody looks at cost a stamp per step. Values, stamps and write order are those of writing.
+// The pose is owed, not written: the curves are evaluated only for the transforms that are read
+// (Transform::OwePose), and the bound transforms' change stamps are those of the animator's last
+// step, worked out when read: a step counts its changes and stamps the bones' ancestors once, so
+// bones nobody looks at cost nothing. Values, stamps and write order are those of writing.
 #include <map>
 #include <string>
 #include <string_view>
@@ -31,6 +32,7 @@ public:
 class Animator final : public ComponentOf<Animator>, private PoseSource {
 public:
     static constexpr std::string_view kTypeName = "Animator";
+    ~Animator() override;
     void Fields(FieldVisitor& visitor) override;
 
     /// Sets an integer parameter; for the controller's parameter a value that maps to a clip
@@ -88,10 +90,12 @@ private:
         Vector3 euler{0, 0, 0};
         Quaternion rotation{1, 0, 0, 0};
     };
-    /// The bindings [first, first + count) of one transform.
+    /// The bindings [first, first + count) of one transform; `changes` counts the curves on live
+    /// transforms up to its last one: the stamp its writes would take past the step's clock.
     struct Slot {
         std::uint32_t first = 0;
         std::uint32_t count = 0;
+        std::uint32_t changes = 0;
     };
     /// A component of this object that OnAnimatorMove goes to, as found at the last check
     /// (types whose OnAnimatorMove does nothing, Transform and Animator, are left out).
@@ -103,6 +107,8 @@ private:
     void Bind();
     void OwePoses(float clipTime);
     void SettlePose(const Transform& target, std::uint32_t slot, OwedPlacement out) override;
+    void PoseDropped(std::uint32_t slot) override;
+    void Relayout();
     Vector3 RootOffset(float unwrappedTime);
     bool FireEvents(float from, float to, bool includeFrom);
     void ApplyRootMotion(const Vector3& localDelta);
@@ -120,6 +126,15 @@ private:
     std::vector<Binding> bindings_;
     std::vector<Slot> slots_;
     float poseTime_ = 0;  // the clip time of the owed pose
+    // What a step stamps: the curves on live transforms, the parents of the bones that are not
+    // bones themselves (their chains are stamped as every bone's write would stamp them), and the
+    // slots whose debt was paid since (owed again at the next step). Worked out again when a bone
+    // goes or any transform changes parent.
+    std::uint32_t liveCurves_ = 0;
+    std::vector<Ref<Transform>> anchors_;
+    std::vector<std::uint32_t> unowed_;
+    bool layoutDirty_ = true;
+    std::uint64_t layoutParenting_ = 0;  // Transform::parentingRevision() at the last layout
     // The root curve and what RootOffset last worked out (an advance starts where the last ended).
     int rootCurve_ = -1;  // index in the clip's curves
     Vector3 rootPerCycle_{0, 0, 0};

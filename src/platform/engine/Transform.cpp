@@ -24,9 +24,11 @@ bool SameBits(const T& a, const T& b) {
 }  // namespace
 
 // `worldMatrixAt` is the placement count when `worldMatrix` was worked out (0: never), so
-// reading it gives the very matrix the product would; `inverseCurrent` says `inverse` was
-// worked out from that matrix (every new matrix takes a higher count and clears it). The owed pose
-// (see OwePose) is cleared before the source writes it. Blocks come from the component pools, so
+// reading it gives the very matrix the product would; `currentAt` is the count at which the
+// matrix was last found current (nothing on the chain changed since it was worked out), so a
+// chain is looked at once per count. Transform::inverseCurrent_ says `inverse` was worked out
+// from that matrix (every new matrix takes a higher count and clears it). The owed pose (see
+// OwePose) is cleared before the source writes it. Blocks come from the component pools, so
 // blocks made together (a loaded level) sit together.
 struct Transform::Cache {
     static void* operator new(std::size_t size) { return SmallObjectPool::Allocate(size); }
@@ -35,16 +37,20 @@ struct Transform::Cache {
     }
 
     std::uint64_t worldMatrixAt = 0;
+    std::uint64_t currentAt = 0;
     Matrix4 worldMatrix{1.0f};
     Matrix4 inverse{1.0f};
     PoseSource* poseSource = nullptr;
-    Ref<Object> poseOwner;
     std::uint32_t poseSlot = 0;
-    bool inverseCurrent = false;
+    std::uint32_t poseChanges = 0;  // the debt's count of changes past its source's clock
 };
 
 Transform::Transform() = default;
-Transform::~Transform() = default;
+
+Transform::~Transform() {
+    if (poseOwed_)
+        cache_->poseSource->PoseDropped(cache_->poseSlot);
+}
 
 // Made once per transform, so the allocation stays out of line and the test inline.
 [[gnu::noinline]] void Transform::MakeCache() const {
@@ -92,6 +98,7 @@ std::uint64_t Transform::AdvanceChangeEpoch() {
 // that true by stamping the new parent's chain), so the walk stops there: a run of changes in
 // one tree costs one walk to the root per epoch, not one per change.
 void Transform::MarkChanged() {
+    SettlePose();  // an owed transform's version is its debt's: the debt goes first
     version_ = ++gTransformVersion;
     const std::uint64_t epoch = gChangeEpoch;
     if (changeEpoch_ == epoch)
@@ -104,44 +111,70 @@ void Transform::MarkChanged() {
     gEpochStamped = true;
 }
 
-void Transform::OwePose(PoseSource& source, Object& owner, std::uint32_t slot) {
-    // A bone nobody read since the last step owes the same debt again: one more change.
-    if (poseOwed_) {
-        const Cache& owed = *cache_;
-        if (owed.poseSource == &source && owed.poseSlot == slot &&
-            owed.poseOwner.rawIndex() == owner.handleIndex() &&
-            owed.poseOwner.rawGeneration() == owner.handleGeneration()) [[likely]] {
-            MarkChanged();
-            return;
-        }
-    }
-    OweNewPose(source, owner, slot);
+PoseStamps Transform::CountChanges(std::uint32_t count) {
+    const PoseStamps stamps{gTransformVersion, gChangeEpoch};
+    gTransformVersion += count;
+    if (count != 0)
+        gEpochStamped = true;
+    return stamps;
 }
 
-// Kept out of line so that the repeated debt above stays a few loads and a stamp.
-[[gnu::noinline]] void Transform::OweNewPose(PoseSource& source, Object& owner,
-                                             std::uint32_t slot) {
+// The epoch part of MarkChanged.
+void Transform::MarkSubtreeChanged() {
+    const std::uint64_t epoch = gChangeEpoch;
+    if (changeEpoch_ == epoch)
+        return;
+    Transform* t = this;
+    do {
+        t->changeEpoch_ = epoch;
+        t = t->parent_;
+    } while (t != nullptr && t->changeEpoch_ != epoch);
+    gEpochStamped = true;
+}
+
+void Transform::OwePose(PoseSource& source, std::uint32_t slot, std::uint32_t changes) {
     if (poseOwed_ && cache_->poseSource != &source)
         SettleOwedPose();  // written before this source takes over, as the writes were ordered
     Cache& cache = EnsureCache();
     cache.poseSource = &source;
-    cache.poseOwner = Ref<Object>(owner);
     cache.poseSlot = slot;
+    cache.poseChanges = changes;
     poseOwed_ = true;
-    MarkChanged();
+    version_ = kOwedVersion;
 }
 
 bool Transform::OwesPose(const PoseSource& source) const {
     return poseOwed_ && cache_->poseSource == &source;
 }
 
+std::uint64_t Transform::OwedPlacementVersion() const {
+    return cache_->poseSource->stamps().clock + cache_->poseChanges;
+}
+
+// The debt's epoch, unless a change below this transform stamped a later one since.
+std::uint64_t Transform::OwedChangeEpoch() const {
+    return std::max(changeEpoch_, cache_->poseSource->stamps().epoch);
+}
+
+void Transform::KeepOwedStamps() const {
+    version_ = OwedPlacementVersion();
+    changeEpoch_ = OwedChangeEpoch();
+}
+
+void Transform::DropPose(const PoseSource& source) {
+    if (!OwesPose(source))
+        return;
+    KeepOwedStamps();
+    cache_->poseSource = nullptr;
+    poseOwed_ = false;
+}
+
 void Transform::SettleOwedPose() const {
+    KeepOwedStamps();
     Cache& cache = *cache_;
     PoseSource* source = cache.poseSource;
     cache.poseSource = nullptr;
     poseOwed_ = false;
-    if (!cache.poseOwner)
-        return;
     // Transforms are never const objects: a read of an owed placement completes the write.
     auto& self = const_cast<Transform&>(*this);
     source->SettlePose(*this, cache.poseSlot,
@@ -230,18 +263,22 @@ Vector3 Transform::right() const {
     return rotation() * Vector3(1, 0, 0);
 }
 
-bool Transform::WorldMatrixCurrent() const {
+// In every reader: most reads end at the first tests.
+[[gnu::always_inline]] inline bool Transform::WorldMatrixCurrent() const {
     if (cache_ == nullptr)
         return false;
-    const std::uint64_t at = cache_->worldMatrixAt;
+    Cache& cache = *cache_;
+    const std::uint64_t at = cache.worldMatrixAt;
     if (at == 0)
         return false;
-    if (at == gTransformVersion)
-        return true;  // nothing anywhere changed since it was worked out
+    const std::uint64_t clock = gTransformVersion;
+    if (cache.currentAt == clock)
+        return true;  // nothing anywhere changed since it was last found current
     for (const Transform* t = this; t != nullptr; t = t->parent_) {
-        if (t->version_ > at)
-            return false;
+        if (t->version_ > at && (!t->poseOwed_ || t->OwedPlacementVersion() > at))
+            return false;  // (an owed transform's own version reads as the highest count)
     }
+    cache.currentAt = clock;
     return true;
 }
 
@@ -254,7 +291,8 @@ const Matrix4& Transform::WorldMatrix() const {
     Cache& cache = EnsureCache();
     cache.worldMatrix = parent_ == nullptr ? local : parent_->WorldMatrix() * local;
     cache.worldMatrixAt = gTransformVersion;
-    cache.inverseCurrent = false;
+    cache.currentAt = gTransformVersion;
+    inverseCurrent_ = false;
     return cache.worldMatrix;
 }
 
@@ -271,9 +309,9 @@ std::uint64_t Transform::worldMatrixStamp() const {
 Matrix4 Transform::worldToLocalMatrix() const {
     const Matrix4& world = WorldMatrix();  // makes the cache and brings it up to date
     Cache& cache = *cache_;
-    if (!cache.inverseCurrent) {
+    if (!inverseCurrent_) {
         cache.inverse = glm::inverse(world);
-        cache.inverseCurrent = true;
+        inverseCurrent_ = true;
     }
     return cache.inverse;
 }

@@ -24,15 +24,31 @@ struct OwedPlacement {
     Vector3& localScale;
 };
 
+/// The change stamps of a PoseSource's last step, shared by every transform it owes a pose: an
+/// owed transform's placement version is `clock` plus its own count of changes and its change
+/// epoch `epoch`, worked out when read. A debt renewed at every step then costs the transforms
+/// nobody reads nothing: the source renews its stamps alone (see Transform::OwePose).
+struct PoseStamps {
+    std::uint64_t clock = 0;  // the placement count before the step's changes
+    std::uint64_t epoch = 0;  // the change epoch of the step
+};
+
 /// Something that owes transforms their local placement and works it out only when it is read
-/// (an animator's pose on bones nobody looks at): see Transform::OwePose.
+/// (an animator's pose on bones nobody looks at): see Transform::OwePose. It ends its debts
+/// (written or dropped) before it goes away.
 class PoseSource {
 public:
-    /// Writes the placement owed to `target` under `slot` (as given to OwePose) into `out`.
+    /// Writes the placement owed to `target` under `slot` (as given to OwePose) into `out`; the
+    /// debt is over (a later one is owed anew).
     virtual void SettlePose(const Transform& target, std::uint32_t slot, OwedPlacement out) = 0;
+    /// The transform owed under `slot` goes away with its debt standing (it is being destroyed).
+    virtual void PoseDropped(std::uint32_t slot) = 0;
+    /// The stamps of the source's last step.
+    const PoseStamps& stamps() const { return stamps_; }
 
 protected:
     ~PoseSource() = default;
+    PoseStamps stamps_;  // set from Transform::CountChanges at each step
 };
 
 class Transform final : public Component {
@@ -110,7 +126,9 @@ public:
 
     /// Change stamp of this subtree: the change epoch in which this transform or one below it
     /// last changed its placement or parent. Lets the physics sync skip trees that stood still.
-    std::uint64_t subtreeChangeEpoch() const { return changeEpoch_; }
+    std::uint64_t subtreeChangeEpoch() const {
+        return poseOwed_ ? OwedChangeEpoch() : changeEpoch_;
+    }
     /// Starts a new change epoch and returns it: later changes are stamped with it or later.
     /// When nothing was stamped in the current epoch it stays current and is returned again,
     /// so an unchanged value means no transform changed since the previous call.
@@ -118,7 +136,7 @@ public:
     /// The process-wide count of placement changes when this transform last changed its local
     /// placement or parent; placementClock() is the count now. A transform whose version is not
     /// above a count read earlier has not been changed since.
-    std::uint64_t placementVersion() const { return version_; }
+    std::uint64_t placementVersion() const { return poseOwed_ ? OwedPlacementVersion() : version_; }
     static std::uint64_t placementClock();
     /// Counts SetParent calls (any transform, any scene): an unchanged value means no subtree
     /// moved to another parent, so what a pass learnt about the hierarchy's shape still holds.
@@ -128,9 +146,12 @@ public:
     // can owe it instead: the change is stamped at once (versions, epochs and world matrix stamps
     // move exactly as the write would move them) and the values are written on the first read
     // or write of this transform's placement, its world placement or a descendant's.
-    /// `source` owes this transform its local placement until asked; `owner` bounds the debt
-    /// (a debt whose owner is gone is dropped). Another source's debt is settled first.
-    void OwePose(PoseSource& source, Object& owner, std::uint32_t slot);
+    /// `source` owes this transform its local placement until asked. While the debt stands this
+    /// transform's placement version reads source.stamps().clock + changes and its change epoch
+    /// source.stamps().epoch (or a later one of its own), so the source renews the debt at each
+    /// step by renewing its stamps alone; it stamps the ancestors itself (MarkSubtreeChanged).
+    /// Another source's debt is settled first.
+    void OwePose(PoseSource& source, std::uint32_t slot, std::uint32_t changes);
     /// Whether `source` owes this transform a pose it has not written yet.
     bool OwesPose(const PoseSource& source) const;
     /// Has an owed pose written now; nothing when none is owed.
@@ -138,6 +159,15 @@ public:
         if (poseOwed_)
             SettleOwedPose();
     }
+    /// Ends a debt of `source` without writing it: the placement stays as it is, the stamps as
+    /// they read now (for a source going away).
+    void DropPose(const PoseSource& source);
+    /// Counts `count` placement changes at once in the current epoch, for a source that stamps
+    /// the transforms it owes through the stamps returned (see OwePose).
+    static PoseStamps CountChanges(std::uint32_t count);
+    /// Stamps this transform and its ancestors with the current change epoch, as a change below
+    /// it does, without counting a placement change.
+    void MarkSubtreeChanged();
 
 private:
     friend class GameObject;
@@ -157,7 +187,10 @@ private:
     /// The world matrix in the cache, brought up to date first.
     const Matrix4& WorldMatrix() const;
     void SettleOwedPose() const;
-    void OweNewPose(PoseSource& source, Object& owner, std::uint32_t slot);
+    /// The stamps of the standing debt made into this transform's own.
+    void KeepOwedStamps() const;
+    std::uint64_t OwedPlacementVersion() const;
+    std::uint64_t OwedChangeEpoch() const;
     struct Cache;
     Cache& EnsureCache() const;
     void MakeCache() const;
@@ -165,13 +198,18 @@ private:
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1, 1, 1};
-    mutable bool poseOwed_ = false;     // the cache holds a pose not written yet (see OwePose)
-    Transform* parent_ = nullptr;       // maintained by SetParent and destruction
-    std::uint64_t changeEpoch_ = 0;     // see subtreeChangeEpoch()
-    std::vector<Transform*> children_;  // in child order; each child's owner is the Scene
+    // The cache holds a pose not written yet (see OwePose), and version and epoch are read from
+    // its stamps.
+    mutable bool poseOwed_ = false;
+    mutable bool inverseCurrent_ = false;    // the cache's inverse is that of its world matrix
+    Transform* parent_ = nullptr;            // maintained by SetParent and destruction
+    mutable std::uint64_t changeEpoch_ = 0;  // see subtreeChangeEpoch()
+    std::vector<Transform*> children_;       // in child order; each child's owner is the Scene
     // The process-wide change count at this transform's last change of its local placement or
-    // parent (see placementVersion).
-    std::uint64_t version_ = 0;
+    // parent (see placementVersion); while a pose is owed, the highest count, so that a test of
+    // it against a count read earlier tells at once that there is something to look at.
+    mutable std::uint64_t version_ = 0;
+    static constexpr std::uint64_t kOwedVersion = ~std::uint64_t{0};
     // The world matrix and its inverse as last worked out, and an owed pose: made on first
     // need, so objects nobody places in world space or animates pay one pointer for them.
     mutable std::unique_ptr<Cache> cache_;

@@ -4,9 +4,11 @@
 // and every read of the animated hierarchy must give the twin's values bit for bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -369,6 +371,71 @@ TEST_F(LazyPose, StampsMoveAtEachStepAsWritingTheBonesMovedThem) {
     EXPECT_LE(arm.placementVersion(), clock);
     EXPECT_EQ(tip.worldMatrixStamp(), stamp);
     ExpectSamePlacement(lazy->transform(), twin->transform(), "frozen");
+}
+
+// The stamps writing each curve took, exactly: one placement change per curve on a live bone,
+// in the bones' order (each bone's version the count at its last curve), the bones and all
+// above them stamped with the step's epoch and nothing else, and a read keeping what it read.
+// Bones owed from the step before, owed again after a read, moved under another parent and
+// gone (while owed, and after a read) all count alike.
+TEST_F(LazyPose, EachStepCountsOneChangePerCurveAndStampsOnlyTheChainsAboveTheBones) {
+    Transform& model = lazy->transform();
+    Transform& body = *model.Find("Body");
+    Transform& arm = *model.Find("Body/Arm");
+    Transform& hand = *model.Find("Body/Arm/Hand");
+    Transform& leg = *model.Find("Body/Leg");
+    Transform& still = world.scene().CreateGameObject("still", &model).transform();
+    Transform& stand = world.scene().CreateGameObject("stand").transform();
+    // The wave clip's curves per bone (the object's own turn included).
+    std::map<Transform*, std::uint64_t> curves = {
+        {&model, 1}, {&body, 1}, {&arm, 2}, {&hand, 1}, {&leg, 1}};
+    const auto expectStep = [&](const std::string& where, bool readAfter) {
+        const std::uint64_t clock = Transform::placementClock();
+        const std::uint64_t epoch = Transform::AdvanceChangeEpoch();
+        world.Step(1, 0.02f);
+        std::vector<Transform*> bones;
+        std::uint64_t total = 0;
+        for (const auto& [bone, count] : curves) {
+            bones.push_back(bone);
+            total += count;
+        }
+        EXPECT_EQ(Transform::placementClock(), clock + total) << where;
+        std::sort(bones.begin(), bones.end(), [](const Transform* a, const Transform* b) {
+            return a->handleIndex() < b->handleIndex();
+        });
+        std::uint64_t counted = clock;
+        for (const Transform* bone : bones) {
+            counted += curves[const_cast<Transform*>(bone)];
+            EXPECT_EQ(bone->placementVersion(), counted) << where << ": " << bone->name();
+            for (const Transform* t = bone; t != nullptr; t = t->parent())
+                EXPECT_GE(t->subtreeChangeEpoch(), epoch) << where << ": " << t->name();
+        }
+        EXPECT_LT(still.subtreeChangeEpoch(), epoch) << where;
+        EXPECT_LT(twin->transform().subtreeChangeEpoch(), epoch) << where;
+        if (!readAfter)
+            return;
+        for (const Transform* bone : bones) {
+            const std::uint64_t version = bone->placementVersion();
+            const std::uint64_t stamped = bone->subtreeChangeEpoch();
+            (void)bone->localRotation();
+            EXPECT_EQ(bone->placementVersion(), version) << where << ": " << bone->name();
+            EXPECT_EQ(bone->subtreeChangeEpoch(), stamped) << where << ": " << bone->name();
+        }
+    };
+    world.Step(1, 0.02f);
+    expectStep("owed", false);
+    expectStep("owed from the step before, then read", true);
+    expectStep("owed again after the read", false);
+    leg.SetParent(&stand);
+    expectStep("the leg under the stand", false);
+    EXPECT_EQ(stand.subtreeChangeEpoch(), leg.subtreeChangeEpoch());
+    world.scene().DestroyImmediate(hand.gameObject());  // owed
+    curves.erase(&hand);
+    expectStep("the hand gone", true);
+    world.scene().DestroyImmediate(leg.gameObject());  // read just now
+    curves.erase(&leg);
+    expectStep("the leg gone", false);
+    expectStep("the leg gone, again", false);
 }
 
 TEST_F(LazyPose, DestroyedAnimatorsBonesAndClipsLeaveTheLastPose) {
