@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "../engine/Math.h"
@@ -395,8 +396,11 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     void TriggerContactTest(btCollisionObject& object,
                             btCollisionWorld::ContactResultCallback& callback);
     /// world->updateSingleAabb(&object): the same bounds given to the broadphase, found without
-    /// the virtual call for an unturned capsule (see ShapeBounds).
+    /// the virtual call for an unturned capsule (see ShapeBounds), and set in place while they
+    /// stay inside the room the broadphase's tree keeps around them.
     void UpdateBounds(btCollisionObject& object);
+    /// See PhysicsWorld::BroadphaseLayout.
+    std::string BroadphaseLayout() const;
     /// shape.getAabb(pose, lo, hi), by ShapeBounds while the shortcut is on.
     void Bounds(const btCollisionShape& shape, const btTransform& pose, btVector3& lo,
                 btVector3& hi) const {

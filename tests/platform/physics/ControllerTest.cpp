@@ -285,6 +285,65 @@ TEST_F(ControllerTest, ControllersMoveExactlyAsWithBulletsOwnBounds) {
     EXPECT_FALSE(fast.contacts.empty());
 }
 
+// A controller's bounds that stay inside the room Bullet's tree keeps around them are set in
+// place instead of through Bullet's call. Controllers walking, bumping and teleported among
+// boxes, and a box nudged and thrown about by a script, must leave the broadphase (trees, their
+// bounds, stage lists, counts) as Bullet's own updates leave it, after every frame.
+TEST_F(ControllerTest, BoundsSetInPlaceLeaveTheBroadphaseAsBulletsOwnUpdates) {
+    auto run = [this](bool shortcut) {
+        world().setBoundsShortcut(shortcut);
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> unit(0, 1);
+        for (int i = 0; i < 9; ++i) {
+            Box("ground" + std::to_string(i), Vector3(float(i % 3) * 6, -0.5f, float(i / 3) * 6),
+                Vector3(6, 1, 6), "general", "ground");
+        }
+        for (int i = 0; i < 8; ++i) {
+            Box("box" + std::to_string(i), Vector3(unit(rng) * 12, 0.5f, unit(rng) * 12),
+                Vector3(0.5f + unit(rng), 1, 0.5f + unit(rng)), "Untagged", "Default", i % 4 == 0);
+        }
+        auto& nudged = Box("nudged", Vector3(6, 0.5f, 6), Vector3(1, 1, 1));
+        std::vector<engine::CharacterController*> crowd;
+        for (int i = 0; i < 4; ++i)
+            crowd.push_back(&Controller("runner" + std::to_string(i),
+                                        Vector3(unit(rng) * 12, 0.2f, unit(rng) * 12)));
+        std::vector<std::string> layouts;
+        for (int frame = 0; frame < 600; ++frame) {
+            for (std::size_t i = 0; i < crowd.size(); ++i) {
+                engine::CharacterController& cc = *crowd[i];
+                if (frame % 97 == 41 && i == std::size_t(frame) % crowd.size())
+                    cc.transform().setPosition(Vector3(unit(rng) * 12, 0.2f, unit(rng) * 12));
+                const Vector3 v(unit(rng) * 16 - 8, 0, unit(rng) * 16 - 8);
+                if (frame % 5 == int(i))
+                    cc.Move(v * kRaceDt);
+                else
+                    cc.SimpleMove(v);
+            }
+            // Small steps stay inside the box's leaf; every so often it is thrown elsewhere.
+            const Vector3 at = nudged.transform().position();
+            nudged.transform().setPosition(frame % 50 == 49
+                                               ? Vector3(unit(rng) * 12, 0.5f, unit(rng) * 12)
+                                               : at + Vector3(0.004f, 0, -0.003f));
+            Step(1, kRaceDt);
+            layouts.push_back(world().BroadphaseLayout());
+        }
+        return layouts;
+    };
+    const std::vector<std::string> fast = run(true);
+    Restart();
+    const std::vector<std::string> bullet = run(false);
+    ASSERT_EQ(fast.size(), bullet.size());
+    for (std::size_t i = 0; i < fast.size(); ++i)
+        ASSERT_EQ(fast[i], bullet[i]) << "frame " << i;
+    // The trees were rebuilt around leaves that left their room many times along the way.
+    int rebuilt = 0;
+    for (std::size_t i = 1; i < fast.size(); ++i) {
+        rebuilt += fast[i].substr(0, fast[i].find("stage")) !=
+                   fast[i - 1].substr(0, fast[i - 1].find("stage"));
+    }
+    EXPECT_GT(rebuilt, 100);
+}
+
 TEST_F(ControllerTest, SlopeLimitChangedAtRunTimeTakesEffect) {
     auto& ramp = Box("ramp", Vector3(0, -0.5f, 0), Vector3(8, 1, 8), "general", "ground");
     ramp.transform().setEulerAngles(Vector3(30, 0, 0));
