@@ -115,9 +115,17 @@ public:
           index_(index),
           owner_(&cc.gameObject()),
           shape_(static_cast<btConvexShape*>(slot.shape.get())),
+          extent_(slot.radius, slot.radius + slot.halfHeight, slot.radius),
           skin_(std::max(cc.skinWidth, 1e-3f)),
           stepOffset_(std::max(cc.stepOffset, 0.0f)),
           minWalkY_(minWalkY) {}
+
+    /// Whether nothing listed near the move reaches the capsule anywhere between `from` and
+    /// `to` (see PhysicsCore::NothingNear): a sweep or contact test there would meet nothing.
+    bool Clear(const Vector3& from, const Vector3& to) const {
+        return core_.NothingNear(ToBt(glm::min(from, to)) - extent_,
+                                 ToBt(glm::max(from, to)) + extent_);
+    }
 
     /// Walkable ground straight below `from` within `length`, as a sweep result (no hit when
     /// what the ray finds is too steep).
@@ -145,7 +153,7 @@ public:
     SweepHit Sweep(const Vector3& from, const Vector3& to) const {
         SweepHit out;
         const float len = glm::length(to - from);
-        if (len < 1e-7f)
+        if (len < 1e-7f || Clear(from, to))
             return out;
         const btVector3 f = ToBt(from), t = ToBt(to);
         ControllerSweep cb(core_, index_, owner_, f, t);
@@ -168,6 +176,8 @@ public:
         btCollisionObject& object = *slot_.object;
         for (int i = 0; i < 4; ++i) {
             object.setWorldTransform(Unturned(ToBt(pos)));
+            if (Clear(pos, pos))
+                break;  // in open space: no contact to be pushed out of
             Penetration pen(core_, index_, owner_, &object);
             core_.ContactTest(object, pen, false);  // the deepest point: ties go by order
             if (pen.deepest >= -1e-5f)
@@ -251,6 +261,7 @@ private:
     int index_;
     const GameObject* owner_;
     btConvexShape* shape_;
+    btVector3 extent_;  // the capsule's half size (it is never turned)
     float skin_;
     float stepOffset_;
     float minWalkY_;

@@ -458,12 +458,36 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
         btVector3 lo, hi;
         std::uint64_t build = 0;  // the index build it was gathered from
         std::vector<const btBroadphaseProxy*> proxies;
+        /// More than the slack a query within lo..hi widens its bounds by (see Widen): twice
+        /// its fixed part and twice its part relative to the coordinates.
+        btVector3 slack{0, 0, 0};
     };
     NearList nearList;
     /// Lists the objects (but `skip`, which no query of the move looks at) whose bounds meet
     /// [lo, hi] into nearList until EndNear.
     void GatherNear(const btVector3& lo, const btVector3& hi, const btCollisionObject* skip);
     void EndNear() { nearList.active = false; }
+    /// Whether [lo, hi], widened past the rounding slack any query within the near list adds
+    /// to its own bounds, lies within the near list and meets none of its objects: then a
+    /// query of every layer whose bounds lie in [lo, hi] (a controller's sweep or contact test
+    /// there) meets nothing.
+    bool NothingNear(const btVector3& lo, const btVector3& hi) const {
+        const NearList& near = nearList;
+        if (!near.active || near.build != rayIndexBuilds || rayIndexDirty || !rayIndexOn)
+            return false;
+        const btVector3 wideLo = lo - near.slack;
+        const btVector3 wideHi = hi + near.slack;
+        if (!(wideLo.x() >= near.lo.x() && wideLo.y() >= near.lo.y() && wideLo.z() >= near.lo.z() &&
+              wideHi.x() <= near.hi.x() && wideHi.y() <= near.hi.y() &&
+              wideHi.z() <= near.hi.z())) {
+            return false;
+        }
+        for (const btBroadphaseProxy* proxy : near.proxies) {
+            if (BoundsMeet(*proxy, wideLo, wideHi))
+                return false;
+        }
+        return true;
+    }
     static bool BoundsMeet(const btBroadphaseProxy& proxy, const btVector3& lo,
                            const btVector3& hi) {
         return !(proxy.m_aabbMin.x() > hi.x() || proxy.m_aabbMax.x() < lo.x() ||

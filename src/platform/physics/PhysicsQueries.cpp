@@ -302,6 +302,8 @@ void PhysicsCore::GatherNear(const btVector3& lo, const btVector3& hi,
     });
     nearList.lo = lo;
     nearList.hi = hi;
+    // Within lo..hi a coordinate is at most max(|lo|, |hi|) <= |lo| + |hi| from 0 (see Widen).
+    nearList.slack = btVector3(2e-3f, 2e-3f, 2e-3f) + (lo.absolute() + hi.absolute()) * 2e-5f;
     nearList.build = rayIndexBuilds;
     nearList.active = true;
 }

@@ -119,6 +119,57 @@ TEST_F(ControllerTest, ControllersMoveExactlyAsWithTheBroadphaseWalk) {
     EXPECT_FALSE(indexed.triggers.empty());
 }
 
+// A move skips its sweeps and contact tests where nothing listed near it reaches the capsule.
+// Controllers walking into, along and away from walls at gaps around Bullet's contact margins
+// (and into one they start inside) must move exactly as when every query takes the walk.
+TEST_F(ControllerTest, WallsAtEveryGapStopControllersExactlyAsWithTheBroadphaseWalk) {
+    // The gap between the capsule's side and its wall (radius 0.5, 2 units high).
+    const float gaps[] = {-0.05f, 0.0f, 0.001f, 0.01f, 0.019f, 0.021f, 0.03f, 0.1f, 0.3f};
+    auto run = [&](bool indexed) {
+        world().setQueryIndex(indexed);
+        Box("ground", Vector3(40, -0.5f, 0), Vector3(100, 1, 10), "general", "ground");
+        std::vector<engine::CharacterController*> crowd;
+        for (std::size_t i = 0; i < std::size(gaps); ++i) {
+            const float x = 8.0f * float(i);
+            Box("wall" + std::to_string(i), Vector3(x + 0.5f + gaps[i] + 0.25f, 1, 0),
+                Vector3(0.5f, 2, 4));
+            crowd.push_back(&Controller("runner" + std::to_string(i), Vector3(x, 0.08f, 0)));
+        }
+        std::vector<Vector3> track;
+        for (int frame = 0; frame < 900; ++frame) {
+            // Into the wall, along it, away from it; now and then a plain move.
+            const Vector3 v = frame < 300   ? Vector3(0.6f, 0, 0)
+                              : frame < 600 ? Vector3(0.3f, 0, 1.5f)
+                                            : Vector3(-0.8f, 0, -0.4f);
+            for (engine::CharacterController* cc : crowd) {
+                if (frame % 9 == 4)
+                    cc->Move(v * kRaceDt);
+                else
+                    cc->SimpleMove(v);
+                track.push_back(cc->transform().position());
+                track.push_back(Vector3(float(cc->collisionFlags()), cc->isGrounded() ? 1 : 0, 0));
+            }
+            Step(1, kRaceDt);
+        }
+        return track;
+    };
+    const std::vector<Vector3> indexed = run(true);
+    Restart();
+    const std::vector<Vector3> walked = run(false);
+    ASSERT_EQ(indexed.size(), walked.size());
+    for (std::size_t i = 0; i < indexed.size(); ++i) {
+        ASSERT_EQ(std::memcmp(&indexed[i], &walked[i], sizeof(Vector3)), 0)
+            << "sample " << i << " (runner " << (i / 2) % std::size(gaps) << ")";
+    }
+    // Every runner got to its wall and was stopped by it.
+    const std::size_t perFrame = 2 * std::size(gaps);
+    for (std::size_t r = 0; r < std::size(gaps); ++r) {
+        const Vector3 end = indexed[299 * perFrame + 2 * r];
+        EXPECT_LT(end.x, 8.0f * float(r) + std::max(gaps[r], 0.0f) + 1e-3f) << "runner " << r;
+        EXPECT_GT(end.x, 8.0f * float(r) - 0.1f) << "runner " << r;
+    }
+}
+
 // A move looks up the colliders around its capsule once; a controller dropped deep into a block
 // is pushed out further than that, next to colliders the lookup did not list (a slab over the
 // block, a wall beside it, another controller). Each drop must end exactly as when every query
