@@ -352,13 +352,15 @@ CollisionFlags PhysicsCore::MoveController(CharacterController& cc, const Vector
         Transform::placementClock() == syncedClock && ownMoves.empty() && MovesAlone(*slot);
     const Vector3 pivot = pos - offset;
     t.setPosition(pivot);
+    // Where the transform puts it (a child's placement goes through its parent's).
+    const Vector3 placed = t.position();
     cc.grounded_ = motion.grounded;
     cc.flags_ = motion.flags;
-    cc.velocity_ = dt > 0 ? (t.position() - startPivot) / dt : Vector3(0, 0, 0);
-    // The cache follows the move, so the next sync does not count it as a script move.
+    cc.velocity_ = dt > 0 ? (placed - startPivot) / dt : Vector3(0, 0, 0);
+    // The cache follows the move, so the next sync does not count it as a script move. The
+    // rotation stays what the sync at the start of the move found: only the position changed.
     RecordChain(slot->chain, t);
-    slot->pivot = t.position();
-    slot->rotation = t.rotation();
+    slot->pivot = placed;
     slot->shapePose.setOrigin(ToBt(slot->pivot + offset));
     slot->object->setWorldTransform(slot->shapePose);
     UpdateBounds(*slot->object);

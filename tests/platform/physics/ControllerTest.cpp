@@ -533,6 +533,36 @@ TEST_F(ControllerTest, ScriptPlacementBetweenMovesIsWhereTheNextMoveStarts) {
     EXPECT_NEAR(racer.transform().position().z, 20.0f + 4.0f * kRaceDt, 1e-4f);
 }
 
+// A controller's capsule sits at its centre turned with its object; turning the controller or
+// the object it hangs from between moves must carry the capsule (its broadphase bounds) along,
+// and each move's velocity is the distance the transform went.
+TEST_F(ControllerTest, TurnsBetweenMovesCarryAnOffCentreCapsule) {
+    GroundRow(8);
+    engine::GameObject& rig = Create("rig");
+    rig.transform().setPosition(Vector3(0.2f, 0, 1));
+    rig.transform().setEulerAngles(Vector3(0, 20, 0));
+    auto& cc = Controller("racer", Vector3(0, 0.05f, 1));
+    cc.transform().SetParent(&rig.transform());
+    cc.center = Vector3(0.3f, 1, 0.2f);
+    for (int frame = 0; frame < 240; ++frame) {
+        if (frame % 7 == 3)
+            cc.transform().setEulerAngles(Vector3(0, float(frame) * 5, 0));
+        if (frame % 11 == 5)
+            rig.transform().setEulerAngles(Vector3(0, 20 - float(frame) * 0.5f, 0));
+        const Vector3 before = cc.transform().position();
+        cc.SimpleMove(Vector3(0.4f, 0, 2));
+        const Vector3 after = cc.transform().position();
+        const Vector3 velocity = cc.velocity();
+        const Vector3 went = (after - before) / kRaceDt;
+        ASSERT_EQ(std::memcmp(&velocity, &went, sizeof(Vector3)), 0) << "frame " << frame;
+        Step(1, kRaceDt);
+        Vector3 lo, hi;
+        ASSERT_TRUE(world().BroadphaseBounds(cc, lo, hi));
+        const Vector3 centre = cc.transform().position() + cc.transform().rotation() * cc.center;
+        ASSERT_LT(glm::length((lo + hi) * 0.5f - centre), 1e-4f) << "frame " << frame;
+    }
+}
+
 TEST_F(ControllerTest, MoveWithoutGravityFollowsTheDelta) {
     auto& npc = Controller("npc", Vector3(0, 5, 0));
     Step(1);
