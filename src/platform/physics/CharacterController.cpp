@@ -152,8 +152,10 @@ public:
 
     SweepHit Sweep(const Vector3& from, const Vector3& to) const {
         SweepHit out;
+        if (Clear(from, to))
+            return out;
         const float len = glm::length(to - from);
-        if (len < 1e-7f || Clear(from, to))
+        if (len < 1e-7f)
             return out;
         const btVector3 f = ToBt(from), t = ToBt(to);
         ControllerSweep cb(core_, index_, owner_, f, t);
