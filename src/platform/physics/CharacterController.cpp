@@ -365,7 +365,7 @@ CollisionFlags PhysicsCore::MoveController(CharacterController& cc, const Vector
     slot->pivot = placed;
     slot->shapePose.setOrigin(ToBt(slot->pivot + offset));
     slot->object->setWorldTransform(slot->shapePose);
-    UpdateBounds(*slot->object);
+    UpdateControllerBounds(*slot);
     if (movesAlone) {
         syncedClock = Transform::placementClock();
         ownMoves.push_back(index);

@@ -59,6 +59,16 @@ inline btTransform Unturned(const btVector3& origin) {
     return btTransform(btMatrix3x3::getIdentity(), origin);
 }
 
+/// The bounds of a capsule placed at `origin` with an identity basis, as Bullet works them out.
+inline void UnturnedCapsuleBounds(const btCapsuleShape& capsule, const btVector3& origin,
+                                  btVector3& lo, btVector3& hi) {
+    const btScalar radius = capsule.getRadius();
+    btVector3 extent(radius, radius, radius);
+    extent[capsule.getUpAxis()] = radius + capsule.getHalfHeight();
+    lo = origin - extent;
+    hi = origin + extent;
+}
+
 /// shape.getAabb(pose, lo, hi), the same values bit for bit. An unturned capsule (every
 /// controller's, every controller sweep's) is bounded here without the virtual call: against
 /// an identity basis Bullet's extent is exactly the capsule's half size.
@@ -71,12 +81,7 @@ inline void ShapeBounds(const btCollisionShape& shape, const btTransform& pose, 
         shape.getAabb(pose, lo, hi);
         return;
     }
-    const btCapsuleShape& capsule = static_cast<const btCapsuleShape&>(shape);
-    const btScalar radius = capsule.getRadius();
-    btVector3 extent(radius, radius, radius);
-    extent[capsule.getUpAxis()] = radius + capsule.getHalfHeight();
-    lo = pose.getOrigin() - extent;
-    hi = pose.getOrigin() + extent;
+    UnturnedCapsuleBounds(static_cast<const btCapsuleShape&>(shape), pose.getOrigin(), lo, hi);
 }
 
 /// The local placement of one transform of a collider's ancestor chain, as last synced.
@@ -399,6 +404,11 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     /// the virtual call for an unturned capsule (see ShapeBounds), and set in place while they
     /// stay inside the room the broadphase's tree keeps around them.
     void UpdateBounds(btCollisionObject& object);
+    /// UpdateBounds of a controller's object, whose capsule is upright and never turned (see
+    /// PlaceObject): its bounds are worked out without looking at its shape's type and basis.
+    void UpdateControllerBounds(ColliderSlot& controller);
+    /// The broadphase part of UpdateBounds, for bounds worked out as Bullet works them out.
+    void SetBounds(btCollisionObject& object, btVector3 lo, btVector3 hi);
     /// See PhysicsWorld::BroadphaseLayout.
     std::string BroadphaseLayout() const;
     /// shape.getAabb(pose, lo, hi), by ShapeBounds while the shortcut is on.

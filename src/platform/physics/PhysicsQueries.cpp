@@ -491,6 +491,22 @@ void PhysicsCore::UpdateBounds(btCollisionObject& object) {
     }
     btVector3 lo, hi;
     Bounds(*object.getCollisionShape(), object.getWorldTransform(), lo, hi);
+    SetBounds(object, lo, hi);
+}
+
+void PhysicsCore::UpdateControllerBounds(ColliderSlot& controller) {
+    btCollisionObject& object = *controller.object;
+    if (!boundsShortcut) {
+        world->updateSingleAabb(&object);
+        return;
+    }
+    btVector3 lo, hi;
+    UnturnedCapsuleBounds(static_cast<const btCapsuleShape&>(*controller.shape),
+                          object.getWorldTransform().getOrigin(), lo, hi);
+    SetBounds(object, lo, hi);
+}
+
+void PhysicsCore::SetBounds(btCollisionObject& object, btVector3 lo, btVector3 hi) {
     // Widened by the contact threshold, as Bullet widens them.
     const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
                               gContactBreakingThreshold);
