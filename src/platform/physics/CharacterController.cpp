@@ -115,9 +115,17 @@ public:
           index_(index),
           owner_(&cc.gameObject()),
           shape_(static_cast<btConvexShape*>(slot.shape.get())),
+          extent_(slot.radius, slot.radius + slot.halfHeight, slot.radius),
           skin_(std::max(cc.skinWidth, 1e-3f)),
           stepOffset_(std::max(cc.stepOffset, 0.0f)),
           minWalkY_(minWalkY) {}
+
+    /// Whether nothing listed near the move reaches the capsule anywhere between `from` and
+    /// `to` (see PhysicsCore::NothingNear): a sweep or contact test there would meet nothing.
+    bool Clear(const Vector3& from, const Vector3& to) const {
+        return core_.NothingNear(ToBt(glm::min(from, to)) - extent_,
+                                 ToBt(glm::max(from, to)) + extent_);
+    }
 
     /// Walkable ground straight below `from` within `length`, as a sweep result (no hit when
     /// what the ray finds is too steep).
@@ -144,6 +152,8 @@ public:
 
     SweepHit Sweep(const Vector3& from, const Vector3& to) const {
         SweepHit out;
+        if (Clear(from, to))
+            return out;
         const float len = glm::length(to - from);
         if (len < 1e-7f)
             return out;
@@ -168,6 +178,8 @@ public:
         btCollisionObject& object = *slot_.object;
         for (int i = 0; i < 4; ++i) {
             object.setWorldTransform(Unturned(ToBt(pos)));
+            if (Clear(pos, pos))
+                break;  // in open space: no contact to be pushed out of
             Penetration pen(core_, index_, owner_, &object);
             core_.ContactTest(object, pen, false);  // the deepest point: ties go by order
             if (pen.deepest >= -1e-5f)
@@ -251,6 +263,7 @@ private:
     int index_;
     const GameObject* owner_;
     btConvexShape* shape_;
+    btVector3 extent_;  // the capsule's half size (it is never turned)
     float skin_;
     float stepOffset_;
     float minWalkY_;
@@ -341,16 +354,18 @@ CollisionFlags PhysicsCore::MoveController(CharacterController& cc, const Vector
         Transform::placementClock() == syncedClock && ownMoves.empty() && MovesAlone(*slot);
     const Vector3 pivot = pos - offset;
     t.setPosition(pivot);
+    // Where the transform puts it (a child's placement goes through its parent's).
+    const Vector3 placed = t.position();
     cc.grounded_ = motion.grounded;
     cc.flags_ = motion.flags;
-    cc.velocity_ = dt > 0 ? (t.position() - startPivot) / dt : Vector3(0, 0, 0);
-    // The cache follows the move, so the next sync does not count it as a script move.
+    cc.velocity_ = dt > 0 ? (placed - startPivot) / dt : Vector3(0, 0, 0);
+    // The cache follows the move, so the next sync does not count it as a script move. The
+    // rotation stays what the sync at the start of the move found: only the position changed.
     RecordChain(slot->chain, t);
-    slot->pivot = t.position();
-    slot->rotation = t.rotation();
+    slot->pivot = placed;
     slot->shapePose.setOrigin(ToBt(slot->pivot + offset));
     slot->object->setWorldTransform(slot->shapePose);
-    UpdateBounds(*slot->object);
+    UpdateControllerBounds(*slot);
     if (movesAlone) {
         syncedClock = Transform::placementClock();
         ownMoves.push_back(index);

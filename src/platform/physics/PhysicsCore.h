@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "../engine/GameObject.h"
@@ -59,6 +60,16 @@ inline btTransform Unturned(const btVector3& origin) {
     return btTransform(btMatrix3x3::getIdentity(), origin);
 }
 
+/// The bounds of a capsule placed at `origin` with an identity basis, as Bullet works them out.
+inline void UnturnedCapsuleBounds(const btCapsuleShape& capsule, const btVector3& origin,
+                                  btVector3& lo, btVector3& hi) {
+    const btScalar radius = capsule.getRadius();
+    btVector3 extent(radius, radius, radius);
+    extent[capsule.getUpAxis()] = radius + capsule.getHalfHeight();
+    lo = origin - extent;
+    hi = origin + extent;
+}
+
 /// shape.getAabb(pose, lo, hi), the same values bit for bit. An unturned capsule (every
 /// controller's, every controller sweep's) is bounded here without the virtual call: against
 /// an identity basis Bullet's extent is exactly the capsule's half size.
@@ -71,12 +82,7 @@ inline void ShapeBounds(const btCollisionShape& shape, const btTransform& pose, 
         shape.getAabb(pose, lo, hi);
         return;
     }
-    const btCapsuleShape& capsule = static_cast<const btCapsuleShape&>(shape);
-    const btScalar radius = capsule.getRadius();
-    btVector3 extent(radius, radius, radius);
-    extent[capsule.getUpAxis()] = radius + capsule.getHalfHeight();
-    lo = pose.getOrigin() - extent;
-    hi = pose.getOrigin() + extent;
+    UnturnedCapsuleBounds(static_cast<const btCapsuleShape&>(shape), pose.getOrigin(), lo, hi);
 }
 
 /// The local placement of one transform of a collider's ancestor chain, as last synced.
@@ -459,8 +465,16 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     void TriggerContactTest(btCollisionObject& object,
                             btCollisionWorld::ContactResultCallback& callback);
     /// world->updateSingleAabb(&object): the same bounds given to the broadphase, found without
-    /// the virtual call for an unturned capsule (see ShapeBounds).
+    /// the virtual call for an unturned capsule (see ShapeBounds), and set in place while they
+    /// stay inside the room the broadphase's tree keeps around them.
     void UpdateBounds(btCollisionObject& object);
+    /// UpdateBounds of a controller's object, whose capsule is upright and never turned (see
+    /// PlaceObject): its bounds are worked out without looking at its shape's type and basis.
+    void UpdateControllerBounds(ColliderSlot& controller);
+    /// The broadphase part of UpdateBounds, for bounds worked out as Bullet works them out.
+    void SetBounds(btCollisionObject& object, btVector3 lo, btVector3 hi);
+    /// See PhysicsWorld::BroadphaseLayout.
+    std::string BroadphaseLayout() const;
     /// shape.getAabb(pose, lo, hi), by ShapeBounds while the shortcut is on.
     void Bounds(const btCollisionShape& shape, const btTransform& pose, btVector3& lo,
                 btVector3& hi) const {
@@ -520,12 +534,36 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
         btVector3 lo, hi;
         std::uint64_t build = 0;  // the index build it was gathered from
         std::vector<const btBroadphaseProxy*> proxies;
+        /// More than the slack a query within lo..hi widens its bounds by (see Widen): twice
+        /// its fixed part and twice its part relative to the coordinates.
+        btVector3 slack{0, 0, 0};
     };
     NearList nearList;
     /// Lists the objects (but `skip`, which no query of the move looks at) whose bounds meet
     /// [lo, hi] into nearList until EndNear.
     void GatherNear(const btVector3& lo, const btVector3& hi, const btCollisionObject* skip);
     void EndNear() { nearList.active = false; }
+    /// Whether [lo, hi], widened past the rounding slack any query within the near list adds
+    /// to its own bounds, lies within the near list and meets none of its objects: then a
+    /// query of every layer whose bounds lie in [lo, hi] (a controller's sweep or contact test
+    /// there) meets nothing.
+    bool NothingNear(const btVector3& lo, const btVector3& hi) const {
+        const NearList& near = nearList;
+        if (!near.active || near.build != rayIndexBuilds || rayIndexDirty || !rayIndexOn)
+            return false;
+        const btVector3 wideLo = lo - near.slack;
+        const btVector3 wideHi = hi + near.slack;
+        if (!(wideLo.x() >= near.lo.x() && wideLo.y() >= near.lo.y() && wideLo.z() >= near.lo.z() &&
+              wideHi.x() <= near.hi.x() && wideHi.y() <= near.hi.y() &&
+              wideHi.z() <= near.hi.z())) {
+            return false;
+        }
+        for (const btBroadphaseProxy* proxy : near.proxies) {
+            if (BoundsMeet(*proxy, wideLo, wideHi))
+                return false;
+        }
+        return true;
+    }
     static bool BoundsMeet(const btBroadphaseProxy& proxy, const btVector3& lo,
                            const btVector3& hi) {
         return !(proxy.m_aabbMin.x() > hi.x() || proxy.m_aabbMax.x() < lo.x() ||

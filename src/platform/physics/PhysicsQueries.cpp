@@ -1,7 +1,11 @@
 // Ray, sphere-cast and overlap queries of PhysicsCore.
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "../engine/GameObject.h"
 #include "PhysicsCore.h"
@@ -400,6 +404,8 @@ void PhysicsCore::GatherNear(const btVector3& lo, const btVector3& hi,
     });
     nearList.lo = lo;
     nearList.hi = hi;
+    // Within lo..hi a coordinate is at most max(|lo|, |hi|) <= |lo| + |hi| from 0 (see Widen).
+    nearList.slack = btVector3(2e-3f, 2e-3f, 2e-3f) + (lo.absolute() + hi.absolute()) * 2e-5f;
     nearList.build = rayIndexBuilds;
     nearList.active = true;
 }
@@ -478,6 +484,41 @@ void Widen(btVector3& lo, btVector3& hi) {
     hi += slack;
 }
 
+/// btDbvtBroadphase::setAabb for new bounds inside the fattened volume the dynamic tree keeps
+/// for the proxy's leaf (a controller moving a little at each step): there Bullet leaves the
+/// tree as it is and only counts the call, stores the bounds and puts the proxy first in the
+/// current stage's list. The same steps, in place; false, with nothing done, in any other case
+/// (a proxy of the fixed set, bounds leaving the leaf), which Bullet's own call then takes.
+bool SetBoundsInsideLeaf(btDbvtBroadphase& broadphase, btDbvtProxy& proxy, const btVector3& lo,
+                         const btVector3& hi) {
+    if (proxy.stage == btDbvtBroadphase::STAGECOUNT || proxy.leaf == nullptr)
+        return false;
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
+    const btDbvtVolume& leaf = proxy.leaf->volume;
+    if (!Intersect(leaf, bounds) || !leaf.Contain(bounds))
+        return false;
+    ++broadphase.m_updates_call;
+    // Out of its stage's list...
+    btDbvtProxy*& from = broadphase.m_stageRoots[proxy.stage];
+    if (proxy.links[0])
+        proxy.links[0]->links[1] = proxy.links[1];
+    else
+        from = proxy.links[1];
+    if (proxy.links[1])
+        proxy.links[1]->links[0] = proxy.links[0];
+    proxy.m_aabbMin = lo;
+    proxy.m_aabbMax = hi;
+    proxy.stage = broadphase.m_stageCurrent;
+    // ...and first in the current one's.
+    btDbvtProxy*& to = broadphase.m_stageRoots[broadphase.m_stageCurrent];
+    proxy.links[0] = nullptr;
+    proxy.links[1] = to;
+    if (to)
+        to->links[0] = &proxy;
+    to = &proxy;
+    return true;
+}
+
 }  // namespace
 
 void PhysicsCore::ContactTest(btCollisionObject& object,
@@ -531,6 +572,22 @@ void PhysicsCore::UpdateBounds(btCollisionObject& object) {
     }
     btVector3 lo, hi;
     Bounds(*object.getCollisionShape(), object.getWorldTransform(), lo, hi);
+    SetBounds(object, lo, hi);
+}
+
+void PhysicsCore::UpdateControllerBounds(ColliderSlot& controller) {
+    btCollisionObject& object = *controller.object;
+    if (!boundsShortcut) {
+        world->updateSingleAabb(&object);
+        return;
+    }
+    btVector3 lo, hi;
+    UnturnedCapsuleBounds(static_cast<const btCapsuleShape&>(*controller.shape),
+                          object.getWorldTransform().getOrigin(), lo, hi);
+    SetBounds(object, lo, hi);
+}
+
+void PhysicsCore::SetBounds(btCollisionObject& object, btVector3 lo, btVector3 hi) {
     // Widened by the contact threshold, as Bullet widens them.
     const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
                               gContactBreakingThreshold);
@@ -544,7 +601,64 @@ void PhysicsCore::UpdateBounds(btCollisionObject& object) {
         world->updateSingleAabb(&object);
         return;
     }
-    broadphase->setAabb(object.getBroadphaseHandle(), lo, hi, world->getDispatcher());
+    if (!SetBoundsInsideLeaf(static_cast<btDbvtBroadphase&>(*broadphase),
+                             static_cast<btDbvtProxy&>(*object.getBroadphaseHandle()), lo, hi)) {
+        broadphase->setAabb(object.getBroadphaseHandle(), lo, hi, world->getDispatcher());
+    }
+}
+
+std::string PhysicsCore::BroadphaseLayout() const {
+    std::string out;
+    const auto number = [&out](float v) {
+        char text[32];
+        std::snprintf(text, sizeof text, " %a", double(v));
+        out += text;
+    };
+    const auto volume = [&](const btDbvtVolume& v) {
+        for (int i = 0; i < 3; ++i) {
+            number(v.Mins()[i]);
+            number(v.Maxs()[i]);
+        }
+    };
+    const auto name = [&out](const btBroadphaseProxy* proxy) {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        out += " #" + std::to_string(object ? object->getUserIndex() : -2);
+    };
+    const auto& dbvt = static_cast<const btDbvtBroadphase&>(*broadphase);
+    const auto tree = [&](const btDbvtNode* node, const auto& self) -> void {
+        if (node == nullptr)
+            return;
+        out += node->isleaf() ? " [" : " (";
+        volume(node->volume);
+        if (node->isleaf()) {
+            const auto* proxy = static_cast<const btDbvtProxy*>(node->data);
+            name(proxy);
+            for (int i = 0; i < 3; ++i) {
+                number(proxy->m_aabbMin[i]);
+                number(proxy->m_aabbMax[i]);
+            }
+            out += " ]";
+            return;
+        }
+        self(node->childs[0], self);
+        self(node->childs[1], self);
+        out += " )";
+    };
+    for (const btDbvt& set : dbvt.m_sets) {
+        out += "tree";
+        tree(set.m_root, tree);
+        out += "\n";
+    }
+    for (int stage = 0; stage <= btDbvtBroadphase::STAGECOUNT; ++stage) {
+        out += "stage " + std::to_string(stage) + ":";
+        for (const btDbvtProxy* p = dbvt.m_stageRoots[stage]; p != nullptr; p = p->links[1])
+            name(p);
+        out += "\n";
+    }
+    out += "current " + std::to_string(dbvt.m_stageCurrent) + " updates " +
+           std::to_string(dbvt.m_updates_call) + " done " + std::to_string(dbvt.m_updates_done) +
+           "\n";
+    return out;
 }
 
 void PhysicsCore::ConvexSweep(const btConvexShape& shape, const btTransform& from,

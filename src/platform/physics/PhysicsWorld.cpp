@@ -105,6 +105,10 @@ bool PhysicsWorld::BroadphaseBounds(const Collider& collider, Vector3& lo, Vecto
     return true;
 }
 
+std::string PhysicsWorld::BroadphaseLayout() const {
+    return core_->BroadphaseLayout();
+}
+
 bool PhysicsWorld::boundsShortcut() const {
     return core_->boundsShortcut;
 }

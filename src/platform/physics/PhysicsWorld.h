@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "../engine/Math.h"
 #include "../engine/Ref.h"
@@ -80,6 +81,9 @@ public:
     /// The bounds the broadphase holds for `collider` as they stand (nothing is synced first);
     /// false when it is not in the world (tests).
     bool BroadphaseBounds(const Collider& collider, Vector3& lo, Vector3& hi) const;
+    /// The broadphase's trees, stage lists and update count, objects named by their slots
+    /// (tests: two worlds given the same moves must hold the same).
+    std::string BroadphaseLayout() const;
     /// Colliders and bodies currently in the world (tests and statistics).
     std::size_t colliderCount() const;
     std::size_t bodyCount() const;

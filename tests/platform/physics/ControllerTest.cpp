@@ -119,6 +119,57 @@ TEST_F(ControllerTest, ControllersMoveExactlyAsWithTheBroadphaseWalk) {
     EXPECT_FALSE(indexed.triggers.empty());
 }
 
+// A move skips its sweeps and contact tests where nothing listed near it reaches the capsule.
+// Controllers walking into, along and away from walls at gaps around Bullet's contact margins
+// (and into one they start inside) must move exactly as when every query takes the walk.
+TEST_F(ControllerTest, WallsAtEveryGapStopControllersExactlyAsWithTheBroadphaseWalk) {
+    // The gap between the capsule's side and its wall (radius 0.5, 2 units high).
+    const float gaps[] = {-0.05f, 0.0f, 0.001f, 0.01f, 0.019f, 0.021f, 0.03f, 0.1f, 0.3f};
+    auto run = [&](bool indexed) {
+        world().setQueryIndex(indexed);
+        Box("ground", Vector3(40, -0.5f, 0), Vector3(100, 1, 10), "general", "ground");
+        std::vector<engine::CharacterController*> crowd;
+        for (std::size_t i = 0; i < std::size(gaps); ++i) {
+            const float x = 8.0f * float(i);
+            Box("wall" + std::to_string(i), Vector3(x + 0.5f + gaps[i] + 0.25f, 1, 0),
+                Vector3(0.5f, 2, 4));
+            crowd.push_back(&Controller("runner" + std::to_string(i), Vector3(x, 0.08f, 0)));
+        }
+        std::vector<Vector3> track;
+        for (int frame = 0; frame < 900; ++frame) {
+            // Into the wall, along it, away from it; now and then a plain move.
+            const Vector3 v = frame < 300   ? Vector3(0.6f, 0, 0)
+                              : frame < 600 ? Vector3(0.3f, 0, 1.5f)
+                                            : Vector3(-0.8f, 0, -0.4f);
+            for (engine::CharacterController* cc : crowd) {
+                if (frame % 9 == 4)
+                    cc->Move(v * kRaceDt);
+                else
+                    cc->SimpleMove(v);
+                track.push_back(cc->transform().position());
+                track.push_back(Vector3(float(cc->collisionFlags()), cc->isGrounded() ? 1 : 0, 0));
+            }
+            Step(1, kRaceDt);
+        }
+        return track;
+    };
+    const std::vector<Vector3> indexed = run(true);
+    Restart();
+    const std::vector<Vector3> walked = run(false);
+    ASSERT_EQ(indexed.size(), walked.size());
+    for (std::size_t i = 0; i < indexed.size(); ++i) {
+        ASSERT_EQ(std::memcmp(&indexed[i], &walked[i], sizeof(Vector3)), 0)
+            << "sample " << i << " (runner " << (i / 2) % std::size(gaps) << ")";
+    }
+    // Every runner got to its wall and was stopped by it.
+    const std::size_t perFrame = 2 * std::size(gaps);
+    for (std::size_t r = 0; r < std::size(gaps); ++r) {
+        const Vector3 end = indexed[299 * perFrame + 2 * r];
+        EXPECT_LT(end.x, 8.0f * float(r) + std::max(gaps[r], 0.0f) + 1e-3f) << "runner " << r;
+        EXPECT_GT(end.x, 8.0f * float(r) - 0.1f) << "runner " << r;
+    }
+}
+
 // A move looks up the colliders around its capsule once; a controller dropped deep into a block
 // is pushed out further than that, next to colliders the lookup did not list (a slab over the
 // block, a wall beside it, another controller). Each drop must end exactly as when every query
@@ -285,6 +336,65 @@ TEST_F(ControllerTest, ControllersMoveExactlyAsWithBulletsOwnBounds) {
     EXPECT_FALSE(fast.contacts.empty());
 }
 
+// A controller's bounds that stay inside the room Bullet's tree keeps around them are set in
+// place instead of through Bullet's call. Controllers walking, bumping and teleported among
+// boxes, and a box nudged and thrown about by a script, must leave the broadphase (trees, their
+// bounds, stage lists, counts) as Bullet's own updates leave it, after every frame.
+TEST_F(ControllerTest, BoundsSetInPlaceLeaveTheBroadphaseAsBulletsOwnUpdates) {
+    auto run = [this](bool shortcut) {
+        world().setBoundsShortcut(shortcut);
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> unit(0, 1);
+        for (int i = 0; i < 9; ++i) {
+            Box("ground" + std::to_string(i), Vector3(float(i % 3) * 6, -0.5f, float(i / 3) * 6),
+                Vector3(6, 1, 6), "general", "ground");
+        }
+        for (int i = 0; i < 8; ++i) {
+            Box("box" + std::to_string(i), Vector3(unit(rng) * 12, 0.5f, unit(rng) * 12),
+                Vector3(0.5f + unit(rng), 1, 0.5f + unit(rng)), "Untagged", "Default", i % 4 == 0);
+        }
+        auto& nudged = Box("nudged", Vector3(6, 0.5f, 6), Vector3(1, 1, 1));
+        std::vector<engine::CharacterController*> crowd;
+        for (int i = 0; i < 4; ++i)
+            crowd.push_back(&Controller("runner" + std::to_string(i),
+                                        Vector3(unit(rng) * 12, 0.2f, unit(rng) * 12)));
+        std::vector<std::string> layouts;
+        for (int frame = 0; frame < 600; ++frame) {
+            for (std::size_t i = 0; i < crowd.size(); ++i) {
+                engine::CharacterController& cc = *crowd[i];
+                if (frame % 97 == 41 && i == std::size_t(frame) % crowd.size())
+                    cc.transform().setPosition(Vector3(unit(rng) * 12, 0.2f, unit(rng) * 12));
+                const Vector3 v(unit(rng) * 16 - 8, 0, unit(rng) * 16 - 8);
+                if (frame % 5 == int(i))
+                    cc.Move(v * kRaceDt);
+                else
+                    cc.SimpleMove(v);
+            }
+            // Small steps stay inside the box's leaf; every so often it is thrown elsewhere.
+            const Vector3 at = nudged.transform().position();
+            nudged.transform().setPosition(frame % 50 == 49
+                                               ? Vector3(unit(rng) * 12, 0.5f, unit(rng) * 12)
+                                               : at + Vector3(0.004f, 0, -0.003f));
+            Step(1, kRaceDt);
+            layouts.push_back(world().BroadphaseLayout());
+        }
+        return layouts;
+    };
+    const std::vector<std::string> fast = run(true);
+    Restart();
+    const std::vector<std::string> bullet = run(false);
+    ASSERT_EQ(fast.size(), bullet.size());
+    for (std::size_t i = 0; i < fast.size(); ++i)
+        ASSERT_EQ(fast[i], bullet[i]) << "frame " << i;
+    // The trees were rebuilt around leaves that left their room many times along the way.
+    int rebuilt = 0;
+    for (std::size_t i = 1; i < fast.size(); ++i) {
+        rebuilt += fast[i].substr(0, fast[i].find("stage")) !=
+                   fast[i - 1].substr(0, fast[i - 1].find("stage"));
+    }
+    EXPECT_GT(rebuilt, 100);
+}
+
 TEST_F(ControllerTest, SlopeLimitChangedAtRunTimeTakesEffect) {
     auto& ramp = Box("ramp", Vector3(0, -0.5f, 0), Vector3(8, 1, 8), "general", "ground");
     ramp.transform().setEulerAngles(Vector3(30, 0, 0));
@@ -421,6 +531,36 @@ TEST_F(ControllerTest, ScriptPlacementBetweenMovesIsWhereTheNextMoveStarts) {
     racer.transform().setPosition(Vector3(0, 0.05f, 20));
     Step(1, kRaceDt);
     EXPECT_NEAR(racer.transform().position().z, 20.0f + 4.0f * kRaceDt, 1e-4f);
+}
+
+// A controller's capsule sits at its centre turned with its object; turning the controller or
+// the object it hangs from between moves must carry the capsule (its broadphase bounds) along,
+// and each move's velocity is the distance the transform went.
+TEST_F(ControllerTest, TurnsBetweenMovesCarryAnOffCentreCapsule) {
+    GroundRow(8);
+    engine::GameObject& rig = Create("rig");
+    rig.transform().setPosition(Vector3(0.2f, 0, 1));
+    rig.transform().setEulerAngles(Vector3(0, 20, 0));
+    auto& cc = Controller("racer", Vector3(0, 0.05f, 1));
+    cc.transform().SetParent(&rig.transform());
+    cc.center = Vector3(0.3f, 1, 0.2f);
+    for (int frame = 0; frame < 240; ++frame) {
+        if (frame % 7 == 3)
+            cc.transform().setEulerAngles(Vector3(0, float(frame) * 5, 0));
+        if (frame % 11 == 5)
+            rig.transform().setEulerAngles(Vector3(0, 20 - float(frame) * 0.5f, 0));
+        const Vector3 before = cc.transform().position();
+        cc.SimpleMove(Vector3(0.4f, 0, 2));
+        const Vector3 after = cc.transform().position();
+        const Vector3 velocity = cc.velocity();
+        const Vector3 went = (after - before) / kRaceDt;
+        ASSERT_EQ(std::memcmp(&velocity, &went, sizeof(Vector3)), 0) << "frame " << frame;
+        Step(1, kRaceDt);
+        Vector3 lo, hi;
+        ASSERT_TRUE(world().BroadphaseBounds(cc, lo, hi));
+        const Vector3 centre = cc.transform().position() + cc.transform().rotation() * cc.center;
+        ASSERT_LT(glm::length((lo + hi) * 0.5f - centre), 1e-4f) << "frame " << frame;
+    }
 }
 
 TEST_F(ControllerTest, MoveWithoutGravityFollowsTheDelta) {
