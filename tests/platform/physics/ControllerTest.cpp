@@ -543,7 +543,7 @@ TEST_F(ControllerTest, TurnsBetweenMovesCarryAnOffCentreCapsule) {
     rig.transform().setEulerAngles(Vector3(0, 20, 0));
     auto& cc = Controller("racer", Vector3(0, 0.05f, 1));
     cc.transform().SetParent(&rig.transform());
-    cc.center = Vector3(0.3f, 1, 0.2f);
+    cc.setCenter(Vector3(0.3f, 1, 0.2f));
     for (int frame = 0; frame < 240; ++frame) {
         if (frame % 7 == 3)
             cc.transform().setEulerAngles(Vector3(0, float(frame) * 5, 0));
@@ -558,7 +558,7 @@ TEST_F(ControllerTest, TurnsBetweenMovesCarryAnOffCentreCapsule) {
         Step(1, kRaceDt);
         Vector3 lo, hi;
         ASSERT_TRUE(world().BroadphaseBounds(cc, lo, hi));
-        const Vector3 centre = cc.transform().position() + cc.transform().rotation() * cc.center;
+        const Vector3 centre = cc.transform().position() + cc.transform().rotation() * cc.center();
         ASSERT_LT(glm::length((lo + hi) * 0.5f - centre), 1e-4f) << "frame " << frame;
     }
 }
