@@ -64,9 +64,10 @@ void FollowCamera::LateUpdate() {
         rig.setPosition(position);
     }
     if (lookAt) {
-        const Vector3 toTarget = lookAt->position() - position;
+        const Vector3 looked = lookAt->position();
+        const Vector3 toTarget = looked - position;
         if (glm::length(toTarget) > 1e-6f)
-            rig.LookAt(lookAt->position());
+            rig.LookAt(looked);
     }
     // The rig drives the main camera (unless the rig is the main camera itself).
     Camera* camera = Camera::main();

@@ -66,6 +66,9 @@ struct InputSystem::Impl {
     long long frame = -1;
 
     std::map<std::string, KeyState, std::less<>> keys;
+    // Keys held now: while none is, every key axis reads 0 without looking a key up (the axes
+    // are advanced every frame, keys are pressed now and then).
+    int heldKeys = 0;
     std::vector<AxisDef> axes;
     std::vector<ButtonDef> buttons;
     std::map<std::string, float, std::less<>> axisOverrides;
@@ -104,9 +107,11 @@ struct InputSystem::Impl {
         if (down && !k.held) {
             k.held = true;
             k.down = true;
+            ++heldKeys;
         } else if (!down && k.held) {
             k.held = false;
             k.up = true;
+            --heldKeys;
         }
     }
 
@@ -209,6 +214,8 @@ struct InputSystem::Impl {
     }
 
     float RawKeys(const AxisDef& a) const {
+        if (heldKeys == 0)
+            return 0;
         bool pos = false, neg = false;
         for (const auto& k : a.positive)
             pos = pos || Key(k).held;
@@ -511,8 +518,7 @@ bool InputSystem::GetMouseButtonUp(int button) const {
 }
 
 bool InputSystem::anyKey() const {
-    return std::any_of(impl_->keys.begin(), impl_->keys.end(),
-                       [](const auto& k) { return k.second.held; });
+    return impl_->heldKeys > 0;
 }
 
 bool InputSystem::anyKeyDown() const {

@@ -21,10 +21,10 @@ TweenCore::~TweenCore() = default;
 bool TweenCore::IsActive() const {
     if (done())
         return false;
-    if (auto parent = parent_.lock())
-        return parent->IsActive();
-    if (nestedFlag_)
-        return false;  // its sequence is gone
+    if (nestedFlag_) {
+        const auto parent = parent_.lock();
+        return parent && parent->IsActive();  // inactive once its sequence is gone
+    }
     return TargetsAlive();
 }
 
@@ -37,7 +37,8 @@ float TweenCore::EasedProgress(float elapsedInCycle, int cycle) const {
     float p = duration_ > 0 ? std::clamp(elapsedInCycle / duration_, 0.0f, 1.0f) : 1.0f;
     if (Backward(cycle))
         p = 1.0f - p;
-    return EvaluateEase(ease, p);
+    // Linear shows p itself (already within 0..1), as the ease table would.
+    return ease == Ease::Linear ? p : EvaluateEase(ease, p);
 }
 
 void TweenCore::Show(float f, bool callbacks) {

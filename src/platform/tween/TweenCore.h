@@ -43,7 +43,7 @@ public:
     bool IsActive() const;
 
     /// Owned by a sequence: it plays only through the sequence's timeline.
-    bool nested() const { return !parent_.expired() || nestedFlag_; }
+    bool nested() const { return nestedFlag_; }  // set with the parent, kept once it is gone
     void SetParent(const std::shared_ptr<SequenceCore>& parent);
 
     /// The target (and, for a sequence, every child's target) is still alive.

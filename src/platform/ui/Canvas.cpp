@@ -33,12 +33,9 @@ void Canvas::Fields(FieldVisitor& visitor) {
     visitor.Field("sortingOrder", sortingOrder, {"canvases draw in ascending order"});
 }
 
-float Canvas::ScaleFactorFor(Vector2 screenSize) const {
-    // Equal inputs give the factor worked out before (a NaN input never compares equal).
+float Canvas::UpdateScaleFactor(Vector2 screenSize) const {
     const ScaleInputs inputs{screenSize, scaleMode, referenceResolution, matchWidthOrHeight,
                              constantScaleFactor};
-    if (scaleKnown_ && inputs == scaleInputs_)
-        return scale_;
     scale_ = ComputeScaleFactor(screenSize);
     scaleInputs_ = inputs;
     scaleKnown_ = true;

@@ -45,9 +45,17 @@ public:
     bool isRootCanvas() const;
 
     /// The scale factor for a screen (pixels) and this canvas's settings.
-    float ScaleFactorFor(Vector2 screenSize) const;
+    float ScaleFactorFor(Vector2 screenSize) const {
+        // Equal inputs give the factor worked out before (a NaN input never compares equal);
+        // inline: the layout pass asks every root canvas every frame.
+        if (scaleKnown_ && scaleInputs_ == ScaleInputs{screenSize, scaleMode, referenceResolution,
+                                                       matchWidthOrHeight, constantScaleFactor})
+            return scale_;
+        return UpdateScaleFactor(screenSize);
+    }
 
 private:
+    float UpdateScaleFactor(Vector2 screenSize) const;
     float ComputeScaleFactor(Vector2 screenSize) const;
     // The last factor worked out and what it was worked out from: the layout asks for the
     // size every frame, and the screen and settings rarely change.

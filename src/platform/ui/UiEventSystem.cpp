@@ -1,5 +1,7 @@
 #include "UiEventSystem.h"
 
+#include <algorithm>
+
 #include "../engine/Application.h"
 #include "../engine/Scene.h"
 #include "../engine/Transform.h"
@@ -14,6 +16,9 @@ namespace engine {
 namespace {
 
 constexpr int kPressAtPointer = -1;  // PressAt's own pointer id, apart from fingers and mice
+// Room for the elements of a game's interface at once, so the first whole pass does not grow
+// the list step by step.
+constexpr std::size_t kElementsReserved = 256;
 
 RectTransform* RectTransformOf(const GameObject& object) {
     return object.GetComponent<RectTransform>();
@@ -83,6 +88,8 @@ bool UiEventSystem::SyncAll(GameObject& object, const Rect& parentRect) {
     bool holdsUi = false;
     RectTransform* synced = nullptr;
     const Rect own = SyncElement(object, parentRect, screenSize_, rootCanvas, holdsUi, synced);
+    if (holdsUi && recordElements_)
+        elements_.emplace_back(object.transform());
     if (rootCanvas != nullptr)
         canvases_.push_back({Ref<Canvas>(rootCanvas), rootCanvas->SizeOn(screenSize_)});
     Transform& t = object.transform();
@@ -93,6 +100,57 @@ bool UiEventSystem::SyncAll(GameObject& object, const Rect& parentRect) {
         holdsUi = SyncAll(t.GetChild(i).gameObject(), own) || holdsUi;
     nodes_[at].subtreeEnd = nodes_.size();
     return holdsUi;
+}
+
+// The elements under a hidden asset: nothing there is laid out, but one may be moved into the
+// scene later.
+void UiEventSystem::CollectElements(Transform& root) {
+    const GameObject& object = root.gameObject();
+    if (object.GetComponent<Canvas>() != nullptr || RectTransformOf(object) != nullptr)
+        elements_.emplace_back(root);
+    for (int i = 0; i < root.childCount(); ++i)
+        CollectElements(root.GetChild(i));
+}
+
+// The roots above the recorded elements now, sorted; false if an element is gone (which a
+// new layout revision should have told: then the whole pass looks again).
+bool UiEventSystem::FindElementRoots() {
+    elementRoots_.clear();
+    for (const Ref<Transform>& ref : elements_) {
+        const Transform* t = ref.get();
+        if (t == nullptr)
+            return false;
+        while (t->parent() != nullptr)
+            t = t->parent();
+        elementRoots_.push_back(t);
+    }
+    std::sort(elementRoots_.begin(), elementRoots_.end());
+    elementRoots_.erase(std::unique(elementRoots_.begin(), elementRoots_.end()),
+                        elementRoots_.end());
+    return true;
+}
+
+void UiEventSystem::LayOutRoots(Scene& scene, bool knownRoots) {
+    nodes_.clear();
+    canvases_.clear();
+    recordElements_ = !knownRoots;
+    if (recordElements_) {
+        elements_.clear();
+        elements_.reserve(kElementsReserved);
+    }
+    for (Transform* root : scene.RootTransforms()) {
+        if (root->gameObject().isAsset()) {
+            if (recordElements_)
+                CollectElements(*root);
+            continue;
+        }
+        if (knownRoots && !std::binary_search(elementRoots_.begin(), elementRoots_.end(), root))
+            continue;  // holds no element
+        const std::size_t first = nodes_.size();
+        if (!SyncAll(root->gameObject(), {}))
+            nodes_.resize(first);  // nothing to keep in line there
+    }
+    recordElements_ = false;
 }
 
 // The pass while the layout stands still: only an element whose Transform changed can have left
@@ -143,13 +201,11 @@ void UiEventSystem::Step(Scene& scene, float) {
         SyncChanged(since);
         return;
     }
-    nodes_.clear();
-    canvases_.clear();
-    for (GameObject* root : scene.roots()) {
-        const std::size_t first = nodes_.size();
-        if (!SyncAll(*root, {}))
-            nodes_.resize(first);  // nothing to keep in line there
-    }
+    // Only a change of parents (or of a canvas's size) since the last pass: the elements are
+    // the ones it recorded.
+    const bool knownRoots =
+        laidOut_ && layoutRevision_ == RectTransform::layoutRevision() && FindElementRoots();
+    LayOutRoots(scene, knownRoots);
     laidOut_ = true;
     layoutRevision_ = RectTransform::layoutRevision();
     parentingRevision_ = Transform::parentingRevision();

@@ -79,8 +79,13 @@ private:
         std::size_t subtreeEnd = 0;       // index just past its subtree
     };
     bool SyncAll(GameObject& object, const Rect& parentRect);
+    void CollectElements(Transform& root);
     void SyncChanged(std::uint64_t since);
     bool LayoutUnchanged() const;
+    /// The whole pass over the roots that hold interface elements; `knownRoots` (the roots above
+    /// the elements the last pass found) leaves out every other root without looking into it.
+    void LayOutRoots(Scene& scene, bool knownRoots);
+    bool FindElementRoots();
 
     Scene& scene_;
     Vector2 screenSize_{540, 960};
@@ -90,6 +95,14 @@ private:
     // transform epoch.
     std::vector<LaidOutNode> nodes_;
     std::vector<CanvasSize> canvases_;
+    // Every object holding a Canvas or a RectTransform under any root (hidden assets included),
+    // as the last pass made while they were being made or removed found them. No element is
+    // made or removed without a new layout revision, so while it stays these are all there
+    // are, and a pass after a change of parents walks only the roots now above them (a race
+    // re-parents things now and then; the scene is mostly not interface).
+    std::vector<Ref<Transform>> elements_;
+    std::vector<const Transform*> elementRoots_;  // scratch: the roots above them, sorted
+    bool recordElements_ = false;
     bool laidOut_ = false;
     std::uint64_t layoutRevision_ = 0;
     std::uint64_t parentingRevision_ = 0;

@@ -59,6 +59,33 @@ TEST_F(InputTest, KeyAxesMoveAtTheirSensitivityAndFallBackAtTheirGravity) {
     EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 0.0f);
 }
 
+TEST_F(InputTest, AxesAndAnyKeyFollowEveryHeldKeyThroughOverlappingPresses) {
+    // Keys of other axes and buttons, a repeated press and releases in either order: the
+    // raw axis and anyKey must see exactly the keys still held.
+    Script()
+        .PressMouse(1, 0, Vector2(5, 5))
+        .Press(2, "d")
+        .Press(3, "d")  // again while held: still one key
+        .ReleaseMouse(4, 0, Vector2(5, 5))
+        .Press(5, "left")
+        .Release(6, "d")
+        .Release(7, "left")
+        .Release(8, "left");  // released twice: nothing more to let go
+    struct Frame {
+        float horizontal;
+        bool anyKey;
+    };
+    const Frame expected[] = {{0, false}, {0, true},  {1, true},  {1, true}, {1, true},
+                              {0, true},  {-1, true}, {0, false}, {0, false}};
+    for (int frame = 0; frame < 9; ++frame) {
+        Step(1);
+        EXPECT_EQ(Input::GetAxisRaw("Horizontal"), expected[frame].horizontal) << "frame " << frame;
+        EXPECT_EQ(Input::anyKey(), expected[frame].anyKey) << "frame " << frame;
+    }
+    Step(60);
+    EXPECT_EQ(Input::GetAxis("Horizontal"), 0.0f);
+}
+
 TEST_F(InputTest, ScriptedStickValueOverridesTheAxis) {
     Script().SetAxis(1, "Vertical", 1.0f).SetAxis(4, "Vertical", 0.0f);
     Step(2);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "UiWorld.h"
+#include "platform/engine/ObjectFactory.h"
 #include "platform/engine/Transform.h"
 #include "platform/ui/UiLayout.h"
 
@@ -239,6 +240,64 @@ TEST(RectTransform, TheLayoutPassFollowsEveryChangeThatMovesAnElement) {
         rt.SyncTransform();
         EXPECT_EQ(corner.transform().localPosition(), placed) << c.what;
         EXPECT_EQ(rt.anchoredPosition(), Vector2(-10, -10)) << c.what;
+    }
+}
+
+// A change of parents alone makes the pass look again only at the roots above the elements it
+// knew: after each move the moved element must still stand where a sync of its own puts it,
+// also under a root that held no element before, and for an element that came out of a hidden
+// template (never laid out there).
+TEST(RectTransform, TheLayoutPassFindsElementsMovedUnderRootsThatHeldNone) {
+    struct Case {
+        const char* what;
+        std::function<GameObject&(UiWorld&, GameObject& panel, GameObject& badge)> move;
+    };
+    const Case cases[] = {
+        {"the panel goes under a new plain root",
+         [](UiWorld& world, GameObject& panel, GameObject&) -> GameObject& {
+             GameObject& plain = world.scene().CreateGameObject("Plain");
+             plain.transform().setLocalPosition({40, 50, 0});
+             panel.transform().SetParent(&plain.transform(), false);
+             return panel.transform().GetChild(0).gameObject();
+         }},
+        {"the panel becomes a root of its own",
+         [](UiWorld&, GameObject& panel, GameObject&) -> GameObject& {
+             panel.transform().SetParent(nullptr, false);
+             return panel.transform().GetChild(0).gameObject();
+         }},
+        {"a hidden template's element goes under a new plain root",
+         [](UiWorld& world, GameObject&, GameObject& badge) -> GameObject& {
+             GameObject& plain = world.scene().CreateGameObject("Plain");
+             badge.transform().SetParent(&plain.transform(), false);
+             return badge;
+         }},
+        {"a hidden template's element goes under the panel",
+         [](UiWorld&, GameObject& panel, GameObject& badge) -> GameObject& {
+             badge.transform().SetParent(&panel.transform(), false);
+             return badge;
+         }},
+    };
+    for (const Case& c : cases) {
+        UiWorld world;
+        GameObject& panel = world.Element("Panel", {{0.1f, 0.2f}, {0.9f, 0.8f}, {0, 0}, {0, 0}});
+        world.Element("Corner", {{1, 1}, {1, 1}, {-10, -10}, {50, 50}, {1, 1}}, &panel);
+        // The badge sits in the corner of its template's own rectangle.
+        GameObject& holder = ObjectFactory::CreateHeld(world.scene(), "Template", nullptr);
+        holder.AddComponent<RectTransform>().setSizeDelta({300, 200});
+        GameObject& badge = world.scene().CreateGameObject("Badge", &holder.transform());
+        auto& badgeRect = badge.AddComponent<RectTransform>();
+        badgeRect.setAnchorMin({1, 1});
+        badgeRect.setAnchorMax({1, 1});
+        badgeRect.setAnchoredPosition({-7, -9});
+        badgeRect.setSizeDelta({20, 20});
+        ObjectFactory::MarkAsset(holder);
+        world.Step(3);
+        GameObject& moved = c.move(world, panel, badge);
+        world.Step();
+        auto& rt = *moved.GetComponent<RectTransform>();
+        const Vector3 placed = moved.transform().localPosition();
+        rt.SyncTransform();
+        EXPECT_EQ(moved.transform().localPosition(), placed) << c.what;
     }
 }
 
