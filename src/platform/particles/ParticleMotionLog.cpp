@@ -9,11 +9,6 @@ constexpr std::size_t kMaxSteps = 4096;
 constexpr std::uint64_t kTrim = 64;
 }  // namespace
 
-void ParticleMotionLog::Move(Particle& p, float dt, const Vector3& gravity) {
-    p.velocity += gravity * dt;
-    p.position += p.velocity * dt;
-}
-
 void ParticleMotionLog::Tint(Particle& p, const ParticleColorOverLifetimeModule& color,
                              const ParticleSizeOverLifetimeModule& size) {
     const float age = p.normalizedAge();

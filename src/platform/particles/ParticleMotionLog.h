@@ -17,7 +17,10 @@ namespace engine {
 class ParticleMotionLog {
 public:
     /// One step's motion of one particle (the order of operations every path must keep).
-    static void Move(Particle& particle, float dt, const Vector3& gravity);
+    static void Move(Particle& particle, float dt, const Vector3& gravity) {
+        particle.velocity += gravity * dt;
+        particle.position += particle.velocity * dt;
+    }
     /// Colour and size for the particle's age, with the given settings.
     static void Tint(Particle& particle, const ParticleColorOverLifetimeModule& color,
                      const ParticleSizeOverLifetimeModule& size);

@@ -44,11 +44,15 @@ void ParticleSystem::StepOnce(float dt, bool callbacks, const StepFrame* given) 
 
     // Age first: a particle whose time is up is gone before it moves again. Every particle
     // left is tinted again in this step (at once, owed or through the motion log), so a tint
-    // owed from the last step is nobody's now.
-    for (Particle& p : particles_)
+    // owed from the last step is nobody's now. Most steps retire none: the ageing tells.
+    bool expired = false;
+    for (Particle& p : particles_) {
         p.remainingLifetime -= dt;
+        expired |= p.remainingLifetime <= 0;
+    }
     owedTint_.count = 0;
-    Retire();
+    if (expired)
+        Retire();
     if (!motionWaits)
         AdvanceAll(dt, frame);
     else if (!motion_.Keep(particles_, dt, frame.gravitySim, colorOverLifetime_, sizeOverLifetime_))

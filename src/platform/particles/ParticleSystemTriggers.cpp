@@ -60,6 +60,19 @@ void ParticleSystem::UpdateTriggers(const StepFrame& frame) {
     }
     const bool wantInside = trigger_.inside != ParticleSystemOverlapAction::Ignore;
     const bool wantOutside = trigger_.outside != ParticleSystemOverlapAction::Ignore;
+    if (triggerCandidates_.empty() && !wantOutside) {
+        // No volume near any particle, the usual step: none is inside, and only the ones that
+        // were inside after the last step have something to report (they left).
+        auto& exits = triggerIndices_[static_cast<int>(ParticleTriggerEventType::Exit)];
+        for (std::size_t i = 0; i < particles_.size(); ++i) {
+            Particle& p = particles_[i];
+            if (p.insideTrigger != 0) {
+                p.insideTrigger = 0;
+                exits.push_back(static_cast<std::uint32_t>(i));
+            }
+        }
+        return;
+    }
     for (std::size_t i = 0; i < particles_.size(); ++i) {
         Particle& p = particles_[i];
         bool inside = false;

@@ -243,6 +243,58 @@ TEST(ParticleSystem, TriggerParticlesWrittenBackChangeTheSimulation) {
     }
 }
 
+TEST(ParticleSystem, ParticlesInAVolumeThatGoesAwayLeaveItOnce) {
+    // Still particles inside a volume that is switched off or carried away: the next step
+    // finds no volume near them, and exactly the ones inside report leaving (or die, with Kill),
+    // while every particle is outside when that list is asked for.
+    enum class Gone { Disabled, Moved };
+    struct Case {
+        Gone gone;
+        ParticleSystemOverlapAction exit, outside;
+    };
+    const Case cases[] = {
+        {Gone::Disabled, ParticleSystemOverlapAction::Callback,
+         ParticleSystemOverlapAction::Ignore},
+        {Gone::Moved, ParticleSystemOverlapAction::Callback, ParticleSystemOverlapAction::Ignore},
+        {Gone::Moved, ParticleSystemOverlapAction::Callback, ParticleSystemOverlapAction::Callback},
+        {Gone::Disabled, ParticleSystemOverlapAction::Kill, ParticleSystemOverlapAction::Ignore},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(&c - cases));
+        ParticleWorld world;
+        GameObject& volume = world.Box("flame", Vector3(0, 0, 0), Vector3(2), true);
+        Emitter e = MakeEmitter(world, [&](ParticleSystem& ps) {
+            Jet(ps);
+            ps.editMain().startSpeed = 0;
+            ps.editTrigger().enabled = true;
+            ps.editTrigger().exit = c.exit;
+            ps.editTrigger().outside = c.outside;
+        });
+        int outside = 0;
+        std::vector<Particle> list;
+        e.probe->onTrigger = [&](ParticleSystem& ps, std::vector<Particle>&,
+                                 std::vector<Particle>&) {
+            outside += ps.GetTriggerParticles(ParticleTriggerEventType::Outside, list);
+        };
+        e.system->Emit(3);
+        world.Step(2);
+        ASSERT_EQ(e.probe->entered, 3);
+        if (c.gone == Gone::Disabled)
+            volume.SetActive(false);
+        else
+            volume.transform().setPosition(Vector3(0, 50, 0));
+        outside = 0;
+        world.Step();
+        EXPECT_EQ(e.probe->exited, c.exit == ParticleSystemOverlapAction::Kill ? 0 : 3);
+        EXPECT_EQ(e.system->particleCount(), c.exit == ParticleSystemOverlapAction::Kill ? 0 : 3);
+        EXPECT_EQ(outside, c.outside == ParticleSystemOverlapAction::Callback ? 3 : 0);
+        for (const Particle& p : e.system->particles())
+            EXPECT_EQ(p.insideTrigger, 0u);
+        world.Step(3);
+        EXPECT_EQ(e.probe->exited, c.exit == ParticleSystemOverlapAction::Kill ? 0 : 3);
+    }
+}
+
 TEST(ParticleSystem, TriggerKillActionRemovesParticlesWithoutACallback) {
     ParticleWorld world;
     world.Box("sink", Vector3(0, 0, 5), Vector3(2), true);
