@@ -29,16 +29,23 @@ void ParticleSystem::StepOnce(float dt, bool callbacks, const StepFrame* given) 
     frame.local = main_.simulationSpace == ParticleSystemSimulationSpace::Local;
     if (given != nullptr) {
         frame = *given;
-    } else if (frame.local) {
-        if (collision_.enabled || trigger_.enabled)
-            frame.toWorld = transform().localToWorldMatrix();
-        frame.toSim = transform().worldToLocalMatrix();
     }
-    frame.gravitySim = frame.ToSimDir(Vector3(0, -kGravity * main_.gravityModifier, 0));
-    collisionEvents_.clear();
-
     // Collisions and triggers read where the particles are: their motion cannot wait.
     const bool motionWaits = !collision_.enabled && !trigger_.enabled;
+    const Vector3 gravity(0, -kGravity * main_.gravityModifier, 0);
+    if (given == nullptr && frame.local && motionWaits) {
+        // Its gravity waits, turned into its space only when read (see StepFrame).
+        frame.toWorld = transform().localToWorldMatrix();
+        frame.gravityWorld = gravity;
+        frame.gravityTurnedLater = true;
+    } else {
+        if (given == nullptr && frame.local) {
+            frame.toWorld = transform().localToWorldMatrix();
+            frame.toSim = transform().worldToLocalMatrix();
+        }
+        frame.setGravity(frame.ToSimDir(gravity));
+    }
+    collisionEvents_.clear();
     if (!motionWaits && !motion_.empty())
         motion_.Apply(particles_);
 
@@ -55,7 +62,7 @@ void ParticleSystem::StepOnce(float dt, bool callbacks, const StepFrame* given) 
         Retire();
     if (!motionWaits)
         AdvanceAll(dt, frame);
-    else if (!motion_.Keep(particles_, dt, frame.gravitySim, colorOverLifetime_, sizeOverLifetime_))
+    else if (!KeepMotion(dt, frame))
         motion_.Apply(particles_);
     Emission(dt, frame);
 
@@ -92,9 +99,17 @@ void ParticleSystem::StepOnce(float dt, bool callbacks, const StepFrame* given) 
         CheckStopped();
 }
 
+bool ParticleSystem::KeepMotion(float dt, const StepFrame& frame) {
+    if (frame.gravityTurnedLater) {
+        return motion_.KeepTurned(particles_, dt, frame.toWorld, frame.gravityWorld,
+                                  colorOverLifetime_, sizeOverLifetime_);
+    }
+    return motion_.Keep(particles_, dt, frame.gravity(), colorOverLifetime_, sizeOverLifetime_);
+}
+
 void ParticleSystem::Advance(Particle& p, float dt, const StepFrame& frame) {
     const Vector3 from = p.position;
-    ParticleMotionLog::Move(p, dt, frame.gravitySim);
+    ParticleMotionLog::Move(p, dt, frame.gravity());
     if (collision_.enabled)
         Collide(p, frame.ToWorldPoint(from), frame.ToWorldPoint(p.position), frame);
     ParticleMotionLog::Tint(p, colorOverLifetime_, sizeOverLifetime_);
@@ -103,9 +118,10 @@ void ParticleSystem::Advance(Particle& p, float dt, const StepFrame& frame) {
 void ParticleSystem::AdvanceAll(float dt, const StepFrame& frame) {
     // Their colour and size for this step are owed (see owedTint_).
     owedTint_ = OwedTint{particles_.size(), colorOverLifetime_, sizeOverLifetime_};
+    const Vector3& gravity = frame.gravity();
     if (!collision_.enabled || particles_.empty()) {
         for (Particle& p : particles_)
-            ParticleMotionLog::Move(p, dt, frame.gravitySim);
+            ParticleMotionLog::Move(p, dt, gravity);
         return;
     }
     // Each particle's path of this step, in world space, and the box around all of them; then
@@ -117,7 +133,7 @@ void ParticleSystem::AdvanceAll(float dt, const StepFrame& frame) {
         Particle& p = particles_[i];
         Path& path = paths_[i];
         path.start = frame.ToWorldPoint(p.position);
-        ParticleMotionLog::Move(p, dt, frame.gravitySim);
+        ParticleMotionLog::Move(p, dt, gravity);
         path.end = frame.ToWorldPoint(p.position);
         if (i == 0) {
             lo = glm::min(path.start, path.end);
