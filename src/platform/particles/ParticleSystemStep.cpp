@@ -129,19 +129,25 @@ void ParticleSystem::AdvanceAll(float dt, const StepFrame& frame) {
     // near one (see PathNearCollider).
     paths_.resize(particles_.size());
     Vector3 lo(0), hi(0);
-    for (std::size_t i = 0; i < particles_.size(); ++i) {
-        Particle& p = particles_[i];
-        Path& path = paths_[i];
-        path.start = frame.ToWorldPoint(p.position);
-        ParticleMotionLog::Move(p, dt, gravity);
-        path.end = frame.ToWorldPoint(p.position);
-        if (i == 0) {
-            lo = glm::min(path.start, path.end);
-            hi = glm::max(path.start, path.end);
+    // One loop for each space, so that a world-space system's (the usual colliding one) asks
+    // nothing about its space per particle.
+    const auto layPaths = [&](const auto& toWorld) {
+        for (std::size_t i = 0; i < particles_.size(); ++i) {
+            Particle& p = particles_[i];
+            Path& path = paths_[i];
+            path.start = toWorld(p.position);
+            ParticleMotionLog::Move(p, dt, gravity);
+            path.end = toWorld(p.position);
+            const Vector3 low = glm::min(path.start, path.end);
+            const Vector3 high = glm::max(path.start, path.end);
+            lo = i == 0 ? low : glm::min(lo, low);
+            hi = i == 0 ? high : glm::max(hi, high);
         }
-        lo = glm::min(lo, glm::min(path.start, path.end));
-        hi = glm::max(hi, glm::max(path.start, path.end));
-    }
+    };
+    if (frame.local)
+        layPaths([&frame](const Vector3& v) { return frame.ToWorldPoint(v); });
+    else
+        layPaths([](const Vector3& v) { return v; });
     if (!FindCollidersNearPaths(lo, hi)) {
         for (std::size_t i = 0; i < particles_.size(); ++i)
             Collide(particles_[i], paths_[i].start, paths_[i].end, frame);
