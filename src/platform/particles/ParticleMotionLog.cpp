@@ -9,11 +9,6 @@ constexpr std::size_t kMaxSteps = 4096;
 constexpr std::uint64_t kTrim = 64;
 }  // namespace
 
-void ParticleMotionLog::Move(Particle& p, float dt, const Vector3& gravity) {
-    p.velocity += gravity * dt;
-    p.position += p.velocity * dt;
-}
-
 void ParticleMotionLog::Tint(Particle& p, const ParticleColorOverLifetimeModule& color,
                              const ParticleSizeOverLifetimeModule& size) {
     const float age = p.normalizedAge();
@@ -40,6 +35,31 @@ void ParticleMotionLog::Clear() {
 bool ParticleMotionLog::Keep(std::span<const Particle> particles, float dt, const Vector3& gravity,
                              const ParticleColorOverLifetimeModule& color,
                              const ParticleSizeOverLifetimeModule& size) {
+    Step step;
+    step.dt = dt;
+    step.gravity = gravity;
+    return Push(particles, step, color, size);
+}
+
+bool ParticleMotionLog::KeepTurned(std::span<const Particle> particles, float dt,
+                                   const Matrix4& toWorld, const Vector3& worldGravity,
+                                   const ParticleColorOverLifetimeModule& color,
+                                   const ParticleSizeOverLifetimeModule& size) {
+    Step step;
+    step.dt = dt;
+    step.gravity = worldGravity;
+    step.turned = true;
+    step.toWorld = toWorld;
+    return Push(particles, step, color, size);
+}
+
+Vector3 ParticleMotionLog::Turn(const Matrix4& toWorld, const Vector3& direction) {
+    return Vector3(glm::inverse(toWorld) * Vector4(direction, 0));
+}
+
+bool ParticleMotionLog::Push(std::span<const Particle> particles, const Step& step,
+                             const ParticleColorOverLifetimeModule& color,
+                             const ParticleSizeOverLifetimeModule& size) {
     if (particles.empty()) {
         Clear();
         return false;
@@ -50,7 +70,7 @@ bool ParticleMotionLog::Keep(std::span<const Particle> particles, float dt, cons
         steps_.erase(steps_.begin(), steps_.begin() + static_cast<std::ptrdiff_t>(unowed));
         base_ += unowed;
     }
-    steps_.push_back(Step{dt, gravity});
+    steps_.push_back(step);
     color_ = color;
     size_ = size;
     return steps_.size() <= kMaxSteps;
@@ -64,7 +84,11 @@ void ParticleMotionLog::Apply(std::span<Particle> particles) {
             continue;  // born in the last step: moved and tinted at birth
         Particle& p = particles[i];
         for (std::uint64_t k = from; k < last; ++k) {
-            const Step& step = steps_[static_cast<std::size_t>(k - base_)];
+            Step& step = steps_[static_cast<std::size_t>(k - base_)];
+            if (step.turned) {
+                step.gravity = Turn(step.toWorld, step.gravity);
+                step.turned = false;
+            }
             Move(p, step.dt, step.gravity);
         }
         // Its last step is the last kept one, and its age has not changed since.

@@ -17,7 +17,10 @@ namespace engine {
 class ParticleMotionLog {
 public:
     /// One step's motion of one particle (the order of operations every path must keep).
-    static void Move(Particle& particle, float dt, const Vector3& gravity);
+    static void Move(Particle& particle, float dt, const Vector3& gravity) {
+        particle.velocity += gravity * dt;
+        particle.position += particle.velocity * dt;
+    }
     /// Colour and size for the particle's age, with the given settings.
     static void Tint(Particle& particle, const ParticleColorOverLifetimeModule& color,
                      const ParticleSizeOverLifetimeModule& size);
@@ -37,6 +40,14 @@ public:
     bool Keep(std::span<const Particle> particles, float dt, const Vector3& gravity,
               const ParticleColorOverLifetimeModule& color,
               const ParticleSizeOverLifetimeModule& size);
+    /// Keep for a step whose gravity, in the simulation's space, is `worldGravity` turned by
+    /// the inverse of `toWorld`: worked out only when the step's motion is applied.
+    bool KeepTurned(std::span<const Particle> particles, float dt, const Matrix4& toWorld,
+                    const Vector3& worldGravity, const ParticleColorOverLifetimeModule& color,
+                    const ParticleSizeOverLifetimeModule& size);
+    /// A world direction in the space `toWorld` maps from, as the inverse matrix's product
+    /// gives it (Transform::worldToLocalMatrix is the same inverse).
+    static Vector3 Turn(const Matrix4& toWorld, const Vector3& direction);
     /// Moves every particle through the steps it owes, tints it as its last step did, and
     /// forgets them.
     void Apply(std::span<Particle> particles);
@@ -44,8 +55,13 @@ public:
 private:
     struct Step {
         float dt = 0;
-        Vector3 gravity{0, 0, 0};
+        Vector3 gravity{0, 0, 0};  // in the world while turned is set
+        bool turned = false;       // gravity still to be turned by toWorld's inverse
+        Matrix4 toWorld{1.0f};     // read only while turned
     };
+    bool Push(std::span<const Particle> particles, const Step& step,
+              const ParticleColorOverLifetimeModule& color,
+              const ParticleSizeOverLifetimeModule& size);
     std::uint64_t end() const { return base_ + steps_.size(); }
 
     std::vector<Step> steps_;  // numbered from base_

@@ -3,6 +3,7 @@
 // size of the broadphase buffer the collision and trigger queries fill.
 #include <cstddef>
 
+#include "ParticleMotionLog.h"
 #include "ParticleSystem.h"
 
 namespace engine {
@@ -14,12 +15,24 @@ inline constexpr std::size_t kMaxParticleOverlaps = 256;
 
 struct ParticleSystem::StepFrame {
     bool local = true;
-    // Only a step that collides or tests triggers reads where its particles are in the world;
-    // without either a system in its own space needs just toSim (for gravity), and on a bone
-    // that is the one matrix its step works out.
+    // Only a step that collides or tests triggers reads where its particles are in the world
+    // (toWorld) and turns hits back into its own space (toSim).
     Matrix4 toWorld{1.0f};
     Matrix4 toSim{1.0f};
-    Vector3 gravitySim{0, 0, 0};
+    // Without either, a step in its own space reads gravity there only for particles born in
+    // it and when its waiting motion is applied: it keeps toWorld and the world's gravity, and
+    // gravity() turns it as toSim would (the same inverse of the same matrix) when first asked.
+    // On a bone, a new matrix at every step, that inverse is mostly never worked out.
+    mutable bool gravityTurnedLater = false;
+    Vector3 gravityWorld{0, 0, 0};
+    const Vector3& gravity() const {
+        if (gravityTurnedLater) {
+            gravitySim = ParticleMotionLog::Turn(toWorld, gravityWorld);
+            gravityTurnedLater = false;
+        }
+        return gravitySim;
+    }
+    void setGravity(const Vector3& g) { gravitySim = g; }
     // A world-space system (the usual one that collides) needs no product: that test stays
     // inline in every per-particle loop, the products stay out of them.
     Vector3 ToWorldPoint(const Vector3& p) const { return local ? Apply(toWorld, p, 1) : p; }
@@ -29,6 +42,9 @@ struct ParticleSystem::StepFrame {
     [[gnu::noinline]] static Vector3 Apply(const Matrix4& m, const Vector3& v, float w) {
         return Vector3(m * Vector4(v, w));
     }
+
+private:
+    mutable Vector3 gravitySim{0, 0, 0};
 };
 
 }  // namespace engine

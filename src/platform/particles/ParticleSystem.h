@@ -176,6 +176,8 @@ private:
     void Emission(float dt, const StepFrame& frame);
     void EmitOne(float age, const StepFrame& frame);
     void Advance(Particle& particle, float dt, const StepFrame& frame);
+    /// Keeps the step's waiting motion in motion_; false when it should be applied now.
+    bool KeepMotion(float dt, const StepFrame& frame);
     /// Advance for every particle, with one collider query for all their paths.
     void AdvanceAll(float dt, const StepFrame& frame);
     struct Path {

@@ -29,29 +29,40 @@ void ParticleSystem::StepOnce(float dt, bool callbacks, const StepFrame* given) 
     frame.local = main_.simulationSpace == ParticleSystemSimulationSpace::Local;
     if (given != nullptr) {
         frame = *given;
-    } else if (frame.local) {
-        if (collision_.enabled || trigger_.enabled)
-            frame.toWorld = transform().localToWorldMatrix();
-        frame.toSim = transform().worldToLocalMatrix();
     }
-    frame.gravitySim = frame.ToSimDir(Vector3(0, -kGravity * main_.gravityModifier, 0));
-    collisionEvents_.clear();
-
     // Collisions and triggers read where the particles are: their motion cannot wait.
     const bool motionWaits = !collision_.enabled && !trigger_.enabled;
+    const Vector3 gravity(0, -kGravity * main_.gravityModifier, 0);
+    if (given == nullptr && frame.local && motionWaits) {
+        // Its gravity waits, turned into its space only when read (see StepFrame).
+        frame.toWorld = transform().localToWorldMatrix();
+        frame.gravityWorld = gravity;
+        frame.gravityTurnedLater = true;
+    } else {
+        if (given == nullptr && frame.local) {
+            frame.toWorld = transform().localToWorldMatrix();
+            frame.toSim = transform().worldToLocalMatrix();
+        }
+        frame.setGravity(frame.ToSimDir(gravity));
+    }
+    collisionEvents_.clear();
     if (!motionWaits && !motion_.empty())
         motion_.Apply(particles_);
 
     // Age first: a particle whose time is up is gone before it moves again. Every particle
     // left is tinted again in this step (at once, owed or through the motion log), so a tint
-    // owed from the last step is nobody's now.
-    for (Particle& p : particles_)
+    // owed from the last step is nobody's now. Most steps retire none: the ageing tells.
+    bool expired = false;
+    for (Particle& p : particles_) {
         p.remainingLifetime -= dt;
+        expired |= p.remainingLifetime <= 0;
+    }
     owedTint_.count = 0;
-    Retire();
+    if (expired)
+        Retire();
     if (!motionWaits)
         AdvanceAll(dt, frame);
-    else if (!motion_.Keep(particles_, dt, frame.gravitySim, colorOverLifetime_, sizeOverLifetime_))
+    else if (!KeepMotion(dt, frame))
         motion_.Apply(particles_);
     Emission(dt, frame);
 
@@ -88,9 +99,17 @@ void ParticleSystem::StepOnce(float dt, bool callbacks, const StepFrame* given) 
         CheckStopped();
 }
 
+bool ParticleSystem::KeepMotion(float dt, const StepFrame& frame) {
+    if (frame.gravityTurnedLater) {
+        return motion_.KeepTurned(particles_, dt, frame.toWorld, frame.gravityWorld,
+                                  colorOverLifetime_, sizeOverLifetime_);
+    }
+    return motion_.Keep(particles_, dt, frame.gravity(), colorOverLifetime_, sizeOverLifetime_);
+}
+
 void ParticleSystem::Advance(Particle& p, float dt, const StepFrame& frame) {
     const Vector3 from = p.position;
-    ParticleMotionLog::Move(p, dt, frame.gravitySim);
+    ParticleMotionLog::Move(p, dt, frame.gravity());
     if (collision_.enabled)
         Collide(p, frame.ToWorldPoint(from), frame.ToWorldPoint(p.position), frame);
     ParticleMotionLog::Tint(p, colorOverLifetime_, sizeOverLifetime_);
@@ -99,9 +118,10 @@ void ParticleSystem::Advance(Particle& p, float dt, const StepFrame& frame) {
 void ParticleSystem::AdvanceAll(float dt, const StepFrame& frame) {
     // Their colour and size for this step are owed (see owedTint_).
     owedTint_ = OwedTint{particles_.size(), colorOverLifetime_, sizeOverLifetime_};
+    const Vector3& gravity = frame.gravity();
     if (!collision_.enabled || particles_.empty()) {
         for (Particle& p : particles_)
-            ParticleMotionLog::Move(p, dt, frame.gravitySim);
+            ParticleMotionLog::Move(p, dt, gravity);
         return;
     }
     // Each particle's path of this step, in world space, and the box around all of them; then
@@ -109,19 +129,25 @@ void ParticleSystem::AdvanceAll(float dt, const StepFrame& frame) {
     // near one (see PathNearCollider).
     paths_.resize(particles_.size());
     Vector3 lo(0), hi(0);
-    for (std::size_t i = 0; i < particles_.size(); ++i) {
-        Particle& p = particles_[i];
-        Path& path = paths_[i];
-        path.start = frame.ToWorldPoint(p.position);
-        ParticleMotionLog::Move(p, dt, frame.gravitySim);
-        path.end = frame.ToWorldPoint(p.position);
-        if (i == 0) {
-            lo = glm::min(path.start, path.end);
-            hi = glm::max(path.start, path.end);
+    // One loop for each space, so that a world-space system's (the usual colliding one) asks
+    // nothing about its space per particle.
+    const auto layPaths = [&](const auto& toWorld) {
+        for (std::size_t i = 0; i < particles_.size(); ++i) {
+            Particle& p = particles_[i];
+            Path& path = paths_[i];
+            path.start = toWorld(p.position);
+            ParticleMotionLog::Move(p, dt, gravity);
+            path.end = toWorld(p.position);
+            const Vector3 low = glm::min(path.start, path.end);
+            const Vector3 high = glm::max(path.start, path.end);
+            lo = i == 0 ? low : glm::min(lo, low);
+            hi = i == 0 ? high : glm::max(hi, high);
         }
-        lo = glm::min(lo, glm::min(path.start, path.end));
-        hi = glm::max(hi, glm::max(path.start, path.end));
-    }
+    };
+    if (frame.local)
+        layPaths([&frame](const Vector3& v) { return frame.ToWorldPoint(v); });
+    else
+        layPaths([](const Vector3& v) { return v; });
     if (!FindCollidersNearPaths(lo, hi)) {
         for (std::size_t i = 0; i < particles_.size(); ++i)
             Collide(particles_[i], paths_[i].start, paths_[i].end, frame);

@@ -30,11 +30,18 @@ void ParticleSystem::UpdateTriggers(const StepFrame& frame) {
         // One broadphase query per step over the box around every particle.
         Vector3 lo = frame.ToWorldPoint(particles_.front().position);
         Vector3 hi = lo;
-        for (const Particle& p : particles_) {
-            const Vector3 w = frame.ToWorldPoint(p.position);
-            lo = glm::min(lo, w);
-            hi = glm::max(hi, w);
-        }
+        // One loop for each space, so that a world-space system's asks nothing per particle.
+        const auto box = [&](const auto& toWorld) {
+            for (const Particle& p : particles_) {
+                const Vector3 w = toWorld(p.position);
+                lo = glm::min(lo, w);
+                hi = glm::max(hi, w);
+            }
+        };
+        if (frame.local)
+            box([&frame](const Vector3& v) { return frame.ToWorldPoint(v); });
+        else
+            box([](const Vector3& v) { return v; });
         overlaps_.resize(kMaxParticleOverlaps);
         const int n =
             Physics::OverlapBox((lo + hi) * 0.5f, (hi - lo) * 0.5f + Vector3(kInsideSlack),
@@ -60,6 +67,19 @@ void ParticleSystem::UpdateTriggers(const StepFrame& frame) {
     }
     const bool wantInside = trigger_.inside != ParticleSystemOverlapAction::Ignore;
     const bool wantOutside = trigger_.outside != ParticleSystemOverlapAction::Ignore;
+    if (triggerCandidates_.empty() && !wantOutside) {
+        // No volume near any particle, the usual step: none is inside, and only the ones that
+        // were inside after the last step have something to report (they left).
+        auto& exits = triggerIndices_[static_cast<int>(ParticleTriggerEventType::Exit)];
+        for (std::size_t i = 0; i < particles_.size(); ++i) {
+            Particle& p = particles_[i];
+            if (p.insideTrigger != 0) {
+                p.insideTrigger = 0;
+                exits.push_back(static_cast<std::uint32_t>(i));
+            }
+        }
+        return;
+    }
     for (std::size_t i = 0; i < particles_.size(); ++i) {
         Particle& p = particles_[i];
         bool inside = false;

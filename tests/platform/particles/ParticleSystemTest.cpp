@@ -36,7 +36,12 @@ public:
         system.SetTriggerParticles(ParticleTriggerEventType::Enter, enter_);
         system.SetTriggerParticles(ParticleTriggerEventType::Exit, exit_);
     }
-    void OnParticleSystemStopped() override { ++stopped; }
+    std::function<void()> onStopped;
+    void OnParticleSystemStopped() override {
+        ++stopped;
+        if (onStopped)
+            onStopped();
+    }
 
 private:
     std::vector<Particle> enter_, exit_;
@@ -243,6 +248,58 @@ TEST(ParticleSystem, TriggerParticlesWrittenBackChangeTheSimulation) {
     }
 }
 
+TEST(ParticleSystem, ParticlesInAVolumeThatGoesAwayLeaveItOnce) {
+    // Still particles inside a volume that is switched off or carried away: the next step
+    // finds no volume near them, and exactly the ones inside report leaving (or die, with Kill),
+    // while every particle is outside when that list is asked for.
+    enum class Gone { Disabled, Moved };
+    struct Case {
+        Gone gone;
+        ParticleSystemOverlapAction exit, outside;
+    };
+    const Case cases[] = {
+        {Gone::Disabled, ParticleSystemOverlapAction::Callback,
+         ParticleSystemOverlapAction::Ignore},
+        {Gone::Moved, ParticleSystemOverlapAction::Callback, ParticleSystemOverlapAction::Ignore},
+        {Gone::Moved, ParticleSystemOverlapAction::Callback, ParticleSystemOverlapAction::Callback},
+        {Gone::Disabled, ParticleSystemOverlapAction::Kill, ParticleSystemOverlapAction::Ignore},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(&c - cases));
+        ParticleWorld world;
+        GameObject& volume = world.Box("flame", Vector3(0, 0, 0), Vector3(2), true);
+        Emitter e = MakeEmitter(world, [&](ParticleSystem& ps) {
+            Jet(ps);
+            ps.editMain().startSpeed = 0;
+            ps.editTrigger().enabled = true;
+            ps.editTrigger().exit = c.exit;
+            ps.editTrigger().outside = c.outside;
+        });
+        int outside = 0;
+        std::vector<Particle> list;
+        e.probe->onTrigger = [&](ParticleSystem& ps, std::vector<Particle>&,
+                                 std::vector<Particle>&) {
+            outside += ps.GetTriggerParticles(ParticleTriggerEventType::Outside, list);
+        };
+        e.system->Emit(3);
+        world.Step(2);
+        ASSERT_EQ(e.probe->entered, 3);
+        if (c.gone == Gone::Disabled)
+            volume.SetActive(false);
+        else
+            volume.transform().setPosition(Vector3(0, 50, 0));
+        outside = 0;
+        world.Step();
+        EXPECT_EQ(e.probe->exited, c.exit == ParticleSystemOverlapAction::Kill ? 0 : 3);
+        EXPECT_EQ(e.system->particleCount(), c.exit == ParticleSystemOverlapAction::Kill ? 0 : 3);
+        EXPECT_EQ(outside, c.outside == ParticleSystemOverlapAction::Callback ? 3 : 0);
+        for (const Particle& p : e.system->particles())
+            EXPECT_EQ(p.insideTrigger, 0u);
+        world.Step(3);
+        EXPECT_EQ(e.probe->exited, c.exit == ParticleSystemOverlapAction::Kill ? 0 : 3);
+    }
+}
+
 TEST(ParticleSystem, TriggerKillActionRemovesParticlesWithoutACallback) {
     ParticleWorld world;
     world.Box("sink", Vector3(0, 0, 5), Vector3(2), true);
@@ -283,6 +340,39 @@ TEST(ParticleSystem, StopCallbackComesOnceWhenTheLastParticleIsGone) {
     EXPECT_TRUE(e.system->isEmitting());
     world.Step(50);
     EXPECT_EQ(e.probe->stopped, 2);
+}
+
+TEST(ParticleSystem, AStepWalksTheSystemsItFoundWhenACallbackSwitchesOthers) {
+    // A one-step effect whose stop switches off a system stepped before it and switches on a new
+    // one: the frame still steps the system after it once, and the new one only from the next.
+    ParticleWorld world;
+    const auto idle = [](ParticleSystem& ps) {
+        ps.editMain().duration = 10;
+        ps.editEmission().rateOverTime = 0;
+    };
+    Emitter before = MakeEmitter(world, idle);
+    Emitter effect = MakeEmitter(world, [](ParticleSystem& ps) {
+        ps.editMain().duration = ParticleWorld::kDt;
+        ps.editMain().looping = false;
+        ps.editMain().stopAction = ParticleSystemStopAction::Callback;
+        ps.editEmission().rateOverTime = 0;
+    });
+    Emitter after = MakeEmitter(world, idle);
+    Emitter later = MakeEmitter(world, idle);
+    later.object->SetActive(false);
+    effect.probe->onStopped = [&] {
+        before.object->SetActive(false);
+        later.object->SetActive(true);
+    };
+    world.Step();
+    ASSERT_EQ(effect.probe->stopped, 1);
+    EXPECT_EQ(before.system->time(), ParticleWorld::kDt);
+    EXPECT_EQ(after.system->time(), ParticleWorld::kDt);
+    EXPECT_EQ(later.system->time(), 0.0f);
+    world.Step();
+    EXPECT_EQ(before.system->time(), ParticleWorld::kDt);
+    EXPECT_EQ(after.system->time(), 2 * ParticleWorld::kDt);
+    EXPECT_EQ(later.system->time(), ParticleWorld::kDt);
 }
 
 TEST(ParticleSystem, ALoopingEffectTurnedOneShotPlaysOnceAndRemovesItself) {
@@ -575,6 +665,45 @@ TEST(ParticleSystem, AShowOnlySystemBelowMovingParentsShowsWhatAWatchedTwinShows
             ASSERT_EQ(pa.size(), pb.size()) << "frame " << frame;
             ASSERT_FALSE(pa.empty());
             ASSERT_EQ(std::memcmp(pa.data(), pb.data(), pa.size_bytes()), 0) << "frame " << frame;
+        }
+    }
+}
+
+TEST(ParticleSystem, GravityOnATurningEmitterIsTurnedByEachStepsOwnMatrix) {
+    // In its own space, gravity turns with the emitter: each step moves its particles by the
+    // world's gravity through the inverse of the matrix of that step, read now or much later.
+    ParticleWorld world;
+    GameObject& arm = world.scene().CreateGameObject("arm");
+    Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
+        ps.editMain().startLifetime = 5;
+        ps.editMain().gravityModifier = 0.8f;
+        ps.editEmission().rateOverTime = 0;
+        ps.editShape().shapeType = ParticleSystemShapeType::Sphere;
+    });
+    e.object->transform().SetParent(&arm.transform(), false);
+    e.object->transform().setLocalPosition(Vector3(0, 0.4f, 0.2f));
+    e.system->Emit(3);
+    std::vector<Particle> expected(e.system->particles().begin(), e.system->particles().end());
+    for (int frame = 1; frame <= 60; ++frame) {
+        const float f = static_cast<float>(frame);
+        arm.transform().Rotate(Vector3(7 + f, 3 * f, 11));
+        arm.transform().setPosition(Vector3(0.1f * f, 0, 0));
+        world.Step();
+        const Matrix4 toSim = e.object->transform().worldToLocalMatrix();
+        const Vector3 g(toSim * Vector4(0, -9.81f * 0.8f, 0, 0));
+        for (Particle& p : expected) {
+            p.velocity += g * ParticleWorld::kDt;
+            p.position += p.velocity * ParticleWorld::kDt;
+        }
+        if (frame == 1 || frame == 7 || frame == 30 || frame == 60) {
+            const auto now = e.system->particles();
+            ASSERT_EQ(now.size(), expected.size()) << "frame " << frame;
+            for (std::size_t i = 0; i < now.size(); ++i) {
+                EXPECT_EQ(std::memcmp(&now[i].position, &expected[i].position, sizeof(Vector3)), 0)
+                    << "frame " << frame << " particle " << i;
+                EXPECT_EQ(std::memcmp(&now[i].velocity, &expected[i].velocity, sizeof(Vector3)), 0)
+                    << "frame " << frame << " particle " << i;
+            }
         }
     }
 }
