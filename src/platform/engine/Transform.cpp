@@ -48,6 +48,8 @@ struct Transform::Cache {
 Transform::Transform() = default;
 
 Transform::~Transform() {
+    if (watched_)
+        WatchedChanged(false);
     if (poseOwed_)
         cache_->poseSource->PoseDropped(cache_->poseSlot);
 }
@@ -76,7 +78,31 @@ std::uint64_t gChangeEpoch = 1;
 bool gEpochStamped = false;  // some transform was stamped in the current epoch
 std::uint64_t gParentingRevision = 0;
 std::uint64_t gTransformVersion = 1;  // see Transform::version_; changes count from 2
+std::uint64_t gWatchedClock = 0;      // see Transform::watchedClock
+// Watched transforms owed a pose: their versions move with their sources' stamps, without a
+// call on them, so while there are any every count of changes moves the watched clock too.
+std::uint64_t gWatchedOwed = 0;
 }  // namespace
+
+void Transform::Watch() const {
+    if (watched_)
+        return;
+    watched_ = true;
+    if (poseOwed_)
+        WatchedChanged(true);
+}
+
+std::uint64_t Transform::watchedClock() {
+    return gWatchedClock;
+}
+
+void Transform::WatchedChanged(bool owed) const {
+    ++gWatchedClock;
+    if (owed)
+        ++gWatchedOwed;
+    else if (poseOwed_)
+        --gWatchedOwed;
+}
 
 std::uint64_t Transform::placementClock() {
     return gTransformVersion;
@@ -100,6 +126,8 @@ std::uint64_t Transform::AdvanceChangeEpoch() {
 void Transform::MarkChanged() {
     SettlePose();  // an owed transform's version is its debt's: the debt goes first
     version_ = ++gTransformVersion;
+    if (watched_)
+        ++gWatchedClock;
     const std::uint64_t epoch = gChangeEpoch;
     if (changeEpoch_ == epoch)
         return;
@@ -114,8 +142,11 @@ void Transform::MarkChanged() {
 PoseStamps Transform::CountChanges(std::uint32_t count) {
     const PoseStamps stamps{gTransformVersion, gChangeEpoch};
     gTransformVersion += count;
-    if (count != 0)
+    if (count != 0) {
         gEpochStamped = true;
+        if (gWatchedOwed != 0)
+            ++gWatchedClock;  // a watched debt's version may read these counts
+    }
     return stamps;
 }
 
@@ -139,6 +170,12 @@ void Transform::OwePose(PoseSource& source, std::uint32_t slot, std::uint32_t ch
     cache.poseSource = &source;
     cache.poseSlot = slot;
     cache.poseChanges = changes;
+    if (watched_) {
+        if (poseOwed_)
+            ++gWatchedClock;  // a renewed debt reads other counts
+        else
+            WatchedChanged(true);
+    }
     poseOwed_ = true;
     version_ = kOwedVersion;
 }
@@ -165,12 +202,16 @@ void Transform::DropPose(const PoseSource& source) {
     if (!OwesPose(source))
         return;
     KeepOwedStamps();
+    if (watched_)
+        WatchedChanged(false);
     cache_->poseSource = nullptr;
     poseOwed_ = false;
 }
 
 void Transform::SettleOwedPose() const {
     KeepOwedStamps();
+    if (watched_)
+        WatchedChanged(false);
     Cache& cache = *cache_;
     PoseSource* source = cache.poseSource;
     cache.poseSource = nullptr;

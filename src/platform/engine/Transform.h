@@ -169,6 +169,16 @@ public:
     /// it does, without counting a placement change.
     void MarkSubtreeChanged();
 
+    // Watched transforms. A system that caches what some transforms' placements give (the
+    // physics, its colliders' chains) watches them: a count that stands still tells it that
+    // none of them changed, however much the rest of the scene moved.
+    /// From now on, this transform's changes move watchedClock() (for good: watching is cheap,
+    /// and a transform watched in vain only makes a watcher look again).
+    void Watch() const;
+    /// Moves whenever a watched transform's placement version or parent may have changed, or
+    /// one went away: an unchanged value means every watched transform kept its placement.
+    static std::uint64_t watchedClock();
+
 private:
     friend class GameObject;
     friend class Scene;
@@ -189,6 +199,9 @@ private:
     void SettleOwedPose() const;
     /// The stamps of the standing debt made into this transform's own.
     void KeepOwedStamps() const;
+    /// Counts a change of this watched transform (see watchedClock); `owed`: it starts owing a
+    /// pose, else it stops owing one (if it did) or goes away.
+    void WatchedChanged(bool owed) const;
     std::uint64_t OwedPlacementVersion() const;
     std::uint64_t OwedChangeEpoch() const;
     struct Cache;
@@ -202,6 +215,7 @@ private:
     // its stamps.
     mutable bool poseOwed_ = false;
     mutable bool inverseCurrent_ = false;    // the cache's inverse is that of its world matrix
+    mutable bool watched_ = false;           // see Watch()
     Transform* parent_ = nullptr;            // maintained by SetParent and destruction
     mutable std::uint64_t changeEpoch_ = 0;  // see subtreeChangeEpoch()
     std::vector<Transform*> children_;       // in child order; each child's owner is the Scene

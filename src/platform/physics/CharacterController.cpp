@@ -368,6 +368,7 @@ CollisionFlags PhysicsCore::MoveController(CharacterController& cc, const Vector
     UpdateControllerBounds(*slot);
     if (movesAlone) {
         syncedClock = Transform::placementClock();
+        syncedWatched = Transform::watchedClock();
         ownMoves.push_back(index);
     }
     return motion.flags;

@@ -655,8 +655,10 @@ void PhysicsCore::RecordChain(ChainCache& cache, const Transform& transform) {
     for (const Transform* t = &transform; t != nullptr; t = t->parent()) {
         if (depth == ChainCache::kLinks) {
             cache.depth = -1;  // too deep to cache: compared as changed at every check
+            deepChains = true;
             return;
         }
+        t->Watch();
         PoseLink& link = cache.links[std::size_t(depth++)];
         link.index = t->handleIndex();
         link.generation = t->handleGeneration();
@@ -667,14 +669,7 @@ void PhysicsCore::RecordChain(ChainCache& cache, const Transform& transform) {
     cache.depth = depth;
 }
 
-void PhysicsCore::Sync(bool everything) {
-    // Nothing placed, parented, added or simulated since the last sync (the change epoch cannot
-    // have advanced either): the common case of back-to-back queries.
-    if (!everything && !groupsDirty && ownMoves.empty() && freshSlots.empty() && bodyCount == 0 &&
-        Transform::placementClock() == syncedClock &&
-        Transform::parentingRevision() == syncedParenting) {
-        return;
-    }
+void PhysicsCore::SyncChanges(bool everything) {
     const std::uint64_t since = syncEpoch;
     syncEpoch = Transform::AdvanceChangeEpoch();
     if (everything) {
@@ -687,6 +682,8 @@ void PhysicsCore::Sync(bool everything) {
             RebuildGroups();
         if (Transform::placementClock() == syncedClock && ownMoves.empty()) {
             // Nothing moved since the last sync (the epoch did not advance either).
+        } else if (UnwatchedAlone()) {
+            // Only transforms no collider hangs from changed (animated bones), past the moves.
         } else if (ControllersMovedAlone()) {
             SyncOwnMoves();
         } else if (syncEpoch != since) {
@@ -708,7 +705,19 @@ void PhysicsCore::Sync(bool everything) {
     }
     syncedClock = Transform::placementClock();
     syncedParenting = Transform::parentingRevision();
+    syncedWatched = Transform::watchedClock();
     ownMoves.clear();
+}
+
+bool PhysicsCore::UnwatchedAlone() {
+    // A walk visits the colliders whose subtrees changed (animated bones stamp their objects'
+    // subtrees at every step); with their chains as recorded it syncs only those whose settings
+    // or layer wait. A controller in ownMoves recorded its own chain as it moved, and carried no
+    // collider (MovesAlone) whose chain that move changed; it cannot carry one now without a
+    // reparenting or a new collider, which rebuilds the groups and asks for a walk.
+    return Transform::watchedClock() == syncedWatched && !deepChains && groupChainsRecorded &&
+           Transform::parentingRevision() == syncedParenting && writtenSlots.empty() &&
+           GameObject::layerChanges() == layerChangesSeen;
 }
 
 bool PhysicsCore::MovesAlone(const ColliderSlot& controller) {

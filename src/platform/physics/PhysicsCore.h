@@ -267,8 +267,19 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     // Keeping Bullet up to date with the scene.
     /// Brings Bullet up to date with the scene: every collider when `everything`, otherwise only
     /// the trees whose transforms changed since the last sync and the colliders added since the
-    /// last step.
-    void Sync(bool everything = false);
+    /// last step. The common case of back-to-back queries, nothing placed, parented, added or
+    /// simulated since the last sync (the change epoch cannot have advanced either), is found
+    /// here without the call.
+    void Sync(bool everything = false) {
+        if (!everything && !groupsDirty && ownMoves.empty() && freshSlots.empty() &&
+            bodyCount == 0 && Transform::placementClock() == syncedClock &&
+            Transform::parentingRevision() == syncedParenting) {
+            return;
+        }
+        SyncChanges(everything);
+    }
+    /// Sync past its common answer.
+    void SyncChanges(bool everything);
     /// Checks one collider's settings when written since and, with `placement`, its object's
     /// placement. The common answer, nothing to do, is found here without the call.
     void SyncSlot(int index, bool placement = true) {
@@ -351,7 +362,9 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     }
     /// ChainMatches for a chain written to since recorded: compares the written links.
     static bool ChainPlacementsMatch(ChainCache& cache, const Transform& transform);
-    static void RecordChain(ChainCache& cache, const Transform& transform);
+    /// Records the chain's placements as of now, and watches its transforms (see
+    /// UnwatchedAlone).
+    void RecordChain(ChainCache& cache, const Transform& transform);
     /// Syncs the colliders of the group whose transforms changed at or after epoch `since`, all
     /// of them when its parent's chain moved. A still group, the usual one at every walk, is
     /// passed over here without the call.
@@ -424,6 +437,17 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     /// Lists the controllers' chainSlots again when the groups or the hierarchy changed since;
     /// false when the groups need rebuilding first.
     bool ControllerChainsCurrent();
+    // Only unwatched transforms moved. Every transform of a recorded chain is watched (see
+    // Transform::Watch): when the watched clock stood still since the last sync (past the
+    // controllers' own moves, which recorded their chains themselves), no collider's chain
+    // changed, and the walk over the groups, however many subtrees animated bones stamped,
+    // would find every chain as recorded.
+    std::uint64_t syncedWatched = 0;  // Transform::watchedClock() when last in sync
+    bool deepChains = false;          // a chain was too deep to record: always walk
+    /// Whether the walk over the groups would sync nothing: no watched transform changed but
+    /// by the moves in ownMoves (whose chains those moves recorded), and no setting or layer
+    /// waits.
+    bool UnwatchedAlone();
     std::uint64_t syncEpoch = 0;  // transforms stamped at or after it changed since the last sync
     std::size_t colliderCount = 0;
     std::size_t bodyCount = 0;
