@@ -56,12 +56,10 @@ bool IsRegularFile(const fs::path& p) {
     return fs::is_regular_file(p, ec);
 }
 
-// Whether `inner` lies inside `outer` once symbolic links and "." are resolved.
-bool IsInside(const fs::path& outer, const fs::path& inner) {
+// Whether `inner` lies inside the folder whose resolved form is `a` once symbolic links and
+// "." are resolved.
+bool IsInside(const fs::path& a, const fs::path& inner) {
     std::error_code ec;
-    const fs::path a = fs::weakly_canonical(outer, ec);
-    if (ec)
-        return false;
     const fs::path b = fs::weakly_canonical(inner, ec);
     if (ec)
         return false;
@@ -98,6 +96,23 @@ struct ResourceStore::Impl {
     // checks the candidates on disk and canonicalises the path), which per-frame callers such
     // as animator state changes would otherwise pay every time.
     std::map<std::string, Ref<Object>, std::less<>> found;
+    // The content folder with its links resolved, worked out once (every file a resource path
+    // resolves to is checked against it).
+    mutable std::optional<fs::path> resolvedRoot;
+    std::optional<fs::path> ResolvedRoot(const fs::path& root) const {
+        if (!resolvedRoot) {
+            std::error_code ec;
+            fs::path resolved = fs::weakly_canonical(root, ec);
+            if (ec)
+                return std::nullopt;
+            resolvedRoot = std::move(resolved);
+        }
+        return resolvedRoot;
+    }
+    bool Inside(const fs::path& root, const fs::path& inner) const {
+        const std::optional<fs::path> resolved = ResolvedRoot(root);
+        return resolved && IsInside(*resolved, inner);
+    }
 
     explicit Impl(Scene& s) : scene(s) {}
 };
@@ -195,7 +210,7 @@ std::optional<std::string> ResourceStore::ResolveFile(std::string_view path) con
     for (const fs::path& candidate : candidates) {
         if (!IsRegularFile(candidate))
             continue;
-        if (!IsInside(root, candidate)) {
+        if (!impl_->Inside(root, candidate)) {
             Log::Error("ResourceStore: refused resource path \"" + std::string(path) +
                        "\": it resolves outside the content folder");
             return std::nullopt;
@@ -336,7 +351,7 @@ std::vector<Ref<Object>> ResourceStore::LoadAll(std::string_view path) {
     const fs::path root(contentDir_);
     const fs::path folder = root / std::string(path);
     std::error_code ec;
-    if (!fs::is_directory(folder, ec) || !IsInside(root, folder))
+    if (!fs::is_directory(folder, ec) || !impl_->Inside(root, folder))
         return {};
     std::vector<fs::path> files;
     for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
