@@ -21,9 +21,9 @@ public:
     JsonParser(std::string_view text, JsonDocument& doc)
         : p_(text.data()), end_(text.data() + text.size()), doc_(doc) {
         // Decoded strings never take more characters than they are written with: they go
-        // straight into a buffer of the text's size, cut to what was written at the end.
-        doc_.chars_.resize(text.size());
-        out_ = doc_.chars_.data();
+        // straight into a buffer of the text's size.
+        doc_.chars_ = std::make_unique_for_overwrite<char[]>(text.size());
+        out_ = doc_.chars_.get();
         doc_.nodes_.reserve(text.size() / 16 + 4);
     }
 
@@ -78,7 +78,7 @@ public:
     }
 
     /// How many characters the strings and keys read so far took.
-    std::uint32_t Written() const { return static_cast<std::uint32_t>(out_ - doc_.chars_.data()); }
+    std::uint32_t Written() const { return static_cast<std::uint32_t>(out_ - doc_.chars_.get()); }
 
 private:
     struct Frame {
@@ -472,7 +472,7 @@ private:
         };
         // Byte order (as std::string_view compares); keys of one object mostly differ in
         // their first byte, which decides without a call.
-        const auto* chars = reinterpret_cast<const unsigned char*>(doc_.chars_.data());
+        const auto* chars = reinterpret_cast<const unsigned char*>(doc_.chars_.get());
         const auto less = [chars](const JsonDocument::Member& a, const JsonDocument::Member& b) {
             const std::uint32_t common = std::min(a.keyLength, b.keyLength);
             const unsigned char* x = chars + a.keyOffset;
@@ -522,7 +522,6 @@ std::optional<JsonDocument> JsonDocument::Parse(std::string_view text) {
     JsonParser parser(text, doc);
     if (!parser.Run())
         return std::nullopt;
-    doc.chars_.resize(parser.Written());
     return doc;
 }
 
@@ -574,7 +573,7 @@ std::optional<std::size_t> JsonValue::indexOf(std::string_view key) const {
     // Objects are small (a handful of settings): a scan beats a binary search here. Most
     // names asked for are absent (a component lists every field it has), so the length and
     // the first character turn a member down before the bytes are compared.
-    const char* chars = doc_->chars_.data();
+    const char* chars = doc_->chars_.get();
     for (std::uint32_t i = 0; i < n.count; ++i) {
         const JsonDocument::Member& m = doc_->members_[n.first + i];
         if (m.keyLength != key.size())
