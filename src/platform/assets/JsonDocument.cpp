@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <clocale>  // localeconv: the decimal point strtod expects, as nlohmann feeds it
 #include <cmath>
@@ -19,7 +20,10 @@ class JsonParser {
 public:
     JsonParser(std::string_view text, JsonDocument& doc)
         : p_(text.data()), end_(text.data() + text.size()), doc_(doc) {
-        doc_.chars_.reserve(text.size());
+        // Decoded strings never take more characters than they are written with: they go
+        // straight into a buffer of the text's size.
+        doc_.chars_ = std::make_unique_for_overwrite<char[]>(text.size());
+        out_ = doc_.chars_.get();
         doc_.nodes_.reserve(text.size() / 16 + 4);
     }
 
@@ -73,6 +77,9 @@ public:
         return p_ == end_;
     }
 
+    /// How many characters the strings and keys read so far took.
+    std::uint32_t Written() const { return static_cast<std::uint32_t>(out_ - doc_.chars_.get()); }
+
 private:
     struct Frame {
         std::uint32_t node;
@@ -86,15 +93,55 @@ private:
             static_cast<unsigned char>(p_[1]) == 0xBB && static_cast<unsigned char>(p_[2]) == 0xBF)
             p_ += 3;
     }
-    // Indented files are mostly spaces between the values: one table lookup a character.
+    // Indented files are mostly spaces between the values: one table lookup a character, and
+    // the indentation after a line break eight characters at a time.
     static constexpr std::array<bool, 256> kSpace = [] {
         std::array<bool, 256> table{};
         table[' '] = table['\n'] = table['\r'] = table['\t'] = true;
         return table;
     }();
     void SkipSpace() {
-        while (p_ != end_ && kSpace[static_cast<unsigned char>(*p_)])
-            ++p_;
+        while (p_ != end_ && kSpace[static_cast<unsigned char>(*p_)]) {
+            if (*p_++ != '\n')
+                continue;
+            while (end_ - p_ >= 8) {
+                const std::uint64_t others = Word(p_) ^ Bytes(' ');
+                if (others != 0) {
+                    p_ += FirstByte(others);
+                    break;
+                }
+                p_ += 8;
+            }
+        }
+    }
+
+    // Eight characters as one word, the first in its lowest byte whatever the machine's order.
+    static std::uint64_t Word(const char* at) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, at, sizeof word);
+        if constexpr (std::endian::native == std::endian::big)
+            word = ByteSwap(word);
+        return word;
+    }
+    static constexpr std::uint64_t ByteSwap(std::uint64_t w) {
+        std::uint64_t out = 0;
+        for (int i = 0; i < 8; ++i)
+            out |= (w >> (8 * i) & 0xFF) << (8 * (7 - i));
+        return out;
+    }
+    static constexpr std::uint64_t Bytes(unsigned char c) { return 0x0101010101010101ull * c; }
+    // Which byte of a non-zero word first has a bit set.
+    static int FirstByte(std::uint64_t word) { return std::countr_zero(word) / 8; }
+    // The high bit of each byte below `n` (n <= 0x80). A borrow can also mark bytes after the
+    // first one that is below, never one before it, so the first marked byte is exact.
+    static constexpr std::uint64_t Below(std::uint64_t word, unsigned char n) {
+        return (word - Bytes(n)) & ~word & Bytes(0x80);
+    }
+    // The high bit of each byte a string cannot take as it stands, first one exact: a quote,
+    // a backslash, a control character or the start of a multi-byte sequence.
+    static constexpr std::uint64_t Special(std::uint64_t word) {
+        return Below(word, 0x20) | Below(word ^ Bytes('"'), 1) | Below(word ^ Bytes('\\'), 1) |
+               (word & Bytes(0x80));
     }
 
     JsonDocument::Node& NewNode(Kind kind) {
@@ -269,22 +316,23 @@ private:
         p_ += 4;
         return unit;
     }
+    void Put(char c) { *out_++ = c; }
+    void Put(long c) { Put(static_cast<char>(c)); }
     void AppendUtf8(long cp) {
-        std::string& out = doc_.chars_;
         if (cp < 0x80) {
-            out += static_cast<char>(cp);
+            Put(cp);
         } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
+            Put(0xC0 | (cp >> 6));
+            Put(0x80 | (cp & 0x3F));
         } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
+            Put(0xE0 | (cp >> 12));
+            Put(0x80 | ((cp >> 6) & 0x3F));
+            Put(0x80 | (cp & 0x3F));
         } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
+            Put(0xF0 | (cp >> 18));
+            Put(0x80 | ((cp >> 12) & 0x3F));
+            Put(0x80 | ((cp >> 6) & 0x3F));
+            Put(0x80 | (cp & 0x3F));
         }
     }
     // Length of the well-formed UTF-8 sequence at p_ (lead byte >= 0x80), 0 if malformed.
@@ -309,26 +357,42 @@ private:
         return 0;
     }
 
+    // Copies the plain characters at p_ (up to a quote, a backslash, a control character,
+    // a multi-byte sequence or the end): eight at a time, each word stored whole and kept as
+    // far as it is plain (the output never runs ahead of the text, so the store fits), the
+    // last few one by one.
+    void CopyPlain() {
+        while (end_ - p_ >= 8) {
+            std::memcpy(out_, p_, 8);
+            if (const std::uint64_t special = Special(Word(p_)); special != 0) {
+                const int plain = FirstByte(special);
+                p_ += plain;
+                out_ += plain;
+                return;
+            }
+            p_ += 8;
+            out_ += 8;
+        }
+        while (p_ != end_) {
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80)
+                return;
+            Put(*p_++);
+        }
+    }
+
     // A string at p_ (on its opening quote), decoded into the document's characters.
     bool ParseString(std::uint32_t& offset, std::uint32_t& length) {
-        std::string& out = doc_.chars_;
-        offset = static_cast<std::uint32_t>(out.size());
+        offset = Written();
         ++p_;
         for (;;) {
-            const char* run = p_;
-            while (p_ != end_) {
-                const auto c = static_cast<unsigned char>(*p_);
-                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80)
-                    break;
-                ++p_;
-            }
-            out.append(run, p_);
+            CopyPlain();
             if (p_ == end_)
                 return false;
             const auto c = static_cast<unsigned char>(*p_);
             if (c == '"') {
                 ++p_;
-                length = static_cast<std::uint32_t>(out.size() - offset);
+                length = Written() - offset;
                 return true;
             }
             if (c < 0x20)
@@ -337,8 +401,8 @@ private:
                 const std::size_t n = Utf8Sequence();
                 if (n == 0)
                     return false;
-                out.append(p_, n);
-                p_ += n;
+                for (std::size_t i = 0; i < n; ++i)
+                    Put(*p_++);
                 continue;
             }
             ++p_;  // backslash
@@ -349,22 +413,22 @@ private:
                 case '"':
                 case '\\':
                 case '/':
-                    out += escape;
+                    Put(escape);
                     break;
                 case 'b':
-                    out += '\b';
+                    Put('\b');
                     break;
                 case 'f':
-                    out += '\f';
+                    Put('\f');
                     break;
                 case 'n':
-                    out += '\n';
+                    Put('\n');
                     break;
                 case 'r':
-                    out += '\r';
+                    Put('\r');
                     break;
                 case 't':
-                    out += '\t';
+                    Put('\t');
                     break;
                 case 'u': {
                     long cp = CodeUnit();
@@ -408,7 +472,7 @@ private:
         };
         // Byte order (as std::string_view compares); keys of one object mostly differ in
         // their first byte, which decides without a call.
-        const auto* chars = reinterpret_cast<const unsigned char*>(doc_.chars_.data());
+        const auto* chars = reinterpret_cast<const unsigned char*>(doc_.chars_.get());
         const auto less = [chars](const JsonDocument::Member& a, const JsonDocument::Member& b) {
             const std::uint32_t common = std::min(a.keyLength, b.keyLength);
             const unsigned char* x = chars + a.keyOffset;
@@ -443,6 +507,7 @@ private:
     const char* p_;
     const char* end_;
     JsonDocument& doc_;
+    char* out_ = nullptr;  // where the next decoded character of a string goes
     std::vector<Frame> stack_;
     std::vector<std::uint32_t> elements_;
     std::vector<JsonDocument::Member> members_;
@@ -508,7 +573,7 @@ std::optional<std::size_t> JsonValue::indexOf(std::string_view key) const {
     // Objects are small (a handful of settings): a scan beats a binary search here. Most
     // names asked for are absent (a component lists every field it has), so the length and
     // the first character turn a member down before the bytes are compared.
-    const char* chars = doc_->chars_.data();
+    const char* chars = doc_->chars_.get();
     for (std::uint32_t i = 0; i < n.count; ++i) {
         const JsonDocument::Member& m = doc_->members_[n.first + i];
         if (m.keyLength != key.size())

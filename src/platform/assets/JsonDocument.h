@@ -9,6 +9,7 @@
 // string growth).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,13 +95,15 @@ private:
         std::uint32_t value;
     };
     std::string_view Chars(std::uint32_t offset, std::uint32_t length) const {
-        return std::string_view(chars_).substr(offset, length);
+        return std::string_view(chars_.get() + offset, length);
     }
 
     std::vector<Node> nodes_;
     std::vector<std::uint32_t> elements_;  // array elements, each array's contiguous
     std::vector<Member> members_;          // object members, each object's contiguous, by key
-    std::string chars_;                    // decoded strings and keys
+    // Decoded strings and keys, in a buffer of the text's size (never zeroed first: a string
+    // takes at most as many characters as it is written with).
+    std::unique_ptr<char[]> chars_;
 };
 
 // The accessors the template reader calls for every value.

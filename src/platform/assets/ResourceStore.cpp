@@ -1,7 +1,9 @@
 #include "ResourceStore.h"
 
-#include <unistd.h>  // getpid for temporary file names
+#include <sys/stat.h>  // stat: whether a candidate file exists
+#include <unistd.h>    // getpid for temporary file names
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -23,26 +25,38 @@ using nlohmann::json;
 
 namespace {
 
-// The whole file in one read into a string of its size (a string stream grows and copies the
-// text again).
-std::optional<std::string> ReadFile(const std::string& path) {
+// A file's bytes, read whole.
+struct FileText {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    std::string_view view() const { return {bytes.get(), size}; }
+};
+
+// The whole file in one read into a buffer of its size, not zeroed first (a string stream
+// grows and copies the text again; a string of the size writes it twice).
+std::optional<FileText> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
+    FileText file;
     if (size < 0 || !in) {
         // Not a file whose size can be asked (a pipe): read as it comes.
         in.clear();
         std::ostringstream text;
         text << in.rdbuf();
-        return text.str();
+        const std::string read = text.str();
+        file.bytes = std::make_unique_for_overwrite<char[]>(read.size());
+        file.size = read.size();
+        std::memcpy(file.bytes.get(), read.data(), read.size());
+        return file;
     }
-    std::string text(std::size_t(size), '\0');
-    in.read(text.data(), std::streamsize(size));
-    text.resize(std::size_t(in.gcount()));
-    return text;
+    file.bytes = std::make_unique_for_overwrite<char[]>(std::size_t(size));
+    in.read(file.bytes.get(), std::streamsize(size));
+    file.size = std::size_t(in.gcount());
+    return file;
 }
 
 std::string Lower(std::string s) {
@@ -56,12 +70,16 @@ bool IsRegularFile(const fs::path& p) {
     return fs::is_regular_file(p, ec);
 }
 
-// Whether `inner` lies inside `outer` once symbolic links and "." are resolved.
-bool IsInside(const fs::path& outer, const fs::path& inner) {
+// The same question of a file name as it stands (links followed, as is_regular_file does).
+bool IsRegularFileName(const std::string& name) {
+    struct stat status {};
+    return ::stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Whether `inner` lies inside the folder whose resolved form is `a` once symbolic links and
+// "." are resolved.
+bool IsInside(const fs::path& a, const fs::path& inner) {
     std::error_code ec;
-    const fs::path a = fs::weakly_canonical(outer, ec);
-    if (ec)
-        return false;
     const fs::path b = fs::weakly_canonical(inner, ec);
     if (ec)
         return false;
@@ -98,6 +116,23 @@ struct ResourceStore::Impl {
     // checks the candidates on disk and canonicalises the path), which per-frame callers such
     // as animator state changes would otherwise pay every time.
     std::map<std::string, Ref<Object>, std::less<>> found;
+    // The content folder with its links resolved, worked out once (every file a resource path
+    // resolves to is checked against it).
+    mutable std::optional<fs::path> resolvedRoot;
+    std::optional<fs::path> ResolvedRoot(const fs::path& root) const {
+        if (!resolvedRoot) {
+            std::error_code ec;
+            fs::path resolved = fs::weakly_canonical(root, ec);
+            if (ec)
+                return std::nullopt;
+            resolvedRoot = std::move(resolved);
+        }
+        return resolvedRoot;
+    }
+    bool Inside(const fs::path& root, const fs::path& inner) const {
+        const std::optional<fs::path> resolved = ResolvedRoot(root);
+        return resolved && IsInside(*resolved, inner);
+    }
 
     explicit Impl(Scene& s) : scene(s) {}
 };
@@ -106,7 +141,8 @@ ResourceStore::ResourceStore(Scene& scene, std::string contentDir)
     : impl_(std::make_unique<Impl>(scene)), contentDir_(std::move(contentDir)) {
     const std::string indexPath = (fs::path(contentDir_) / "ResourceIndex.json").string();
     if (auto text = ReadFile(indexPath)) {
-        json index = json::parse(*text, nullptr, false);
+        const std::string_view bytes = text->view();
+        json index = json::parse(bytes.begin(), bytes.end(), nullptr, false);
         if (index.is_object() && index.contains("resources"))
             index = index["resources"];
         if (!index.is_object()) {
@@ -182,27 +218,35 @@ std::optional<std::string> ResourceStore::ResolveFile(std::string_view path) con
                    "\": " + RefusalReason(path));
         return std::nullopt;
     }
-    const fs::path root(contentDir_);
-    std::vector<fs::path> candidates;
+    // Candidates as plain strings, joined as std::filesystem joins a relative path (a safe
+    // resource path or index entry is one): asking the disk about a name needs no parsed path.
+    const auto join = [this](std::string_view relative) {
+        std::string joined = contentDir_;
+        if (!joined.empty() && joined.back() != '/')
+            joined += '/';
+        joined += relative;
+        return joined;
+    };
+    std::vector<std::string> candidates;
     if (auto it = impl_->index.find(path); it != impl_->index.end()) {
-        candidates.push_back(root / it->second);
+        candidates.push_back(join(it->second));
     } else {
-        candidates.push_back(root / (std::string(path) + ".json"));
+        candidates.push_back(join(std::string(path) + ".json"));
         for (const auto& [extension, loader] : impl_->extensionLoaders)
-            candidates.push_back(root / (std::string(path) + extension));
-        candidates.push_back(root / std::string(path));
+            candidates.push_back(join(std::string(path) + extension));
+        candidates.push_back(join(path));
     }
-    for (const fs::path& candidate : candidates) {
-        if (!IsRegularFile(candidate))
+    for (std::string& candidate : candidates) {
+        if (!IsRegularFileName(candidate))
             continue;
-        if (!IsInside(root, candidate)) {
+        if (!impl_->Inside(fs::path(contentDir_), fs::path(candidate))) {
             Log::Error("ResourceStore: refused resource path \"" + std::string(path) +
                        "\": it resolves outside the content folder");
             return std::nullopt;
         }
-        return candidate.string();
+        return std::move(candidate);
     }
-    return candidates.front().string();
+    return std::move(candidates.front());
 }
 
 Ref<Object> ResourceStore::Load(std::string_view path) {
@@ -237,7 +281,7 @@ Ref<Object> ResourceStore::Load(std::string_view path) {
             impl_->found.emplace(std::string(path), asset);
         return asset;
     }
-    if (!IsRegularFile(*file)) {
+    if (!IsRegularFileName(*file)) {
         Log::Warning("ResourceStore: no resource at \"" + std::string(path) + "\"");
         return {};
     }
@@ -263,12 +307,12 @@ bool ResourceStore::LoadFile(const std::string& file, std::string_view resourceP
     const std::string extension = Lower(fs::path(file).extension().string());
     std::vector<std::unique_ptr<Asset>> assets;
     if (extension == ".json") {
-        const std::optional<std::string> text = ReadFile(file);
+        const std::optional<FileText> text = ReadFile(file);
         if (!text) {
             Log::Error("ResourceStore: cannot read " + file);
             return false;
         }
-        const std::optional<JsonDocument> document = JsonDocument::Parse(*text);
+        const std::optional<JsonDocument> document = JsonDocument::Parse(text->view());
         const std::optional<JsonValue> kindValue =
             document ? document->root().find("kind") : std::nullopt;
         if (kindValue && kindValue->isString()) {
@@ -297,7 +341,7 @@ bool ResourceStore::LoadFile(const std::string& file, std::string_view resourceP
             // the error.
             const std::vector<GameObject*> roots =
                 document ? BuildFromJsonDocument(impl_->scene, document->root(), file, options)
-                         : BuildFromJson(impl_->scene, *text, file, options);
+                         : BuildFromJson(impl_->scene, text->view(), file, options);
             // Extra roots of a multi-object file are not reachable: drop them.
             for (std::size_t i = 1; i < roots.size(); ++i)
                 ObjectFactory::DestroyAsset(*roots[i]);
@@ -336,7 +380,7 @@ std::vector<Ref<Object>> ResourceStore::LoadAll(std::string_view path) {
     const fs::path root(contentDir_);
     const fs::path folder = root / std::string(path);
     std::error_code ec;
-    if (!fs::is_directory(folder, ec) || !IsInside(root, folder))
+    if (!fs::is_directory(folder, ec) || !impl_->Inside(root, folder))
         return {};
     std::vector<fs::path> files;
     for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {

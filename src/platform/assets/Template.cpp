@@ -503,6 +503,30 @@ void ApplyComponent(BuildContext& ctx, Component& component, const JsonValue& en
             {Ref<Component>(&component), entry, Ref<GameObject>(root), where.component});
 }
 
+// The members of an object entry that are not its own settings, found in one pass over its
+// keys instead of a lookup each.
+struct ObjectMembers {
+    std::optional<JsonValue> name;
+    std::optional<JsonValue> templatePath;
+    std::optional<JsonValue> components;
+    std::optional<JsonValue> children;
+};
+ObjectMembers FindObjectMembers(const JsonValue& node) {
+    ObjectMembers found;
+    for (std::size_t i = 0; i < node.size(); ++i) {
+        const std::string_view key = node.keyAt(i);
+        if (key == "name")
+            found.name = node.valueAt(i);
+        else if (key == "template")
+            found.templatePath = node.valueAt(i);
+        else if (key == "components")
+            found.components = node.valueAt(i);
+        else if (key == "children")
+            found.children = node.valueAt(i);
+    }
+    return found;
+}
+
 // Deeper trees than this are refused: content never nests so deep, and the builder recurses.
 constexpr int kMaxDepth = 128;
 
@@ -525,9 +549,10 @@ GameObject* BuildObject(BuildContext& ctx, const JsonValue& node, Transform* par
         ctx.Error(fallbackWhere(), "expected an object (a JSON object with \"name\")");
         return nullptr;
     }
+    const ObjectMembers members = FindObjectMembers(node);
     std::string name = "GameObject";
     bool named = false;
-    if (const auto value = node.find("name")) {
+    if (const auto& value = members.name) {
         if (value->isString()) {
             name = std::string(value->asString());
             named = true;
@@ -540,7 +565,7 @@ GameObject* BuildObject(BuildContext& ctx, const JsonValue& node, Transform* par
     // Either a copy of another template or a new object.
     GameObject* object = nullptr;
     bool fromTemplate = false;
-    if (const auto templatePath = node.find("template")) {
+    if (const auto& templatePath = members.templatePath) {
         const auto where = [&] {
             const std::string path = parentPath();
             return path.empty() ? name : path + "/" + name;
@@ -630,7 +655,7 @@ GameObject* BuildObject(BuildContext& ctx, const JsonValue& node, Transform* par
         }
     }
 
-    if (const auto components = node.find("components")) {
+    if (const auto& components = members.components) {
         if (!components->isArray()) {
             ctx.Error(where.str(), "\"components\" must be a list");
         } else {
@@ -671,7 +696,7 @@ GameObject* BuildObject(BuildContext& ctx, const JsonValue& node, Transform* par
         }
     }
 
-    if (const auto children = node.find("children")) {
+    if (const auto& children = members.children) {
         if (!children->isArray()) {
             ctx.Error(where.str(), "\"children\" must be a list");
         } else {

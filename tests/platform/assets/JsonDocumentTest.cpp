@@ -251,5 +251,69 @@ TEST(JsonDocumentTest, StringsAreDecoded) {
     EXPECT_EQ(a[3].asString(), "\0"s);
 }
 
+// Strings and indentation are read several characters at a time: a special character must be
+// seen wherever it falls in such a block, and the characters around it kept in their place.
+TEST(JsonDocumentTest, StringsDecodeWhateverLengthAndWhereverTheirSpecialCharactersFall) {
+    // Plain characters on both sides of the special ones' values (space, '!', '#', '[', ']',
+    // DEL are plain; a quote, a backslash, controls and bytes from 0x80 are not).
+    const std::string plain = "a !#[]\x7F~Z0bcdefghijklmnopqrstu";
+    const auto run = [&](std::size_t n) { return plain.substr(0, n); };
+    struct Special {
+        std::string written;
+        std::string decoded;  // empty: the string is refused
+    };
+    const Special specials[] = {
+        {"\\\"", "\""},
+        {"\\\\", "\\"},
+        {"\\n", "\n"},
+        {"\\u00e9", "\xC3\xA9"},
+        {"\\ud83d\\ude00", "\xF0\x9F\x98\x80"},
+        {"\xC3\xA9", "\xC3\xA9"},
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"\x01", ""},
+        {"\x1F", ""},
+        {"\x80", ""},
+        {"\xFF", ""},
+    };
+    for (std::size_t length = 0; length <= 20; ++length) {
+        for (std::size_t at = 0; at <= length; ++at) {
+            for (const Special& special : specials) {
+                const std::string text = "[\"" + run(at) + special.written + run(length - at) +
+                                         "\", \"" + run(length) + "\"]";
+                const auto doc = JsonDocument::Parse(text);
+                if (special.decoded.empty()) {
+                    EXPECT_FALSE(doc) << text;
+                    continue;
+                }
+                ASSERT_TRUE(doc) << text;
+                EXPECT_EQ(doc->root()[0].asString(), run(at) + special.decoded + run(length - at))
+                    << text;
+                EXPECT_EQ(doc->root()[1].asString(), run(length)) << text;
+            }
+        }
+        // Without its closing quote, however long.
+        EXPECT_FALSE(JsonDocument::Parse("[\"" + run(length))) << length;
+        EXPECT_FALSE(JsonDocument::Parse("\"" + run(length) + "\\")) << length;
+    }
+}
+
+TEST(JsonDocumentTest, IndentationOfEveryDepthIsSkipped) {
+    for (std::size_t depth = 0; depth <= 20; ++depth) {
+        const std::string indent(depth, ' ');
+        const std::string text = "{\n" + indent + "\"k\":\n" + indent + "\t[1,\r\n" + indent +
+                                 " 2]\n" + indent + "}\n" + indent;
+        const auto doc = JsonDocument::Parse(text);
+        ASSERT_TRUE(doc) << depth;
+        const auto k = doc->root().find("k");
+        ASSERT_TRUE(k);
+        ASSERT_EQ(k->size(), 2u);
+        EXPECT_EQ((*k)[1].asInt64(), 2);
+        // What follows the indentation is still read, whatever it is.
+        EXPECT_FALSE(JsonDocument::Parse("[1,\n" + indent + "x]")) << depth;
+        EXPECT_FALSE(JsonDocument::Parse("[1]\n" + indent + "x")) << depth;
+        EXPECT_FALSE(JsonDocument::Parse("[1,\n" + indent + "\x01 2]")) << depth;
+    }
+}
+
 }  // namespace
 }  // namespace assettest

@@ -84,6 +84,37 @@ TEST_F(ResourceStoreTest, ASymbolicLinkOutOfTheContentFolderIsRefused) {
     EXPECT_TRUE(resources().LoadAll("Linked").empty());
 }
 
+TEST_F(ResourceStoreTest, FilesAreNamedAsTheFolderAndThePathJoinWhateverTheFolderEndsWith) {
+    Write("Maps/a.json", "{}");
+    Write("Texts/b.note", "b");
+    Write("Raw/c", "c");
+    Write("ResourceIndex.json", R"({"Alias/x": "Maps/a.json"})");
+    struct Case {
+        std::string path;
+        std::string file;  // relative to the content folder
+    };
+    const Case cases[] = {
+        {"Maps/a", "Maps/a.json"},
+        {"Texts/b", "Texts/b.note"},
+        {"Raw/c", "Raw/c"},
+        {"Alias/x", "Maps/a.json"},
+        {"Maps/./a", "Maps/./a.json"},
+        {"Maps/missing", "Maps/missing.json"},
+        {"Texts/", "Texts/.json"},
+    };
+    for (const std::string& folder :
+         {content().string(), content().string() + "/", content().string() + "/."}) {
+        engine::ResourceStore store(scene(), folder);
+        store.RegisterExtension(".note", [](const std::string&, std::string_view) {
+            return std::vector<std::unique_ptr<engine::Asset>>{};
+        });
+        for (const Case& c : cases) {
+            EXPECT_EQ(store.ResolveFile(c.path), (std::filesystem::path(folder) / c.file).string())
+                << folder << " " << c.path;
+        }
+    }
+}
+
 TEST_F(ResourceStoreTest, TheIndexMapsPathsThatDifferOnlyInCaseToDistinctFiles) {
     Write("Characters/Player.json", R"({"name": "Player"})");
     Write("Characters/ai_racer.json", R"({"name": "player"})");
