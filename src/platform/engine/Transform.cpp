@@ -120,23 +120,13 @@ std::uint64_t Transform::AdvanceChangeEpoch() {
     return gChangeEpoch;
 }
 
-// An ancestor already stamped in this epoch has all its ancestors stamped too (SetParent keeps
-// that true by stamping the new parent's chain), so the walk stops there: a run of changes in
-// one tree costs one walk to the root per epoch, not one per change.
 void Transform::MarkChanged() {
     SettlePose();  // an owed transform's version is its debt's: the debt goes first
     version_ = ++gTransformVersion;
     if (watched_)
         ++gWatchedClock;
-    const std::uint64_t epoch = gChangeEpoch;
-    if (changeEpoch_ == epoch)
-        return;
-    Transform* t = this;
-    do {
-        t->changeEpoch_ = epoch;
-        t = t->parent_;
-    } while (t != nullptr && t->changeEpoch_ != epoch);
-    gEpochStamped = true;
+    if (changeEpoch_ != gChangeEpoch)  // the common case, a run of writes in one epoch, stays here
+        MarkSubtreeChanged();
 }
 
 PoseStamps Transform::CountChanges(std::uint32_t count) {
@@ -150,7 +140,10 @@ PoseStamps Transform::CountChanges(std::uint32_t count) {
     return stamps;
 }
 
-// The epoch part of MarkChanged.
+// The epoch part of MarkChanged. An ancestor already stamped in this epoch has all its
+// ancestors stamped too (SetParent keeps that true by stamping the new parent's chain), so the
+// walk stops there: a run of changes in one tree costs one walk to the root per epoch, not one
+// per change.
 void Transform::MarkSubtreeChanged() {
     const std::uint64_t epoch = gChangeEpoch;
     if (changeEpoch_ == epoch)

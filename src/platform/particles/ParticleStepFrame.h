@@ -1,7 +1,10 @@
 #pragma once
-// The parts of one ParticleSystem step its sources share: the transforms a step runs with and the
-// size of the broadphase buffer the collision and trigger queries fill.
+// The parts of one ParticleSystem step its sources share: the transforms a step runs with, the
+// size of the broadphase buffer the collision and trigger queries fill, and the delivery of the
+// step's callbacks.
 #include <cstddef>
+
+#include "../engine/GameObject.h"
 
 #include "ParticleMotionLog.h"
 #include "ParticleSystem.h"
@@ -46,5 +49,22 @@ struct ParticleSystem::StepFrame {
 private:
     mutable Vector3 gravitySim{0, 0, 0};
 };
+
+template <class Call>
+bool ParticleSystem::CallReceivers(bool whileEnabled, Call&& call) {
+    const Ref<ParticleSystem> self(this);
+    receivers_.clear();
+    for (const auto& c : gameObject().components())
+        receivers_.emplace_back(c.get());
+    for (std::size_t r = 0; r < receivers_.size(); ++r) {
+        Component* c = receivers_[r].get();
+        if (c == nullptr || !c->isActiveAndEnabled())
+            continue;
+        call(*c);
+        if (!self || (whileEnabled && !isActiveAndEnabled()))
+            return false;
+    }
+    return true;
+}
 
 }  // namespace engine

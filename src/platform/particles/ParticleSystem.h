@@ -194,6 +194,11 @@ private:
     void UpdateTriggers(const StepFrame& frame);
     void DeliverCollisions();
     void DeliverTrigger();
+    /// Calls `call` with each of this object's components that is active and enabled, as they
+    /// stood before the first call (a callback may add or remove some). Returns false, having
+    /// stopped, when a callback destroyed this system or, with `whileEnabled`, switched it off.
+    template <class Call>
+    bool CallReceivers(bool whileEnabled, Call&& call);
     void Retire();
     void CheckStopped();
     std::vector<ParticleSystem*> SelfAndChildren(bool withChildren);

@@ -81,24 +81,17 @@ void ParticleSystem::Collide(Particle& p, const Vector3& start, const Vector3& e
 void ParticleSystem::DeliverCollisions() {
     if (collisionEvents_.empty())
         return;
-    const Ref<ParticleSystem> self(this);
     for (std::size_t e = 0; e < collisionEvents_.size(); ++e) {
         GameObject* other = collisionEvents_[e].other.get();
         // A hit object switched off by an earlier callback receives no further hits.
         if (other == nullptr || !other->activeInHierarchy())
             continue;
-        receivers_.clear();
-        for (const auto& c : gameObject().components())
-            receivers_.emplace_back(c.get());
-        for (std::size_t r = 0; r < receivers_.size(); ++r) {
-            Component* c = receivers_[r].get();
-            GameObject* target = collisionEvents_[e].other.get();
-            if (c == nullptr || target == nullptr || !c->isActiveAndEnabled())
-                continue;
-            c->OnParticleCollision(*target);
-            if (!self || !isActiveAndEnabled())
-                return;
-        }
+        const bool delivering = CallReceivers(true, [&](Component& c) {
+            if (GameObject* target = collisionEvents_[e].other.get())
+                c.OnParticleCollision(*target);
+        });
+        if (!delivering)
+            return;
     }
     collisionEvents_.clear();
 }

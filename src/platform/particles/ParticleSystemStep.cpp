@@ -222,21 +222,10 @@ void ParticleSystem::CheckStopped() {
         case ParticleSystemStopAction::Destroy:
             gameObject().scene().Destroy(gameObject());
             break;
-        case ParticleSystemStopAction::Callback: {
-            const Ref<ParticleSystem> self(this);
-            receivers_.clear();
-            for (const auto& c : gameObject().components())
-                receivers_.emplace_back(c.get());
-            for (std::size_t r = 0; r < receivers_.size(); ++r) {
-                Component* c = receivers_[r].get();
-                if (c == nullptr || !c->isActiveAndEnabled())
-                    continue;
-                c->OnParticleSystemStopped();
-                if (!self)
-                    return;
-            }
+        case ParticleSystemStopAction::Callback:
+            // Every receiver hears of the stop, even after one switched the system off.
+            CallReceivers(false, [](Component& c) { c.OnParticleSystemStopped(); });
             break;
-        }
     }
 }
 

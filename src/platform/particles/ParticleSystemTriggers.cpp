@@ -149,18 +149,7 @@ void ParticleSystem::DeliverTrigger() {
     }
     if (!any)
         return;
-    const Ref<ParticleSystem> self(this);
-    receivers_.clear();
-    for (const auto& c : gameObject().components())
-        receivers_.emplace_back(c.get());
-    for (std::size_t r = 0; r < receivers_.size(); ++r) {
-        Component* c = receivers_[r].get();
-        if (c == nullptr || !c->isActiveAndEnabled())
-            continue;
-        c->OnParticleTrigger();
-        if (!self || !isActiveAndEnabled())
-            return;
-    }
+    CallReceivers(true, [](Component& c) { c.OnParticleTrigger(); });
 }
 
 }  // namespace engine
