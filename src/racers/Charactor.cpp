@@ -152,10 +152,9 @@ void Charactor::Update() {
     Move();
 }
 
-Charactor::Probe Charactor::ProbeGround() {
+Charactor::Probe Charactor::ProbeGround() const {
     const engine::Transform& t = transform();
-    axes_.Refresh(t);
-    const engine::Vector3 up = axes_.up();
+    const engine::Vector3 up = t.up();
     engine::RaycastHit hit;
     Probe probe;
     if (!engine::Physics::Raycast(t.position() + up, -up, hit, kProbeLength, groundMask_))
@@ -247,7 +246,7 @@ void Charactor::ApplyGroundRule(const Probe& probe) {
 void Charactor::Move() {
     engine::Transform& t = transform();
     if (engine::CharacterController* cc = characterController.get()) {
-        const engine::Vector3 forward = forwardAxis();
+        const engine::Vector3 forward = t.forward();
         const float len =
             std::sqrt(forward.x * forward.x + forward.y * forward.y + forward.z * forward.z);
         const engine::Vector3 v = len > 0 ? forward * (runSpeed / len) : engine::Vector3(0, 0, 0);
@@ -257,7 +256,7 @@ void Charactor::Move() {
         // Back onto the road's line: racers never drift sideways (a racer already on it is not
         // moved by the write).
         const engine::Vector3 p = t.position();
-        t.setPosition({roadAt_.Of(*r).x, p.y, p.z});
+        t.setPosition({r->position().x, p.y, p.z});
     }
     if (id == 0) {
         if (EventManager* bus = EventManager::Instance())
@@ -362,7 +361,6 @@ engine::Transform* Charactor::FindRoadObject() const {
 
 void Charactor::FindRoad() {
     road = FindRoadObject();
-    roadAt_.Forget();
     if (!road)
         engine::Log::Error("Charactor \"" + gameObject().name() + "\": no road \"" + RoadName(id) +
                            "\"");
@@ -376,11 +374,6 @@ void Charactor::LookUpFires() {
         return;
     for (FireGO* fire : r->gameObject().GetComponentsInChildren<FireGO>())
         fires.emplace_back(fire);
-}
-
-const engine::Vector3& Charactor::forwardAxis() {
-    axes_.Refresh(transform());
-    return axes_.forward();
 }
 
 engine::Transform* Charactor::roadTransform() const {

@@ -14,8 +14,6 @@
 #include "platform/engine/Ref.h"
 #include "platform/tween/Tween.h"
 #include "racers/CharactorStatus.h"
-#include "racers/FacingAxes.h"
-#include "racers/PositionWatch.h"
 
 namespace engine {
 class Animator;
@@ -67,8 +65,6 @@ public:
 
     /// The road "road"+id this racer runs on (set before its first frame or by SetOccupation).
     engine::Transform* roadTransform() const;
-    /// The racer's forward axis now (as transform().forward(), remembered while it does not turn).
-    const engine::Vector3& forwardAxis();
     /// The fire markers of the road, once looked up.
     const std::vector<engine::Ref<FireGO>>& roadFires() const { return fires; }
 
@@ -112,7 +108,7 @@ private:
         std::optional<int> roadType;  // road type of the tag hit; empty for other tags
     };
     /// One ray from one unit above the pivot, 1.1 units down, against the layer "ground".
-    Probe ProbeGround();
+    Probe ProbeGround() const;
     void ApplyGroundRule(const Probe& probe);
     void Move();
     void TintSky(const Probe& probe);
@@ -123,10 +119,8 @@ private:
     engine::Transform* FindRoadObject() const;
 
     engine::Ref<engine::Transform> road;
-    PositionWatch roadAt_;  // the road's world position: its x is the line the racer keeps to
     std::vector<engine::Ref<FireGO>> fires;
     bool firesLookedUp = false;
-    FacingAxes axes_;  // asked for at every probe and move
     Probe frameProbe;  // the probe of the current frame, shared by the sky colour and the rule
     // The level's camera object and its components, looked up again only when the object
     // changes or a component is gone (the sky is tinted every frame).

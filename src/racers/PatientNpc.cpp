@@ -104,7 +104,7 @@ void PatientNpc::Update() {
         return;
     engine::Transform& t = transform();
     const engine::Vector3 racerPos = racer->transform().position();
-    const engine::Vector3 at = at_.Of(t);
+    const engine::Vector3 at = t.position();
 
     if (IsCatchTarget(at) && racer->occupationId == occupation::kDoctor) {
         RoadNpc::ReportMeet(*this, target, meettype::kNothing);
@@ -125,7 +125,7 @@ void PatientNpc::Update() {
     if (occ == occupation::kDoctor) {
         // Run ahead so as to reach the end marker as the doctor comes within 2 units of it
         // (turning leaves the patient where it stands).
-        t.setRotation(engine::LookRotation(racer->forwardAxis(), kWorldUp));
+        t.setRotation(engine::LookRotation(racer->transform().forward(), kWorldUp));
         const float s = NpcMotion::TimedSpeed(
             NpcMotion::Distance(road_endPos, at),
             NpcMotion::Distance(road_endPos - engine::Vector3(0, 0, 2), racerPos), racer->runSpeed,

@@ -11,7 +11,6 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
 #include "racers/CharactorStatus.h"
-#include "racers/PositionWatch.h"
 
 namespace engine {
 class Animator;
@@ -65,7 +64,6 @@ private:
     int idle = -1;
     int walk = -1;
     bool isCaught = false;
-    PositionWatch at_;  // its own world position, read anew only after it can have moved
 };
 
 }  // namespace racer

@@ -91,7 +91,7 @@ void RobberNpc::Update() {
     const engine::Vector3 racerPos = racer->transform().position();
     const int occ = racer->occupationId;
     // Both stand where they stood at the top of the frame until the robber moves below.
-    const engine::Vector3 at = at_.Of(t);
+    const engine::Vector3 at = t.position();
     const float gap = NpcMotion::Distance(racerPos, at);
 
     if (gap < catchDis) {
@@ -122,7 +122,7 @@ void RobberNpc::Update() {
     if (occ == occupation::kPolice) {
         // Flee, timed to be 0.2 units past the end marker as the officer reaches the marker
         // (turning leaves the robber where it stands).
-        t.setRotation(engine::LookRotation(racer->forwardAxis(), kWorldUp));
+        t.setRotation(engine::LookRotation(racer->transform().forward(), kWorldUp));
         const float s = NpcMotion::TimedSpeed(
             NpcMotion::Distance(road_endPos + engine::Vector3(0, 0, 0.2f), at),
             NpcMotion::Distance(road_endPos, racerPos), racer->runSpeed, engine::Time::deltaTime());

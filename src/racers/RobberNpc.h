@@ -10,7 +10,6 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
 #include "racers/CharactorStatus.h"
-#include "racers/PositionWatch.h"
 
 namespace engine {
 class Animator;
@@ -58,7 +57,6 @@ private:
     engine::Vector3 road_endPos{0, 0, 0};
     bool isCaught = false;
     int runCount = 0;
-    PositionWatch at_;  // its own world position, read anew only after it can have moved
 };
 
 }  // namespace racer

@@ -189,5 +189,24 @@ TEST(GroundRuleEdges, BacksOffWithANegativeSpeed) {
     EXPECT_NEAR(racer.transform().position().z, -2.0f, 0.1f);
 }
 
+// A racer asks for its heading at every probe and move: turned about mid-run, it runs back
+// from the next frame on, and its ground probe follows a tilt.
+TEST(GroundRuleEdges, ARacerTurnedMidRunRunsAlongItsNewHeading) {
+    RacerWorld world;
+    Charactor& racer = world.RacerOnGround("general", 1);
+    racer.isCanMove = true;
+    world.StepSeconds(1);
+    const float ahead = racer.transform().position().z;
+    EXPECT_NEAR(ahead, 4.0f, 0.1f);
+    racer.transform().setRotation(engine::EulerDegrees({0, 180, 0}));
+    world.StepSeconds(0.5f);
+    EXPECT_NEAR(racer.transform().position().z, ahead - 2.0f, 0.1f);
+    // Lying on its side the probe runs along the ground's top: nothing is hit, so it stops.
+    racer.transform().setRotation(engine::EulerDegrees({0, 180, 90}));
+    world.Step();
+    EXPECT_EQ(racer.runSpeed, 0.0f);
+    EXPECT_EQ(racer.charactorStatus, CharactorStatus::IDLE);
+}
+
 }  // namespace
 }  // namespace racer

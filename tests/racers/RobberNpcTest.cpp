@@ -164,5 +164,27 @@ TEST(RobberNpcTest, RunIsReappliedOtherStatusesAreNot) {
     EXPECT_EQ(a.GetInteger("state"), 0);
 }
 
+// A robber out of reach is carried (with its container) to just ahead of the running officer:
+// it reacts at once, from where it now stands.
+TEST(RobberNpcTest, AStandingRobberCarriedIntoReachReactsFromItsNewPlace) {
+    RacerWorld world;
+    engine::GameObject& road = world.AddRoad(0);
+    world.AddSegment(road, "robber", -5, 100);
+    RobberNpc& robber = world.AddRobber(road, 60, 80);
+    Charactor& racer = world.AddPlayer(0, 0);
+    racer.SetOccupation(occupation::kPolice);
+    world.Step();
+    racer.isCanMove = true;
+    world.StepSeconds(0.5f);
+    ASSERT_EQ(racer.meetType, meettype::kNothing);
+    engine::Transform* container = robber.transform().parent();
+    ASSERT_NE(container, nullptr);
+    const float gap = robber.transform().position().z - racer.transform().position().z;
+    container->setPosition(container->position() - engine::Vector3(0, 0, gap - 6));
+    world.Step(2);
+    EXPECT_EQ(racer.meetType, meettype::kRobber);
+    EXPECT_EQ(robber.status(), CharactorStatus::RUN);
+}
+
 }  // namespace
 }  // namespace racer
