@@ -25,16 +25,23 @@ constexpr double kRaceTimeLimit = 600;
 
 using Clock = std::chrono::steady_clock;
 
+/// Steps the app and keeps the game time it ran. The wall clock is read when the run starts and
+/// when it ends, not around every step: two clock reads per 1/300 s step would be a measurable
+/// part of what they measure.
 struct Loop {
+    explicit Loop(engine::Application& runApp) : app(runApp) {}
+
     engine::Application& app;
-    double wallSeconds = 0;
     double gameSeconds = 0;
+    const Clock::time_point started = Clock::now();
 
     void Step() {
-        const auto start = Clock::now();
         app.Step(kHeadlessStep);
-        wallSeconds += std::chrono::duration<double>(Clock::now() - start).count();
         gameSeconds += engine::Time::deltaTime();
+    }
+
+    double wallSeconds() const {
+        return std::chrono::duration<double>(Clock::now() - started).count();
     }
 };
 
@@ -111,12 +118,13 @@ int RunHeadless(engine::Application& app, const RacerOptions& options, std::ostr
                   << "\n";
         return 2;
     }
-    Loop loop{app};
+    Loop loop(app);
     // A headless game without a mode has no player: it plays levels by itself.
     const int code = options.raceOnly ? RaceOnly(loop, options, out) : Autoplay(loop, options, out);
+    const double wallSeconds = loop.wallSeconds();
     if (options.stats) {
         out << FormatStats(app.scene().objectCount(), PeakResidentMegabytes(), loop.gameSeconds,
-                           loop.wallSeconds)
+                           wallSeconds)
             << std::endl;
     }
     app.Quit();
