@@ -143,9 +143,8 @@ void ParticleSystem::EmitOne(float age, const StepFrame& frame) {
         p.position = position;
         p.velocity = direction * speed;
     } else {
-        const Transform& t = transform();
-        p.position = t.TransformPoint(position);
-        p.velocity = t.TransformDirection(direction) * speed;
+        p.position = frame.EmitterPoint(position);
+        p.velocity = frame.EmitterDirection(direction) * speed;
     }
     if (age > 0)
         Advance(p, age, frame);
