@@ -48,33 +48,33 @@ struct ParticleSystem::StepFrame {
         return Vector3(m * Vector4(v, w));
     }
 
-    // Where a world-space system's particles are born: its transform's world matrix and
-    // rotation, as Transform::TransformPoint and TransformDirection use them. Read from
-    // `emitter` when the step first emits (most steps emit nothing), or given (a waiting step).
+    // Where a world-space system's particles are born: its transform's world matrix (kept in
+    // toWorld, which nothing else of a world-space step reads) and rotation, as
+    // Transform::TransformPoint and TransformDirection use them. Read from `emitter` when the
+    // step first emits (most steps emit nothing), or given (a waiting step).
     const Transform* emitter = nullptr;
-    void Place(const Matrix4& world, const Quaternion& rotation) const {
-        emitterWorld = world;
+    void Place(const Matrix4& world, const Quaternion& rotation) {
+        toWorld = world;
         emitterRotation = rotation;
         placed = true;
     }
-    Vector3 EmitterPoint(const Vector3& p) const {
+    Vector3 EmitterPoint(const Vector3& p) {
         EnsurePlaced();
-        return Vector3(emitterWorld * Vector4(p, 1));
+        return Vector3(toWorld * Vector4(p, 1));
     }
-    Vector3 EmitterDirection(const Vector3& d) const {
+    Vector3 EmitterDirection(const Vector3& d) {
         EnsurePlaced();
         return emitterRotation * d;
     }
 
 private:
-    void EnsurePlaced() const {
+    void EnsurePlaced() {
         if (!placed)
             Place(emitter->localToWorldMatrix(), emitter->rotation());
     }
     mutable Vector3 gravitySim{0, 0, 0};
-    mutable bool placed = false;
-    mutable Matrix4 emitterWorld{1.0f};
-    mutable Quaternion emitterRotation{1, 0, 0, 0};
+    bool placed = false;
+    Quaternion emitterRotation{1, 0, 0, 0};
 };
 
 template <class Call>

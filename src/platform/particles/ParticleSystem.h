@@ -192,8 +192,10 @@ private:
     /// Colours and sizes the particles that owe them (see owedTint_).
     void SettleTint();
     void ClearParticles();
-    void Emission(float dt, const StepFrame& frame);
-    void EmitOne(float age, const StepFrame& frame);
+    void Emission(float dt, StepFrame& frame);
+    /// Whether the emission walk would emit nothing in the rest of the cycle up to `to`.
+    bool NothingDueBefore(float to, float duration) const;
+    void EmitOne(float age, StepFrame& frame);
     void Advance(Particle& particle, float dt, const StepFrame& frame);
     /// Keeps the step's waiting motion in motion_; false when it should be applied now.
     bool KeepMotion(float dt, const StepFrame& frame);

@@ -85,10 +85,8 @@ void ParticleSystem::RunDeferred() {
     for (const WaitingSteps& run : running_) {
         StepFrame frame;
         frame.local = local;
-        if (run.placed) {
-            frame.toWorld = run.toWorld;
+        if (run.placed)
             frame.Place(run.toWorld, run.rotation);
-        }
         if (local && run.count > 1) {
             // One placement for the whole run: its gravity is turned once, not at every step.
             SetUpGravity(frame);
