@@ -266,7 +266,7 @@ private:
     // now, which are those they were kept with: an edit runs them first.
     struct WaitingSteps {
         float dt = 0;
-        std::int64_t count = 0;
+        std::int64_t count = 1;
         bool placed = false;              // they read their transform: the placement below
         std::uint64_t stamp = 0;          // the transform's world matrix stamp
         Matrix4 toWorld{1.0f};            // its world matrix ...
@@ -283,9 +283,9 @@ private:
         }
         return true;
     }
-    /// A new run of one step of dt at the end of the record; nullptr when the record was full
-    /// and the step ran at once instead.
-    WaitingSteps* Wait(float dt);
+    /// Puts `run` (one step) at the end of the record, or runs the record and the step now
+    /// when it is full.
+    void Wait(const WaitingSteps& run);
     std::vector<WaitingSteps> waiting_;
     std::vector<WaitingSteps> running_;  // the runs being run (their buffer kept for the next)
     bool movedLastStep_ = false;         // the last waiting step found a new placement

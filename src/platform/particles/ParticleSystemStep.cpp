@@ -77,7 +77,7 @@ void ParticleSystem::StepOnce(float dt, bool callbacks, StepFrame* given) {
 
     if (trigger_.enabled)
         UpdateTriggers(frame);
-    if (callbacks) {
+    if (callbacks && (!collisionEvents_.empty() || trigger_.enabled)) {
         const Ref<ParticleSystem> self(this);
         DeliverCollisions();
         if (!self || (!replaying_ && !isActiveAndEnabled()))
@@ -86,6 +86,8 @@ void ParticleSystem::StepOnce(float dt, bool callbacks, StepFrame* given) {
             DeliverTrigger();
         if (!self || (!replaying_ && !isActiveAndEnabled()))
             return;
+    } else if (callbacks && !replaying_ && !isActiveAndEnabled()) {
+        return;  // nothing to deliver, nothing called out: as a delivery would find it
     }
     // Trigger Kill actions and particles killed by hits or written back dead.
     if (trigger_.enabled) {

@@ -21,13 +21,14 @@ void ParticleSystem::Simulate(float dt) {
             ++last->count;
             return;
         }
-        Wait(dt);
+        WaitingSteps run;
+        run.dt = dt;
+        Wait(run);
         return;
     }
     // What the step would read of its transform now (see StepOnce and EmitOne), and the stamp
     // that tells whether it is the placement of the last step.
     const Transform& t = transform();
-    const Matrix4& toWorld = t.localToWorldMatrix();
     const std::uint64_t stamp = t.worldMatrixStamp();
     if (last != nullptr && last->placed && last->stamp == stamp && last->dt == dt) {
         ++last->count;
@@ -35,26 +36,24 @@ void ParticleSystem::Simulate(float dt) {
         return;
     }
     movedLastStep_ = last != nullptr;
-    if (WaitingSteps* run = Wait(dt)) {
-        run->placed = true;
-        run->toWorld = toWorld;
-        run->stamp = stamp;
-        if (main_.simulationSpace == ParticleSystemSimulationSpace::World)
-            run->rotation = t.rotation();
-    }
+    WaitingSteps run;
+    run.dt = dt;
+    run.placed = true;
+    run.stamp = stamp;
+    run.toWorld = t.localToWorldMatrix();
+    if (main_.simulationSpace == ParticleSystemSimulationSpace::World)
+        run.rotation = t.rotation();
+    Wait(run);
 }
 
-ParticleSystem::WaitingSteps* ParticleSystem::Wait(float dt) {
+void ParticleSystem::Wait(const WaitingSteps& run) {
     if (waiting_.size() >= kMaxWaitingRuns) {
         // A long wait while moving: the record stays small.
         CatchUp();
-        SimulateNow(dt, nullptr);
-        return nullptr;
+        SimulateNow(run.dt, nullptr);
+        return;
     }
-    WaitingSteps& run = waiting_.emplace_back();
-    run.dt = dt;
-    run.count = 1;
-    return &run;
+    waiting_.push_back(run);
 }
 
 bool ParticleSystem::Defers() const {
