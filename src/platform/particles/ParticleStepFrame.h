@@ -28,6 +28,8 @@ struct ParticleSystem::StepFrame {
     // On a bone, a new matrix at every step, that inverse is mostly never worked out.
     mutable bool gravityTurnedLater = false;
     Vector3 gravityWorld{0, 0, 0};
+    /// The step's gravity was set up (the waiting steps of one run share one frame).
+    bool gravitySet = false;
     const Vector3& gravity() const {
         if (gravityTurnedLater) {
             gravitySim = ParticleMotionLog::Turn(toWorld, gravityWorld);
@@ -46,8 +48,33 @@ struct ParticleSystem::StepFrame {
         return Vector3(m * Vector4(v, w));
     }
 
+    // Where a world-space system's particles are born: its transform's world matrix (kept in
+    // toWorld, which nothing else of a world-space step reads) and rotation, as
+    // Transform::TransformPoint and TransformDirection use them. Read from `emitter` when the
+    // step first emits (most steps emit nothing), or given (a waiting step).
+    const Transform* emitter = nullptr;
+    void Place(const Matrix4& world, const Quaternion& rotation) {
+        toWorld = world;
+        emitterRotation = rotation;
+        placed = true;
+    }
+    Vector3 EmitterPoint(const Vector3& p) {
+        EnsurePlaced();
+        return Vector3(toWorld * Vector4(p, 1));
+    }
+    Vector3 EmitterDirection(const Vector3& d) {
+        EnsurePlaced();
+        return emitterRotation * d;
+    }
+
 private:
+    void EnsurePlaced() {
+        if (!placed)
+            Place(emitter->localToWorldMatrix(), emitter->rotation());
+    }
     mutable Vector3 gravitySim{0, 0, 0};
+    bool placed = false;
+    Quaternion emitterRotation{1, 0, 0, 0};
 };
 
 template <class Call>

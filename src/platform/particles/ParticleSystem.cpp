@@ -61,11 +61,16 @@ void ParticleSystem::OnEnable() {
 void ParticleSystem::OnDisable() {
     if (auto* manager = gameObject().scene().FindSystem<ParticleSystemManager>())
         manager->Remove(*this);
-    // Steps still waiting run first when someone looks again (its random stream goes on from
-    // where they leave it); a system that is destroyed meanwhile never runs them.
-    if (!deferred_.empty()) {
-        disableOwed_ = true;
-        return;
+    // Steps still waiting run first when someone looks again (its random stream and cycle go
+    // on from where they leave them); a system that is destroyed meanwhile never runs them.
+    // Steps that cannot emit only age, move and retire particles and may end the play: the
+    // switch-off resets all of that, so they are dropped.
+    if (!waiting_.empty()) {
+        if (playing_ && !paused_ && emitting_) {
+            disableOwed_ = true;
+            return;
+        }
+        DropWaiting();
     }
     ApplyDisable();
 }
@@ -78,7 +83,7 @@ void ParticleSystem::ApplyDisable() {
 }
 
 void ParticleSystem::OnDestroy() {
-    deferred_.clear();
+    DropWaiting();
     disableOwed_ = false;
 }
 
@@ -179,10 +184,10 @@ void ParticleSystem::Emit(int count) {
         emitting_ = false;
         stopHandled_ = true;
     }
+    // Born without age: nothing but a world-space birth reads the transform.
     StepFrame frame;
     frame.local = main_.simulationSpace == ParticleSystemSimulationSpace::Local;
-    frame.toWorld = transform().localToWorldMatrix();
-    frame.toSim = transform().worldToLocalMatrix();
+    frame.emitter = &transform();
     for (int i = 0; i < count; ++i)
         EmitOne(0, frame);
 }

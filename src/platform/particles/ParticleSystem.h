@@ -112,26 +112,34 @@ public:
     void SetTriggerParticles(ParticleTriggerEventType type, std::span<const Particle> particles);
 
     /// One simulation step of dt scaled seconds with its callbacks. Called by the manager.
-    /// A system that only shows its particles (simulated in its own space, no collision, no
-    /// trigger, no stop action) keeps its steps, with the transform of each, until its state is
-    /// next read or its settings edited, and then runs them in order: what anyone sees is what
-    /// stepping at once gives, and a headless run that never looks never pays for it.
+    /// A system whose steps touch nothing outside itself (no collision, no trigger, no stop
+    /// action), in its own space or the world's, still or moving, keeps its steps, with what
+    /// each reads of its transform, until its state is next read, its settings edited or it
+    /// is switched off and on, and then runs them in order: what anyone sees is what stepping
+    /// at once gives, and steps nobody looks at before the system goes away never run. Equal
+    /// steps in one placement are counted in one run; at most kMaxWaitingRuns runs wait (then
+    /// they run), so the record of a system that moves at every step stays small.
     /// Without collision and trigger, the particles' motion itself waits likewise (lifetimes,
     /// emission and stop actions do not): a particle that dies unseen is never moved. With
     /// either, they move at every step, but their colour and size wait until read.
     void Simulate(float dt);
     /// The usual step of a waiting system, taken by the manager without a call: one more step
-    /// of dt counted in place while the object stands where it stood; false when the step is
-    /// Simulate's to take.
+    /// of dt counted in place while the object stands where it stood (or while its steps read
+    /// nothing of it); false when the step is Simulate's to take.
     bool KeepWaiting(float dt) {
-        if (eagerSteps_ != 0 || deferred_.empty())
+        // After a move, a move again is likelier: Simulate reads the placement it needs anyway.
+        if (waiting_.empty() || movedLastStep_)
             return false;
-        DeferredSteps& last = deferred_.back();
-        if (last.dt != dt || !PlacedAsAt(last.stamp))
+        WaitingSteps& last = waiting_.back();
+        if (last.dt != dt || (last.placed && !PlacedAsAt(last.stamp)))
             return false;
         ++last.count;
         return true;
     }
+    /// Runs of waiting steps kept before they run anyway (one run per step while moving).
+    static constexpr std::size_t kMaxWaitingRuns = 256;
+    /// Runs of steps waiting now (tests).
+    std::size_t waitingRuns() const { return waiting_.size(); }
 
     void Awake() override;
     void OnEnable() override;
@@ -159,22 +167,35 @@ private:
     struct StepFrame;  // the transforms of one step
     void Seed();
     void Reserve();
-    void StepOnce(float dt, bool callbacks, const StepFrame* given = nullptr);
-    /// The eager step of Simulate, with the frame it was deferred with (nullptr: now's).
-    void SimulateNow(float dt, const StepFrame* frame);
+    void StepOnce(float dt, bool callbacks, StepFrame* given = nullptr);
+    /// The eager step of Simulate, with the frame it waited with (nullptr: now's).
+    void SimulateNow(float dt, StepFrame* frame);
+    /// The frame's gravity in the simulation's space, or the world's to be turned later.
+    void SetUpGravity(StepFrame& frame) const;
     /// Whether this system's steps may wait (see Simulate).
     bool Defers() const;
+    /// Whether a step now would read its transform: a playing system in its own space (its
+    /// gravity there), or in the world's while it may still emit (where particles are born).
+    /// Only a play or an edit, which run the waiting steps first, turns it on.
+    bool StepReadsPlacement() const;
     /// Runs the waiting steps (from readers too: the state they read is brought up to date).
     void CatchUp() const;
     void RunDeferred();
+    /// Forgets the waiting steps (nobody can see what they would do).
+    void DropWaiting() {
+        waiting_.clear();
+        movedLastStep_ = false;
+    }
     /// Moves every particle through the steps whose motion waits (see Simulate), and tints
     /// the particles that owe their colour and size.
     void CatchUpMotion() const;
     /// Colours and sizes the particles that owe them (see owedTint_).
     void SettleTint();
     void ClearParticles();
-    void Emission(float dt, const StepFrame& frame);
-    void EmitOne(float age, const StepFrame& frame);
+    void Emission(float dt, StepFrame& frame);
+    /// Whether the emission walk would emit nothing in the rest of the cycle up to `to`.
+    bool NothingDueBefore(float to, float duration) const;
+    void EmitOne(float age, StepFrame& frame);
     void Advance(Particle& particle, float dt, const StepFrame& frame);
     /// Keeps the step's waiting motion in motion_; false when it should be applied now.
     bool KeepMotion(float dt, const StepFrame& frame);
@@ -243,11 +264,13 @@ private:
 
     // Steps waiting to run (see Simulate): runs of equal steps. They run with the settings of
     // now, which are those they were kept with: an edit runs them first.
-    struct DeferredSteps {
+    struct WaitingSteps {
         float dt = 0;
-        std::uint64_t stamp = 0;  // the transform's world matrix stamp
-        Matrix4 toSim{1.0f};      // all a waiting step reads of its transform
-        int count = 0;
+        std::int64_t count = 1;
+        bool placed = false;              // they read their transform: the placement below
+        std::uint64_t stamp = 0;          // the transform's world matrix stamp
+        Matrix4 toWorld{1.0f};            // its world matrix ...
+        Quaternion rotation{1, 0, 0, 0};  // ... and rotation (where world particles are born)
     };
     /// Whether the transform's world matrix still has `stamp` (as worldMatrixStamp() would
     /// tell), from the placement versions up its chain: no link changed after the stamp.
@@ -260,10 +283,14 @@ private:
         }
         return true;
     }
-    std::vector<DeferredSteps> deferred_;
+    /// Puts `run` (one step) at the end of the record, or runs the record and the step now
+    /// when it is full.
+    void Wait(const WaitingSteps& run);
+    std::vector<WaitingSteps> waiting_;
+    std::vector<WaitingSteps> running_;  // the runs being run (their buffer kept for the next)
+    bool movedLastStep_ = false;         // the last waiting step found a new placement
     bool replaying_ = false;    // waiting steps run: the object may already be switched off
     bool disableOwed_ = false;  // switched off with steps waiting: cleared once they ran
-    int eagerSteps_ = 0;        // steps to run at once: its object moved at every step
 };
 
 }  // namespace engine

@@ -23,7 +23,7 @@ float Draw(RandomStream& random, float constant, const Vector2& range) {
 
 }  // namespace
 
-void ParticleSystem::Emission(float dt, const StepFrame& frame) {
+void ParticleSystem::Emission(float dt, StepFrame& frame) {
     if (!emitting_)
         return;
     float emitDt = dt;
@@ -36,6 +36,15 @@ void ParticleSystem::Emission(float dt, const StepFrame& frame) {
         delayLeft_ = 0;
     }
     const float duration = std::max(main_.duration, 1e-3f);
+    // The usual step, within the cycle and with nothing due (a one-shot after its bursts):
+    // the walk below would only move the cycle on, by the same sum.
+    if (emitDt > 0) {
+        const float to = cycleTime_ + emitDt;
+        if (!(to >= duration) && NothingDueBefore(to, duration)) {
+            cycleTime_ = to;
+            return;
+        }
+    }
     // Walk the cycle boundaries inside this step (a looping system wraps; a one-shot ends).
     float left = emitDt;
     for (int guard = 0; left > 0 && emitting_ && guard < kMaxCyclesPerStep; ++guard) {
@@ -88,7 +97,25 @@ void ParticleSystem::Emission(float dt, const StepFrame& frame) {
     }
 }
 
-void ParticleSystem::EmitOne(float age, const StepFrame& frame) {
+bool ParticleSystem::NothingDueBefore(float to, float duration) const {
+    if (!emission_.enabled)
+        return true;
+    if (std::max(0.0f, emission_.rateOverTime) > 0 ||
+        burstCyclesDone_.size() < emission_.bursts.size())
+        return false;  // rate emission carries its fraction at every step; the walk sizes the list
+    for (std::size_t b = 0; b < emission_.bursts.size(); ++b) {
+        const ParticleBurst& burst = emission_.bursts[b];
+        const int done = burstCyclesDone_[b];
+        if (burst.cycles > 0 && done >= burst.cycles)
+            continue;
+        const float at = burst.time + std::max(burst.interval, 1e-3f) * static_cast<float>(done);
+        if (!(at >= duration || at >= to))
+            return false;
+    }
+    return true;
+}
+
+void ParticleSystem::EmitOne(float age, StepFrame& frame) {
     if (static_cast<int>(particles_.size()) >= main_.maxParticles)
         return;
     Particle p;
@@ -143,9 +170,8 @@ void ParticleSystem::EmitOne(float age, const StepFrame& frame) {
         p.position = position;
         p.velocity = direction * speed;
     } else {
-        const Transform& t = transform();
-        p.position = t.TransformPoint(position);
-        p.velocity = t.TransformDirection(direction) * speed;
+        p.position = frame.EmitterPoint(position);
+        p.velocity = frame.EmitterDirection(direction) * speed;
     }
     if (age > 0)
         Advance(p, age, frame);

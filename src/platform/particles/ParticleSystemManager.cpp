@@ -11,14 +11,28 @@ ParticleSystemManager::ParticleSystemManager(Scene& scene) {
     (void)scene;
 }
 
+void ParticleSystemManager::KeepWalk() {
+    if (walk_ == &systems_) {
+        snapshot_.assign(systems_.begin(), systems_.end());
+        walk_ = &snapshot_;
+    }
+}
+
 void ParticleSystemManager::Add(ParticleSystem& system) {
     const Ref<ParticleSystem> ref(system);
-    if (std::find(systems_.begin(), systems_.end(), ref) == systems_.end())
+    if (std::find(systems_.begin(), systems_.end(), ref) == systems_.end()) {
+        KeepWalk();
         systems_.push_back(ref);
+    }
 }
 
 void ParticleSystemManager::Remove(ParticleSystem& system) {
-    std::erase(systems_, Ref<ParticleSystem>(system));
+    const Ref<ParticleSystem> ref(system);
+    const auto at = std::find(systems_.begin(), systems_.end(), ref);
+    if (at != systems_.end()) {
+        KeepWalk();
+        systems_.erase(at);
+    }
 }
 
 std::size_t ParticleSystemManager::count() const {
@@ -37,14 +51,16 @@ std::size_t ParticleSystemManager::totalParticles() const {
 
 void ParticleSystemManager::Step(Scene& scene, float dt) {
     (void)scene;
-    snapshot_.assign(systems_.begin(), systems_.end());
+    // Callbacks may add or remove systems: the walk covers the systems found at its start.
+    walk_ = &systems_;
     bool gone = false;  // a system destroyed without being switched off first
-    for (const Ref<ParticleSystem>& ref : snapshot_) {
-        ParticleSystem* system = ref.get();
+    for (std::size_t i = 0; i < walk_->size(); ++i) {
+        ParticleSystem* system = (*walk_)[i].get();
         gone = gone || system == nullptr;
         if (system != nullptr && system->isActiveAndEnabled() && !system->KeepWaiting(dt))
             system->Simulate(dt);
     }
+    walk_ = nullptr;
     snapshot_.clear();
     if (gone)
         std::erase_if(systems_, [](const auto& s) { return !s; });

@@ -24,8 +24,13 @@ public:
     std::size_t totalParticles() const;
 
 private:
+    /// Before the list changes during a step: the step goes on over the list as it began.
+    void KeepWalk();
     std::vector<Ref<ParticleSystem>> systems_;
-    std::vector<Ref<ParticleSystem>> snapshot_;  // reused: callbacks may add or remove systems
+    // The list a step walks: systems_ itself until a callback adds or removes a system, then a
+    // copy of it as it was (reused).
+    const std::vector<Ref<ParticleSystem>>* walk_ = nullptr;
+    std::vector<Ref<ParticleSystem>> snapshot_;
 };
 
 }  // namespace engine

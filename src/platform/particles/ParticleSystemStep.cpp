@@ -15,7 +15,7 @@ constexpr float kGravity = 9.81f;
 
 }  // namespace
 
-void ParticleSystem::SimulateNow(float dt, const StepFrame* frame) {
+void ParticleSystem::SimulateNow(float dt, StepFrame* frame) {
     if (!playing_ || paused_ || dt <= 0) {
         if (playing_ && !paused_)
             CheckStopped();
@@ -24,27 +24,36 @@ void ParticleSystem::SimulateNow(float dt, const StepFrame* frame) {
     StepOnce(dt, callbacksOn_, frame);
 }
 
-void ParticleSystem::StepOnce(float dt, bool callbacks, const StepFrame* given) {
-    StepFrame frame;
-    frame.local = main_.simulationSpace == ParticleSystemSimulationSpace::Local;
-    if (given != nullptr) {
-        frame = *given;
-    }
-    // Collisions and triggers read where the particles are: their motion cannot wait.
-    const bool motionWaits = !collision_.enabled && !trigger_.enabled;
+void ParticleSystem::SetUpGravity(StepFrame& frame) const {
     const Vector3 gravity(0, -kGravity * main_.gravityModifier, 0);
-    if (given == nullptr && frame.local && motionWaits) {
+    if (frame.local && !collision_.enabled && !trigger_.enabled) {
         // Its gravity waits, turned into its space only when read (see StepFrame).
-        frame.toWorld = transform().localToWorldMatrix();
         frame.gravityWorld = gravity;
         frame.gravityTurnedLater = true;
     } else {
-        if (given == nullptr && frame.local) {
-            frame.toWorld = transform().localToWorldMatrix();
-            frame.toSim = transform().worldToLocalMatrix();
-        }
         frame.setGravity(frame.ToSimDir(gravity));
     }
+    frame.gravitySet = true;
+}
+
+void ParticleSystem::StepOnce(float dt, bool callbacks, StepFrame* given) {
+    // A waiting step brings the transform's placement it was kept with (see Simulate).
+    StepFrame now;
+    StepFrame& frame = given != nullptr ? *given : now;
+    // Collisions and triggers read where the particles are: their motion cannot wait.
+    const bool motionWaits = !collision_.enabled && !trigger_.enabled;
+    if (given == nullptr) {
+        frame.local = main_.simulationSpace == ParticleSystemSimulationSpace::Local;
+        if (frame.local) {
+            frame.toWorld = transform().localToWorldMatrix();
+            if (!motionWaits)
+                frame.toSim = transform().worldToLocalMatrix();
+        } else {
+            frame.emitter = &transform();
+        }
+    }
+    if (!frame.gravitySet)
+        SetUpGravity(frame);
     collisionEvents_.clear();
     if (!motionWaits && !motion_.empty())
         motion_.Apply(particles_);
@@ -68,7 +77,7 @@ void ParticleSystem::StepOnce(float dt, bool callbacks, const StepFrame* given) 
 
     if (trigger_.enabled)
         UpdateTriggers(frame);
-    if (callbacks) {
+    if (callbacks && (!collisionEvents_.empty() || trigger_.enabled)) {
         const Ref<ParticleSystem> self(this);
         DeliverCollisions();
         if (!self || (!replaying_ && !isActiveAndEnabled()))
@@ -77,6 +86,8 @@ void ParticleSystem::StepOnce(float dt, bool callbacks, const StepFrame* given) 
             DeliverTrigger();
         if (!self || (!replaying_ && !isActiveAndEnabled()))
             return;
+    } else if (callbacks && !replaying_ && !isActiveAndEnabled()) {
+        return;  // nothing to deliver, nothing called out: as a delivery would find it
     }
     // Trigger Kill actions and particles killed by hits or written back dead.
     if (trigger_.enabled) {

@@ -1001,5 +1001,197 @@ TEST(ParticleSystem, ParticlesOwingManyStepsMatchATwinMovedAtEveryStep) {
     }
 }
 
+// Steps that wait, whatever the system's space and however its object moves, run later with
+// what each read of its transform at its time: read now and then, a waiting system shows what a
+// twin that cannot wait (a stop callback nobody acts on) shows after the same steps, bit for bit.
+TEST(ParticleSystem, AWaitingSystemShowsWhatATwinSteppedAtOnceShows) {
+    struct Run {
+        ParticleWorld world{17};
+        GameObject* arm;
+        Emitter e;
+        Run(const std::function<void(ParticleSystem&)>& setup, bool waits)
+            : arm(&world.scene().CreateGameObject("arm")),
+              e(MakeEmitter(world, [&](ParticleSystem& ps) {
+                  setup(ps);
+                  if (!waits)
+                      ps.editMain().stopAction = ParticleSystemStopAction::Callback;
+              })) {
+            e.object->transform().SetParent(&arm->transform(), false);
+            e.object->transform().setLocalPosition(Vector3(0, 0.3f, 0.1f));
+        }
+    };
+    const auto local = [](ParticleSystem& ps) {
+        ps.editMain().startLifetimeRange = Vector2(0.3f, 1.2f);
+        ps.editMain().gravityModifier = 0.7f;
+        ps.editEmission().rateOverTime = 30;
+        ps.editColorOverLifetime().enabled = true;
+    };
+    const auto world = [](ParticleSystem& ps) {
+        ps.editMain().simulationSpace = ParticleSystemSimulationSpace::World;
+        ps.editMain().startLifetimeRange = Vector2(0.2f, 0.9f);
+        ps.editMain().gravityModifier = -0.4f;
+        ps.editEmission().rateOverTime = 25;
+        ps.editEmission().bursts.push_back(ParticleBurst{0.2f, 6, 2, 0.3f});
+        ps.editShape().shapeType = ParticleSystemShapeType::Sphere;
+        ps.editSizeOverLifetime().enabled = true;
+    };
+    const auto oneShot = [](ParticleSystem& ps) {
+        ps.editMain().simulationSpace = ParticleSystemSimulationSpace::World;
+        ps.editMain().looping = false;
+        ps.editMain().duration = 0.6f;
+        ps.editMain().startLifetimeRange = Vector2(0.4f, 1.0f);
+        ps.editEmission().rateOverTime = 0;
+        ps.editEmission().bursts.push_back(ParticleBurst{0, 15, 1, 0.01f});
+    };
+    const auto moveEveryStep = [](Run& r, int frame) {
+        const float f = static_cast<float>(frame);
+        r.arm->transform().Rotate(Vector3(3, 5 + 0.1f * f, 2));
+        r.arm->transform().setPosition(Vector3(0.05f * f, 0, 0.02f * f));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(ParticleSystem&)> setup;
+        std::function<void(Run&, int)> event;
+        bool stops;  // the play is over by the end
+    };
+    const Case cases[] = {
+        {"local, moving at every step", local, moveEveryStep, false},
+        {"world, moving at every step", world, moveEveryStep, false},
+        {"world, moving now and then", world,
+         [&](Run& r, int frame) {
+             if (frame % 30 < 10)
+                 moveEveryStep(r, frame);
+         },
+         false},
+        {"world one-shot that stops while moving", oneShot, moveEveryStep, true},
+        {"edited while waiting", world,
+         [&](Run& r, int frame) {
+             moveEveryStep(r, frame);
+             ParticleSystem& ps = *r.e.system;
+             if (frame == 40)
+                 ps.editEmission().rateOverTime = 60;
+             if (frame == 70)
+                 ps.editShape().shapeType = ParticleSystemShapeType::Cone;
+             if (frame == 100)
+                 ps.Stop();
+             if (frame == 130)
+                 ps.Play();
+             if (frame == 150)
+                 ps.Pause();
+             if (frame == 160)
+                 ps.Play();
+         },
+         false},
+        {"switched off and on while waiting", local,
+         [&](Run& r, int frame) {
+             moveEveryStep(r, frame);
+             if (frame == 50 || frame == 120)
+                 r.e.object->SetActive(false);
+             if (frame == 60 || frame == 121)
+                 r.e.object->SetActive(true);
+         },
+         false},
+        {"one-shot switched off after its emission, and on again", oneShot,
+         [&](Run& r, int frame) {
+             moveEveryStep(r, frame);
+             if (frame == 35)
+                 r.e.object->SetActive(false);
+             if (frame == 45)
+                 r.e.object->SetActive(true);
+         },
+         true},
+    };
+    const auto same = [](const ParticleSystem& a, const ParticleSystem& b) {
+        const auto pa = a.particles();
+        const auto pb = b.particles();
+        return pa.size() == pb.size() && a.isPlaying() == b.isPlaying() &&
+               a.isEmitting() == b.isEmitting() && a.time() == b.time() &&
+               (pa.empty() || std::memcmp(pa.data(), pb.data(), pa.size_bytes()) == 0);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Run stepped(c.setup, false), waiting(c.setup, true);
+        std::size_t mostRuns = 0;
+        for (int frame = 0; frame < 200; ++frame) {
+            c.event(stepped, frame);
+            c.event(waiting, frame);
+            stepped.world.Step();
+            waiting.world.Step();
+            mostRuns = std::max(mostRuns, waiting.e.system->waitingRuns());
+            ASSERT_EQ(stepped.e.system->waitingRuns(), 0u);
+            if (frame % 23 == 22) {
+                ASSERT_TRUE(same(*stepped.e.system, *waiting.e.system)) << "frame " << frame;
+            }
+        }
+        EXPECT_TRUE(same(*stepped.e.system, *waiting.e.system));
+        EXPECT_GT(mostRuns, 10u);  // it did wait, one run per step while moving
+        EXPECT_EQ(stepped.e.system->isPlaying(), !c.stops);
+    }
+}
+
+// A system switched off with steps waiting that could no longer emit forgets them (the switch
+// off resets all they would do); one still emitting keeps them, as its random stream goes on
+// from where they leave it.
+TEST(ParticleSystem, SwitchingOffForgetsOnlyWaitingStepsThatCannotEmit) {
+    ParticleWorld world;
+    const auto setup = [](bool looping) {
+        return [looping](ParticleSystem& ps) {
+            ps.editMain().simulationSpace = ParticleSystemSimulationSpace::World;
+            ps.editMain().looping = looping;
+            ps.editMain().duration = 0.2f;
+            ps.editMain().startLifetime = 2;
+            ps.editEmission().rateOverTime = 50;
+        };
+    };
+    Emitter oneShot = MakeEmitter(world, setup(false));
+    Emitter looping = MakeEmitter(world, setup(true));
+    world.Step(15);
+    // Looked at once its emission is over: the steps after cannot emit.
+    EXPECT_FALSE(oneShot.system->isEmitting());
+    EXPECT_TRUE(looping.system->isEmitting());
+    world.Step(5);
+    ASSERT_GT(oneShot.system->waitingRuns(), 0u);
+    ASSERT_GT(looping.system->waitingRuns(), 0u);
+    oneShot.object->SetActive(false);
+    looping.object->SetActive(false);
+    EXPECT_EQ(oneShot.system->waitingRuns(), 0u);
+    EXPECT_GT(looping.system->waitingRuns(), 0u);
+    EXPECT_EQ(oneShot.system->particleCount(), 0);
+    EXPECT_FALSE(oneShot.system->isPlaying());
+    EXPECT_EQ(looping.system->particleCount(), 0);
+    EXPECT_EQ(looping.system->waitingRuns(), 0u);
+}
+
+// However long nobody looks, the record stays small: a system standing still counts its steps
+// in one run, one moving at every step runs them once kMaxWaitingRuns wait; a system destroyed
+// meanwhile drops what it owed.
+TEST(ParticleSystem, WaitingStepsStayFewHoweverLongNobodyLooks) {
+    ParticleWorld world;
+    const auto setup = [](ParticleSystem& ps) {
+        ps.editMain().simulationSpace = ParticleSystemSimulationSpace::World;
+        ps.editMain().startLifetime = 0.5f;
+    };
+    Emitter still = MakeEmitter(world, setup);
+    Emitter moving = MakeEmitter(world, setup);
+    Emitter doomed = MakeEmitter(world, setup);
+    std::size_t mostRuns = 0;
+    for (int frame = 0; frame < 3000; ++frame) {
+        moving.object->transform().Translate(Vector3(0.01f, 0, 0));
+        if (frame < 1500)
+            doomed.object->transform().Rotate(Vector3(0, 2, 0));
+        if (frame == 1500) {
+            ASSERT_GT(doomed.system->waitingRuns(), 100u);
+            world.scene().DestroyImmediate(*doomed.object);
+        }
+        world.Step(1, 1.0f / 300);
+        ASSERT_EQ(still.system->waitingRuns(), 1u);
+        mostRuns = std::max(mostRuns, moving.system->waitingRuns());
+    }
+    EXPECT_EQ(mostRuns, ParticleSystem::kMaxWaitingRuns);
+    EXPECT_GT(still.system->particleCount(), 0);
+    EXPECT_EQ(still.system->waitingRuns(), 0u);
+    EXPECT_EQ(world.scene().System<ParticleSystemManager>().count(), 2u);
+}
+
 }  // namespace
 }  // namespace engine
