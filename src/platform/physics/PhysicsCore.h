@@ -334,6 +334,11 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                  std::uint32_t mask, QueryTriggerInteraction triggers, QueryHit& hit,
                  int ignoreSlot = -1, bool sync = true);
+    /// Raycast(origin, dir, maxDistance, every layer, triggers ignored, hit, ignoreSlot, no
+    /// sync) for a unit `dir` (a controller's ground ray during its move), answered from the
+    /// near list in line when it holds the ray (as ForEachNear answers it there).
+    bool NearRaycast(const Vector3& origin, const Vector3& dir, float maxDistance, int ignoreSlot,
+                     QueryHit& hit);
     bool SphereCast(const Vector3& origin, float radius, const Vector3& direction,
                     float maxDistance, std::uint32_t mask, QueryTriggerInteraction triggers,
                     QueryHit& hit);
