@@ -427,15 +427,14 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     }
     /// memcmp(&a, &b, sizeof(btMatrix3x3)) == 0, word by word in line instead of a call.
     static bool SameBytes(const btMatrix3x3& a, const btMatrix3x3& b) {
-        static_assert(sizeof(btMatrix3x3) % sizeof(std::uint64_t) == 0);
-        std::uint64_t differ = 0;
-        for (std::size_t at = 0; at < sizeof(btMatrix3x3); at += sizeof(std::uint64_t)) {
+        static_assert(sizeof(btMatrix3x3) == 6 * sizeof(std::uint64_t));
+        const auto differ = [&](std::size_t word) {
             std::uint64_t wa, wb;
-            std::memcpy(&wa, reinterpret_cast<const char*>(&a) + at, sizeof wa);
-            std::memcpy(&wb, reinterpret_cast<const char*>(&b) + at, sizeof wb);
-            differ |= wa ^ wb;
-        }
-        return differ == 0;
+            std::memcpy(&wa, reinterpret_cast<const char*>(&a) + word * sizeof wa, sizeof wa);
+            std::memcpy(&wb, reinterpret_cast<const char*>(&b) + word * sizeof wb, sizeof wb);
+            return wa ^ wb;
+        };
+        return (differ(0) | differ(1) | differ(2) | differ(3) | differ(4) | differ(5)) == 0;
     }
     void ScanManifolds();
     static void TickCallback(btDynamicsWorld* world, btScalar timeStep);
