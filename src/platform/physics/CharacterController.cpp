@@ -310,7 +310,13 @@ CollisionFlags PhysicsCore::MoveController(CharacterController& cc, const Vector
     // the objects around it are looked up once. A query reaching further searches the index.
     {
         btVector3 lo, hi;
-        Bounds(*slot->shape, slot->shapePose, lo, hi);
+        // Bounds of the upright, unturned capsule it always is (see UpdateControllerBounds).
+        if (boundsShortcut) {
+            UnturnedCapsuleBounds(static_cast<const btCapsuleShape&>(*slot->shape),
+                                  slot->shapePose.getOrigin(), lo, hi);
+        } else {
+            Bounds(*slot->shape, slot->shapePose, lo, hi);
+        }
         const float fallReach = (cc.fallSpeed_ + std::max(0.0f, -gravity.y) * dt) * dt;
         const float reach = glm::length(delta) + motion.skin() + std::max(cc.stepOffset, 0.0f) +
                             std::max(fallReach, 0.0f) + kGroundTolerance + 0.05f;
