@@ -132,10 +132,8 @@ public:
     SweepHit RayDown(const Vector3& from, float length) const {
         SweepHit out;
         QueryHit hit;
-        if (!core_.Raycast(from, Vector3(0, -1, 0), length, 0xFFFFFFFFu,
-                           QueryTriggerInteraction::Ignore, hit, index_, false)) {
+        if (!core_.NearRaycast(from, Vector3(0, -1, 0), length, index_, hit))
             return out;
-        }
         if (hit.normal.y < minWalkY_)
             return out;
         const Collider* c = core_.slots[hit.slot]->collider.get();
@@ -254,6 +252,21 @@ public:
         return pos;
     }
 
+    /// Depenetrate, then Slide along `delta`. The capsule's start lies within the bounds of the
+    /// slide's first sweep: when that sweep's way is clear (see Clear), so is the start, and
+    /// one look answers both.
+    Vector3 DepenetrateAndSlide(const Vector3& pos, const Vector3& delta, bool allowStep) {
+        const float len = glm::length(delta);
+        if (len >= 1e-6f) {
+            const Vector3 dir = delta / len;
+            if (Clear(pos, pos + dir * (len + skin_))) {
+                slot_.object->setWorldTransform(Unturned(ToBt(pos)));  // as Depenetrate leaves it
+                return pos + delta;
+            }
+        }
+        return Slide(Depenetrate(pos), delta, allowStep);
+    }
+
     CollisionFlags flags = CollisionFlags::None;
     bool grounded = false;
 
@@ -297,7 +310,13 @@ CollisionFlags PhysicsCore::MoveController(CharacterController& cc, const Vector
     // the objects around it are looked up once. A query reaching further searches the index.
     {
         btVector3 lo, hi;
-        Bounds(*slot->shape, slot->shapePose, lo, hi);
+        // Bounds of the upright, unturned capsule it always is (see UpdateControllerBounds).
+        if (boundsShortcut) {
+            UnturnedCapsuleBounds(static_cast<const btCapsuleShape&>(*slot->shape),
+                                  slot->shapePose.getOrigin(), lo, hi);
+        } else {
+            Bounds(*slot->shape, slot->shapePose, lo, hi);
+        }
         const float fallReach = (cc.fallSpeed_ + std::max(0.0f, -gravity.y) * dt) * dt;
         const float reach = glm::length(delta) + motion.skin() + std::max(cc.stepOffset, 0.0f) +
                             std::max(fallReach, 0.0f) + kGroundTolerance + 0.05f;
@@ -310,9 +329,10 @@ CollisionFlags PhysicsCore::MoveController(CharacterController& cc, const Vector
         ~NearScope() { core.EndNear(); }
     } nearScope{*this};
 
-    Vector3 pos = motion.Depenetrate(startPivot + offset);
+    // A simple move walks its level part, then falls.
+    const Vector3 walk = simple ? Vector3(delta.x, 0, delta.z) : delta;
+    Vector3 pos = motion.DepenetrateAndSlide(startPivot + offset, walk, wasGrounded);
     if (simple) {
-        pos = motion.Slide(pos, Vector3(delta.x, 0, delta.z), wasGrounded);
         // Gravity: a fall speed that grows while airborne and is reset on walkable ground.
         cc.fallSpeed_ += std::max(0.0f, -gravity.y) * dt;
         const float fall = cc.fallSpeed_ * dt;
@@ -342,8 +362,6 @@ CollisionFlags PhysicsCore::MoveController(CharacterController& cc, const Vector
         } else {
             pos += down * fall;
         }
-    } else {
-        pos = motion.Slide(pos, delta, wasGrounded);
     }
     if (motion.grounded)
         cc.fallSpeed_ = 0;

@@ -187,7 +187,7 @@ void PhysicsCore::Rebuild() {
 // ---------------------------------------------------------------- registration
 
 ColliderSlot* PhysicsCore::SlotOf(const Collider& collider) {
-    if (collider.slot_ < 0 || collider.world_.lock().get() != this)
+    if (collider.slot_ < 0 || !IsSelf(collider.world_))
         return nullptr;
     if (collider.slot_ >= int(slots.size()))
         return nullptr;
@@ -195,7 +195,7 @@ ColliderSlot* PhysicsCore::SlotOf(const Collider& collider) {
 }
 
 BodySlot* PhysicsCore::BodyOf(const Rigidbody& body) {
-    if (body.slot_ < 0 || body.world_.lock().get() != this)
+    if (body.slot_ < 0 || !IsSelf(body.world_))
         return nullptr;
     if (body.slot_ >= int(bodies.size()))
         return nullptr;
@@ -221,7 +221,7 @@ void PhysicsCore::AddCollider(Collider& collider) {
     slot->layer = collider.gameObject().layer();
     slots[index] = std::move(slot);
     collider.slot_ = index;
-    collider.world_ = weak_from_this();
+    collider.world_ = Self();
     ++colliderCount;
     freshSlots.push_back(index);
     groupsDirty = true;
@@ -296,7 +296,7 @@ void PhysicsCore::AddBody(Rigidbody& body) {
     slot->emptyShape = std::make_unique<btEmptyShape>();
     bodies[index] = std::move(slot);
     body.slot_ = index;
-    body.world_ = weak_from_this();
+    body.world_ = Self();
     ++bodyCount;
     CollectPairsIfBodies();
     AttachBodies(body.gameObject());
@@ -720,12 +720,6 @@ bool PhysicsCore::UnwatchedAlone() {
            GameObject::layerChanges() == layerChangesSeen;
 }
 
-bool PhysicsCore::MovesAlone(const ColliderSlot& controller) {
-    return controller.kind == ColliderKind::CharacterController && groupChainsRecorded &&
-           Transform::parentingRevision() == syncedParenting && ControllerChainsCurrent() &&
-           !controller.carriesColliders;
-}
-
 bool PhysicsCore::ControllersMovedAlone() {
     const std::uint64_t clock = Transform::placementClock();
     // MovesAlone for each of ownMoves, the conditions shared by every controller asked once.
@@ -783,11 +777,7 @@ void PhysicsCore::SyncOwnMoves() {
     }
 }
 
-bool PhysicsCore::ControllerChainsCurrent() {
-    if (groupsDirty)
-        return false;
-    if (!chainsDirty && chainsRevision == Transform::parentingRevision())
-        return true;
+bool PhysicsCore::ListControllerChains() {
     chainsDirty = false;
     chainsRevision = Transform::parentingRevision();
     int rank = 0;

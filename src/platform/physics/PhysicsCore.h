@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -251,6 +252,20 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     void RemoveBody(Rigidbody& body);
     ColliderSlot* SlotOf(const Collider& collider);
     BodySlot* BodyOf(const Rigidbody& body);
+    /// Whether `handle` is a handle of this world. Told by the owner it shares with selfHandle,
+    /// without locking it: this world is alive while its own methods run, so a handle sharing
+    /// its owner is one of its own.
+    bool IsSelf(const std::weak_ptr<PhysicsCore>& handle) const {
+        return !selfHandle.expired() && !handle.owner_before(selfHandle) &&
+               !selfHandle.owner_before(handle);
+    }
+    /// The handle registered components keep of this world.
+    const std::weak_ptr<PhysicsCore>& Self() {
+        if (selfHandle.expired())
+            selfHandle = weak_from_this();
+        return selfHandle;
+    }
+    std::weak_ptr<PhysicsCore> selfHandle;  // set at the first registration
     /// The slot behind a Bullet object, when it has a shape and is not the slot `ignore`.
     const ColliderSlot* ShapedSlot(const btCollisionObject& object, int ignore) const {
         const int index = object.getUserIndex();
@@ -319,6 +334,11 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                  std::uint32_t mask, QueryTriggerInteraction triggers, QueryHit& hit,
                  int ignoreSlot = -1, bool sync = true);
+    /// Raycast(origin, dir, maxDistance, every layer, triggers ignored, hit, ignoreSlot, no
+    /// sync) for a unit `dir` (a controller's ground ray during its move), answered from the
+    /// near list in line when it holds the ray (as ForEachNear answers it there).
+    bool NearRaycast(const Vector3& origin, const Vector3& dir, float maxDistance, int ignoreSlot,
+                     QueryHit& hit);
     bool SphereCast(const Vector3& origin, float radius, const Vector3& direction,
                     float maxDistance, std::uint32_t mask, QueryTriggerInteraction triggers,
                     QueryHit& hit);
@@ -393,6 +413,29 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     /// Whether a solid mover is inside a box no trigger meets (see ColliderSlot::clearLo),
     /// looking for a new one, with room to move, when it left the last.
     bool ClearOfTriggers(ColliderSlot& mover, const btCollisionObject& object);
+    /// Whether the object of a solid mover lies inside the box ClearOfTriggers last found clear
+    /// in the current index build, with the same shape and basis. The index must be current
+    /// and its triggers still.
+    bool InClearBox(const ColliderSlot& mover, const btCollisionObject& object) const {
+        const btTransform& pose = object.getWorldTransform();
+        const btVector3& origin = pose.getOrigin();
+        return mover.clearIndex == rayIndexBuilds &&
+               mover.clearShape == object.getCollisionShape() && mover.clearLo.x() <= origin.x() &&
+               mover.clearLo.y() <= origin.y() && mover.clearLo.z() <= origin.z() &&
+               origin.x() <= mover.clearHi.x() && origin.y() <= mover.clearHi.y() &&
+               origin.z() <= mover.clearHi.z() && SameBytes(mover.clearBasis, pose.getBasis());
+    }
+    /// memcmp(&a, &b, sizeof(btMatrix3x3)) == 0, word by word in line instead of a call.
+    static bool SameBytes(const btMatrix3x3& a, const btMatrix3x3& b) {
+        static_assert(sizeof(btMatrix3x3) == 6 * sizeof(std::uint64_t));
+        const auto differ = [&](std::size_t word) {
+            std::uint64_t wa, wb;
+            std::memcpy(&wa, reinterpret_cast<const char*>(&a) + word * sizeof wa, sizeof wa);
+            std::memcpy(&wb, reinterpret_cast<const char*>(&b) + word * sizeof wb, sizeof wb);
+            return wa ^ wb;
+        };
+        return (differ(0) | differ(1) | differ(2) | differ(3) | differ(4) | differ(5)) == 0;
+    }
     void ScanManifolds();
     static void TickCallback(btDynamicsWorld* world, btScalar timeStep);
 
@@ -431,12 +474,24 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     /// ownMoves (adding the one a single unknown change was made to).
     bool ControllersMovedAlone();
     /// Whether a move of this controller may be checked alone at the next sync.
-    bool MovesAlone(const ColliderSlot& controller);
+    bool MovesAlone(const ColliderSlot& controller) {
+        return controller.kind == ColliderKind::CharacterController && groupChainsRecorded &&
+               Transform::parentingRevision() == syncedParenting && ControllerChainsCurrent() &&
+               !controller.carriesColliders;
+    }
     /// Syncs the colliders the walk over the groups would find after the moves in ownMoves.
     void SyncOwnMoves();
     /// Lists the controllers' chainSlots again when the groups or the hierarchy changed since;
     /// false when the groups need rebuilding first.
-    bool ControllerChainsCurrent();
+    bool ControllerChainsCurrent() {
+        if (groupsDirty)
+            return false;
+        if (!chainsDirty && chainsRevision == Transform::parentingRevision())
+            return true;
+        return ListControllerChains();
+    }
+    /// ControllerChainsCurrent past its common answer: lists every controller's chainSlots.
+    bool ListControllerChains();
     // Only unwatched transforms moved. Every transform of a recorded chain is watched (see
     // Transform::Watch): when the watched clock stood still since the last sync (past the
     // controllers' own moves, which recorded their chains themselves), no collider's chain

@@ -119,16 +119,11 @@ bool PhysicsCore::ClearOfTriggers(ColliderSlot& mover, const btCollisionObject& 
         BuildRayIndex();
     if (!triggersStill)
         return false;  // a trigger may move while the index stands
+    if (InClearBox(mover, object))
+        return true;
     const btTransform& pose = object.getWorldTransform();
     const btVector3& origin = pose.getOrigin();
     const btCollisionShape* shape = object.getCollisionShape();
-    if (mover.clearIndex == rayIndexBuilds && mover.clearShape == shape &&
-        mover.clearLo.x() <= origin.x() && mover.clearLo.y() <= origin.y() &&
-        mover.clearLo.z() <= origin.z() && origin.x() <= mover.clearHi.x() &&
-        origin.y() <= mover.clearHi.y() && origin.z() <= mover.clearHi.z() &&
-        std::memcmp(&mover.clearBasis, &pose.getBasis(), sizeof(btMatrix3x3)) == 0) {
-        return true;
-    }
     // The mover's bounds, widened past the rounding slack its trigger test widens them by, and
     // room around them for the next moves: bounds are the origin plus an extent fixed by the
     // shape and basis, so an origin that stays within half the room keeps them inside it.
@@ -155,6 +150,9 @@ void PhysicsCore::DetectTriggers() {
     triggerPairs.clear();
     if (groupsDirty)
         RebuildGroups();
+    // Whether the clear boxes of the movers hold (see ClearOfTriggers): asked once for the step,
+    // at its first solid mover (nothing in the loop changes the world's objects).
+    enum class ClearBoxes { Unknown, Hold, Void } clearBoxes = ClearBoxes::Unknown;
     for (int i : movers) {
         ColliderSlot* slot = i < int(slots.size()) ? slots[i].get() : nullptr;
         if (!slot || !slot->hasShape)
@@ -168,6 +166,17 @@ void PhysicsCore::DetectTriggers() {
         }
         if (!object)
             continue;
+        if (!slot->isTrigger) {
+            // The usual solid mover, still inside the box its last test found clear of every
+            // trigger, is passed over here without setting up a test.
+            if (clearBoxes == ClearBoxes::Unknown) {
+                if (rayIndexOn && rayIndexDirty)
+                    BuildRayIndex();
+                clearBoxes = rayIndexOn && triggersStill ? ClearBoxes::Hold : ClearBoxes::Void;
+            }
+            if (clearBoxes == ClearBoxes::Hold && InClearBox(*slot, *object))
+                continue;
+        }
         overlapScratch.clear();
         TriggerScan scan(*this, i, overlapScratch);
         // A set of overlapped colliders: any order. A solid mover only meets triggers.

@@ -36,7 +36,7 @@ const ColliderSlot* Eligible(const PhysicsCore& core, const btCollisionObject* o
 }
 
 /// Whether the basis is the identity to the bit (ones, and zeros without sign).
-bool IsIdentity(const btMatrix3x3& basis) {
+[[gnu::always_inline]] inline bool IsIdentity(const btMatrix3x3& basis) {
     const auto bits = [&basis](int row, int column) {
         return std::bit_cast<std::uint32_t>(basis[row][column]);
     };
@@ -48,7 +48,7 @@ bool IsIdentity(const btMatrix3x3& basis) {
 /// The identity basis (or its transpose) times `v`, to the bits of Bullet's product: each row's
 /// (m0 * x + m1 * y) + m2 * z with its one and zeros in place (a one changes no factor; the
 /// products with zero are kept, they carry the signs of zeros and NaNs into the sums).
-Vector3 TimesIdentity(const Vector3& v) {
+[[gnu::always_inline]] inline Vector3 TimesIdentity(const Vector3& v) {
     constexpr float zero = 0.0f;
     return Vector3((v.x + zero * v.y) + zero * v.z, (zero * v.x + v.y) + zero * v.z,
                    (zero * v.x + zero * v.y) + v.z);
@@ -93,8 +93,9 @@ struct NearestHit {
           hitTriggers_(hitTriggers),
           ignore_(ignore) {}
 
-    /// Tests one candidate; false once the answer is undecided.
-    bool operator()(const btCollisionObject& object) {
+    /// Tests one candidate; false once the answer is undecided. In line in the walks: a ray
+    /// tests a candidate or two, and the call would cost a good part of the test.
+    [[gnu::always_inline]] bool operator()(const btCollisionObject& object) {
         const ColliderSlot* slot = core_.ShapedSlot(object, ignore_);
         if (!slot || (mask_ & (1u << (slot->layer & 31))) == 0 ||
             (slot->isTrigger && !hitTriggers_) || !core_.DetectsCollisions(*slot)) {
@@ -451,11 +452,11 @@ void PhysicsCore::BuildCells(QueryLayer& layer, int axis) {
     }
 }
 
-PhysicsCore::RayAnswer PhysicsCore::IndexedRay(const Vector3& origin, const Vector3& dir,
-                                               float length, std::uint32_t mask, bool hitTriggers,
-                                               int ignoreSlot, QueryHit& hit) {
-    // The segment's bounds, widened so that rounding never drops a shape the ray touches.
-    btVector3 lo, hi;
+namespace {
+
+/// The segment's bounds, widened so that rounding never drops a shape the ray touches.
+[[gnu::always_inline]] inline void SegmentBounds(const Vector3& origin, const Vector3& dir,
+                                                 float length, btVector3& lo, btVector3& hi) {
     for (int i = 0; i < 3; ++i) {
         const float end = origin[i] + dir[i] * length;
         // fabs for glm::abs: they differ only in the sign of zeros and NaNs, which the slack's
@@ -464,14 +465,60 @@ PhysicsCore::RayAnswer PhysicsCore::IndexedRay(const Vector3& origin, const Vect
         lo[i] = std::min(origin[i], end) - slack;
         hi[i] = std::max(origin[i], end) + slack;
     }
+}
+
+/// The answer of a walk of candidates by `nearest`.
+PhysicsCore::RayAnswer Answer(bool indexed, const NearestHit& nearest, QueryHit& hit) {
+    if (!indexed || nearest.undecided || nearest.tie)
+        return PhysicsCore::RayAnswer::Undecided;
+    if (nearest.best.slot < 0)
+        return PhysicsCore::RayAnswer::Miss;
+    hit = nearest.best;
+    return PhysicsCore::RayAnswer::Hit;
+}
+
+}  // namespace
+
+PhysicsCore::RayAnswer PhysicsCore::IndexedRay(const Vector3& origin, const Vector3& dir,
+                                               float length, std::uint32_t mask, bool hitTriggers,
+                                               int ignoreSlot, QueryHit& hit) {
+    btVector3 lo, hi;
+    SegmentBounds(origin, dir, length, lo, hi);
     NearestHit nearest(*this, origin, dir, length, mask, hitTriggers, ignoreSlot);
     const bool indexed = ForEachNear(mask, lo, hi, nearest);
-    if (!indexed || nearest.undecided || nearest.tie)
-        return RayAnswer::Undecided;
-    if (nearest.best.slot < 0)
-        return RayAnswer::Miss;
-    hit = nearest.best;
-    return RayAnswer::Hit;
+    return Answer(indexed, nearest, hit);
+}
+
+bool PhysicsCore::NearRaycast(const Vector3& origin, const Vector3& dir, float maxDistance,
+                              int ignoreSlot, QueryHit& hit) {
+    if (!(maxDistance > 0) || std::isnan(maxDistance))
+        return false;  // as Raycast refuses it
+    const float length = std::min(maxDistance, kLongestRay);
+    btVector3 lo, hi;
+    SegmentBounds(origin, dir, length, lo, hi);
+    const NearList& near = nearList;
+    // ForEachNear's walk over the near list, for a mask of every layer.
+    if (rayIndexOn && world && !rayIndexDirty && near.active && near.build == rayIndexBuilds &&
+        lo.x() >= near.lo.x() && lo.y() >= near.lo.y() && lo.z() >= near.lo.z() &&
+        hi.x() <= near.hi.x() && hi.y() <= near.hi.y() && hi.z() <= near.hi.z()) {
+        NearestHit nearest(*this, origin, dir, length, ~0u, false, ignoreSlot);
+        for (const btBroadphaseProxy* proxy : near.proxies) {
+            if (BoundsMeet(*proxy, lo, hi) &&
+                !nearest(*static_cast<btCollisionObject*>(proxy->m_clientObject))) {
+                break;
+            }
+        }
+        switch (Answer(true, nearest, hit)) {
+            case RayAnswer::Hit:
+                return true;
+            case RayAnswer::Miss:
+                return false;
+            case RayAnswer::Undecided:
+                break;  // the walk of Raycast decides it
+        }
+    }
+    return Raycast(origin, dir, maxDistance, ~0u, QueryTriggerInteraction::Ignore, hit, ignoreSlot,
+                   false);
 }
 
 namespace {

@@ -221,6 +221,64 @@ TEST_F(ControllerTest, PushedFarOutOfABlockExactlyAsWithTheBroadphaseWalk) {
     EXPECT_GE(pushedFar, 3);
 }
 
+// A move whose first sweep meets nothing near it starts in open space too, so it skips its
+// depenetration test; a move that ends in open space but starts inside a box or passes through
+// a thin wall must not. Each move (plain and simple, lone and among other controllers) must
+// end exactly as when every query takes Bullet's broadphase walk, and where the walk puts it.
+TEST_F(ControllerTest, MovesEndingInOpenSpaceAreCheckedFromTheirStart) {
+    struct Case {
+        const char* what;
+        Vector3 start;  // the pivot; the capsule spans start.y .. start.y + 2, radius 0.5
+        Vector3 delta;
+        float farthestZ;  // where the walk must stop it (or the exact end, for open space)
+        float nearestZ;
+    };
+    // A crate fills z 2..4 (front face at z = 2), a thin wall z 5.975..6.025; both x -1..1.
+    const Case cases[] = {
+        {"inside the crate's face, moving away", {0, 0.05f, 1.8f}, {0, 0, -1}, 0.5f + 1e-3f, 0.4f},
+        {"through the thin wall", {0, 0.05f, 4.8f}, {0, 0, 2.4f}, 5.475f - 0.07f, 5.3f},
+        {"short of the thin wall by less than the skin",
+         {0, 0.05f, 5.0f},
+         {0, 0, 0.44f},
+         5.475f - 0.07f,
+         5.3f},
+        {"in open space", {0, 0.05f, 8.0f}, {0, 0, 1.0f}, 9.0f + 1e-5f, 9.0f - 1e-5f},
+    };
+    auto run = [&](bool indexed) {
+        world().setQueryIndex(indexed);
+        Box("crate", Vector3(0, 1, 3), Vector3(2, 2, 2), "Untagged");
+        Box("wall", Vector3(0, 1, 6), Vector3(2, 2, 0.05f), "Untagged");
+        Box("ground", Vector3(0, -0.5f, 5), Vector3(2, 1, 12), "general", "ground");
+        Controller("bystander", Vector3(3, 0.05f, 0));
+        auto& cc = Controller("mover", Vector3(0, 5, -5));
+        std::vector<Vector3> ends;
+        for (const bool simple : {false, true}) {
+            for (const Case& c : cases) {
+                cc.transform().setPosition(c.start);
+                Step(1, kRaceDt);
+                if (simple)
+                    cc.SimpleMove(c.delta / kRaceDt);
+                else
+                    cc.Move(c.delta);
+                ends.push_back(cc.transform().position());
+            }
+        }
+        return ends;
+    };
+    const std::vector<Vector3> indexed = run(true);
+    Restart();
+    const std::vector<Vector3> walked = run(false);
+    ASSERT_EQ(indexed.size(), walked.size());
+    for (std::size_t i = 0; i < indexed.size(); ++i) {
+        const Case& c = cases[i % std::size(cases)];
+        SCOPED_TRACE(std::string(c.what) + (i < std::size(cases) ? " (Move)" : " (SimpleMove)"));
+        EXPECT_EQ(std::memcmp(&indexed[i], &walked[i], sizeof(Vector3)), 0)
+            << indexed[i].z << " vs " << walked[i].z;
+        EXPECT_LE(indexed[i].z, c.farthestZ);
+        EXPECT_GE(indexed[i].z, c.nearestZ);
+    }
+}
+
 // Controllers' capsules and their sweeps get their bounds without Bullet's virtual call; over
 // thousands of random moves (walking, falling, pushed into boxes, bumping each other and a
 // falling body, scaled and offset capsules) everything must come out as with Bullet's bounds.
