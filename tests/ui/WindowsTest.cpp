@@ -219,6 +219,7 @@ TEST_P(SettingsSwitchTest, SwitchSurvivesARestartAndAReopen) {
     EXPECT_EQ(SliderValue(Open(), c.slider), 1);
 
     const std::string dataDir = world.dataDir();
+    world.app().preferences().Flush();  // as the quit before a restart does
     RaceUiWorld restarted(dataDir);
     EXPECT_FALSE(*c.flag);  // DataManager reads the stored switch on creation
     EventManager::Instance()->Emit(CTEventType::SHOW_WINDOW, {EventArg(std::string("setup_ui"))});

@@ -1,8 +1,5 @@
 #include "platform/services/AnalyticsSdk.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Application.h"
@@ -97,18 +94,13 @@ std::string AnalyticsSdk::SinkPath() {
 
 bool WriteServiceLine(std::string_view jsonObjectLine) {
     const std::string path = AnalyticsSdk::SinkPath();
-    std::ofstream out(path, std::ios::app | std::ios::binary);
-    if (out) {
-        out << jsonObjectLine << '\n';
-        out.flush();
-    }
-    if (out)
-        return true;
     auto& state = State();
+    std::string error;
+    if (state.sink.AppendLine(path, jsonObjectLine, error))
+        return true;
     if (!state.sinkErrorLogged) {
         state.sinkErrorLogged = true;
-        Log::Error("AnalyticsSdk: cannot write the event sink \"" + path +
-                   "\": " + std::strerror(errno));
+        Log::Error("AnalyticsSdk: cannot write the event sink \"" + path + "\": " + error);
     }
     return false;
 }

@@ -6,6 +6,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneSystem.h"
 #include "platform/services/AnalyticsSdk.h"
+#include "platform/storage/AppendFile.h"
 
 namespace engine::services_detail {
 
@@ -24,7 +25,8 @@ public:
     // Social.
     bool socialInitialized = false;
     int focusListener = 0;
-    // Sink.
+    // Sink: kept open while the application runs, so an event costs one write.
+    AppendFile sink;
     bool sinkErrorLogged = false;
 };
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>  // open flags for the durable writes
 #include <sys/stat.h>
 #include <unistd.h>  // write, fsync, close, getpid
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -94,7 +95,10 @@ std::optional<float> FloatFromJson(const json& j) {
 }  // namespace
 
 PreferenceStore::PreferenceStore(std::string directory, std::string fileName)
-    : directory_(std::move(directory)) {
+    : directory_(std::move(directory)),
+      writer_([this](const std::string& text, std::vector<std::string>& errors) {
+          return WriteText(text, errors);
+      }) {
     std::error_code ec;
     fs::create_directories(directory_, ec);
     if (ec)
@@ -103,6 +107,10 @@ PreferenceStore::PreferenceStore(std::string directory, std::string fileName)
     backupPath_ = path_ + ".bak";
     RemoveStaleTemporaries();
     Load();
+}
+
+PreferenceStore::~PreferenceStore() {
+    Flush();
 }
 
 std::string PreferenceStore::Serialize(const std::map<std::string, Value, std::less<>>& values) {
@@ -217,8 +225,11 @@ void PreferenceStore::Load() {
             } else {
                 Log::Warning("PreferenceStore: read the backup " + backupPath_);
                 // Restore the main file from the backup so both are good again.
-                if (WriteAtomically(path_, *text))
+                std::vector<std::string> errors;
+                if (WriteAtomically(path_, *text, errors))
                     lastGoodText_ = *text;
+                for (const std::string& error : errors)
+                    Log::Error(error);
             }
             return;
         }
@@ -229,26 +240,27 @@ void PreferenceStore::Load() {
     }
 }
 
-bool PreferenceStore::WriteAtomically(const std::string& target, const std::string& text) {
-    static std::uint64_t counter = 0;
+bool PreferenceStore::WriteAtomically(const std::string& target, const std::string& text,
+                                      std::vector<std::string>& errors) const {
+    static std::atomic<std::uint64_t> counter = 0;  // shared by every store's writer
     std::random_device entropy;
     const std::string temp = target + std::string(kTempMarker) + std::to_string(::getpid()) + "-" +
                              std::to_string(++counter) + "-" + std::to_string(entropy());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
-        Log::Error("PreferenceStore: cannot create " + temp + ": " + ErrnoText());
+        errors.push_back("PreferenceStore: cannot create " + temp + ": " + ErrnoText());
         return false;
     }
     const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
     const std::string writeError = written ? std::string() : ErrnoText();
     ::close(fd);
     if (!written) {
-        Log::Error("PreferenceStore: cannot write " + temp + ": " + writeError);
+        errors.push_back("PreferenceStore: cannot write " + temp + ": " + writeError);
         ::unlink(temp.c_str());
         return false;
     }
     if (::rename(temp.c_str(), target.c_str()) != 0) {
-        Log::Error("PreferenceStore: cannot replace " + target + ": " + ErrnoText());
+        errors.push_back("PreferenceStore: cannot replace " + target + ": " + ErrnoText());
         ::unlink(temp.c_str());
         return false;
     }
@@ -256,18 +268,38 @@ bool PreferenceStore::WriteAtomically(const std::string& target, const std::stri
     return true;
 }
 
-bool PreferenceStore::Save() {
-    const std::string text = Serialize(values_);
+bool PreferenceStore::WriteText(const std::string& text, std::vector<std::string>& errors) {
     if (lastGoodText_ && *lastGoodText_ == text)
         return true;
     // The previous good file becomes the backup before the new one replaces it, so a crash at
     // any point leaves at least one whole file holding the newest or the previous values.
-    if (lastGoodText_ && !WriteAtomically(backupPath_, *lastGoodText_))
+    if (lastGoodText_ && !WriteAtomically(backupPath_, *lastGoodText_, errors))
         return false;
-    if (!WriteAtomically(path_, text))
+    if (!WriteAtomically(path_, text, errors))
         return false;
     lastGoodText_ = text;
     return true;
+}
+
+void PreferenceStore::LogWriteErrors() {
+    for (const std::string& error : writer_.TakeErrors())
+        Log::Error(error);
+}
+
+void PreferenceStore::Changed() {
+    writer_.Submit(Serialize(values_));
+    LogWriteErrors();
+}
+
+bool PreferenceStore::Flush() {
+    const bool ok = writer_.Flush();
+    LogWriteErrors();
+    return ok;
+}
+
+bool PreferenceStore::Save() {
+    writer_.Submit(Serialize(values_));
+    return Flush();
 }
 
 void PreferenceStore::SetValue(std::string_view key, Value value) {
@@ -280,7 +312,7 @@ void PreferenceStore::SetValue(std::string_view key, Value value) {
     } else {
         values_.emplace(std::string(key), std::move(value));
     }
-    Save();
+    Changed();
 }
 
 int PreferenceStore::GetInt(std::string_view key, int defaultValue) const {
@@ -326,14 +358,14 @@ void PreferenceStore::DeleteKey(std::string_view key) {
     if (it == values_.end())
         return;
     values_.erase(it);
-    Save();
+    Changed();
 }
 
 void PreferenceStore::DeleteAll() {
     if (values_.empty())
         return;
     values_.clear();
-    Save();
+    Changed();
 }
 
 }  // namespace engine

@@ -131,6 +131,47 @@ TEST_F(ServicesTest, EachApplicationStartsUninitialised) {
     EXPECT_TRUE(logs.Contains("ActivateApp before initialisation is ignored"));
 }
 
+TEST_F(ServicesTest, EveryEventReachesTheSinkWholeAndInOrderAtOnce) {
+    AnalyticsSdk::Initialize();
+    for (int level = 1; level <= 300; ++level) {
+        AnalyticsSdk::AddProgressionEvent(ProgressionStatus::Complete, std::to_string(level));
+        ASSERT_EQ(Lines().size(), static_cast<std::size_t>(level + 1)) << "in the file at once";
+    }
+    SocialSdk::Init({}, {});
+    app.reset();  // the sink closes with the application
+    const std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 302u);
+    for (int level = 1; level <= 300; ++level) {
+        EXPECT_NE(lines[level].find("\"progression\":\"" + std::to_string(level) + "\""),
+                  std::string::npos)
+            << lines[level];
+        EXPECT_EQ(lines[level].back(), '}');
+    }
+    EXPECT_EQ(lines.back().rfind(R"({"sdk":"social","event":"init")", 0), 0u) << lines.back();
+}
+
+TEST_F(ServicesTest, ASinkThatCannotBeWrittenIsLoggedOnceAndUsedAgainOnceItCanBe) {
+    const std::string sink = dataDir + "/analytics.jsonl";
+    std::filesystem::create_directories(sink + "/in-the-way");
+    AnalyticsSdk::Initialize();
+    AnalyticsSdk::AddProgressionEvent(ProgressionStatus::Start, "1");
+    SocialSdk::Init({}, {});
+    EXPECT_FALSE(SocialSdk::IsInitialized()) << "an unwritable sink fails the social start";
+    EXPECT_EQ(logs.Count(LogLevel::Error, "AnalyticsSdk: cannot write the event sink \"" + sink +
+                                              "\": Is a directory"),
+              1);
+    std::filesystem::remove_all(sink);
+    AnalyticsSdk::AddProgressionEvent(ProgressionStatus::Complete, "1", 50);
+    SocialSdk::Init({}, {});
+    EXPECT_TRUE(SocialSdk::IsInitialized());
+    const std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find(R"("status":"Complete","progression":"1","score":50)"),
+              std::string::npos)
+        << lines[0];
+    EXPECT_EQ(logs.Count(LogLevel::Error), 1);
+}
+
 TEST(RecordingAndroidBridge, RecordsAndLogsEveryCall) {
     RecordingAndroidBridge bridge;
     LogCapture logs;

@@ -1,6 +1,6 @@
 // crashsafe_gold_writer DIR: a game that writes the gold over and over until it is killed.
 // It opens the preference store in DIR as the game does, reports the gold it found, then
-// raises it along NextGold; after each write returns it reports the value written. Reports
+// raises it along NextGold; after each write is flushed it reports the value written. Reports
 // are 4-byte ints on stdout (a pipe), so the test knows the last write that was acknowledged.
 #include <unistd.h>  // write
 
@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     for (;;) {
         gold = storagetest::NextGold(gold);
         store.SetInt("GOLD", gold);
+        store.Flush();  // on disk: only now may the game tell the player it is kept
         Report(gold);
     }
 }

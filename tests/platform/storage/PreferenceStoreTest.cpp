@@ -87,6 +87,7 @@ TEST_F(PreferenceStoreTest, TypedValuesWithDefaults) {
     store.SetString("GOLD", "now a string");
     EXPECT_EQ(store.GetInt("GOLD", 7), 7);
 
+    store.Flush();
     PreferenceStore reopened(folder().string());
     EXPECT_EQ(reopened.GetString("GOLD"), "now a string");
     EXPECT_EQ(reopened.GetFloat("VOLUME"), 0.1f) << "floats come back bit for bit";
@@ -94,8 +95,10 @@ TEST_F(PreferenceStoreTest, TypedValuesWithDefaults) {
     EXPECT_TRUE(std::isnan(reopened.GetFloat("WEIRD")));
     EXPECT_EQ(reopened.GetFloat("HUGE"), -INFINITY);
     reopened.DeleteKey("NAME");
+    reopened.Flush();
     EXPECT_FALSE(PreferenceStore(folder().string()).HasKey("NAME"));
     reopened.DeleteAll();
+    reopened.Flush();
     EXPECT_FALSE(PreferenceStore(folder().string()).HasKey("GOLD"));
     EXPECT_EQ(log().Count(engine::LogLevel::Error), 0);
 }
@@ -114,6 +117,7 @@ TEST_F(PreferenceStoreTest, ValuesSurviveIntoAnotherProcessAndBack) {
     EXPECT_EQ(store.GetInt("GOLD"), 1200);
     EXPECT_EQ(store.GetFloat("SPEED"), 0.75f);
     store.SetString("NAME", "Bo");
+    store.Flush();
     EXPECT_EQ(Run({folder().string(), "get", "NAME", "string"}), "Bo");
     EXPECT_EQ(Run({folder().string(), "get", "GOLD", "int"}), "1200");
 }
@@ -204,6 +208,7 @@ TEST_F(PreferenceStoreTest, ADamagedFileIsKeptAsideAndThePreviousGoodValuesAreRe
         {
             PreferenceStore store(dir.string());
             store.SetInt("GOLD", 100);
+            store.Flush();
             store.SetInt("GOLD", 150);  // the backup now holds 100, the file 150
         }
         const fs::path file = dir / "preferences.json";
@@ -218,6 +223,7 @@ TEST_F(PreferenceStoreTest, ADamagedFileIsKeptAsideAndThePreviousGoodValuesAreRe
         EXPECT_EQ(PreferenceStore(dir.string()).GetInt("GOLD"), 100)
             << c.name << ": the file is whole again";
         store.SetInt("GOLD", 175);
+        store.Flush();
         EXPECT_EQ(PreferenceStore(dir.string()).GetInt("GOLD"), 175) << c.name;
     }
 }
@@ -240,6 +246,67 @@ TEST_F(PreferenceStoreTest, WithBothFilesDamagedItStartsFromDefaultsAndKeepsBoth
     WriteFile(file, "[");
     PreferenceStore again(folder().string());
     EXPECT_EQ(ReadFile(file.string() + ".corrupt-2"), "[");
+}
+
+TEST_F(PreferenceStoreTest, SetsFasterThanTheDiskStillLeaveAGoodBackupAndTheNewestFile) {
+    const fs::path file = folder() / "preferences.json";
+    {
+        PreferenceStore store(folder().string());
+        store.SetInt("GOLD", 1);
+        store.SetString("NOTE", "gold 1");
+        store.Flush();
+        for (int gold = 2; gold <= 400; ++gold) {
+            store.SetInt("GOLD", gold);  // most of these are superseded before their turn
+            store.SetString("NOTE", "gold " + std::to_string(gold));
+            EXPECT_EQ(store.GetInt("GOLD"), gold) << "reads see a Set at once";
+        }
+    }  // closing flushes
+    EXPECT_EQ(PreferenceStore(folder().string()).GetInt("GOLD"), 400);
+    WriteFile(file, ReadFile(file).substr(0, 20));
+    log().Clear();
+    PreferenceStore store(folder().string());
+    const int gold = store.GetInt("GOLD", -1);
+    EXPECT_GE(gold, 1) << "the backup holds values that were once written whole";
+    EXPECT_LT(gold, 400);
+    // A written text holds the values of one moment: the note is set after the gold.
+    const std::string note = store.GetString("NOTE");
+    EXPECT_TRUE(note == "gold " + std::to_string(gold) ||
+                note == "gold " + std::to_string(gold - 1))
+        << note << " beside gold " << gold;
+    EXPECT_EQ(log().Count(engine::LogLevel::Error, "is damaged"), 1);
+}
+
+TEST_F(PreferenceStoreTest, AWriteTheDiskRefusesIsLoggedOnceAndSaveTriesAgain) {
+    const std::string backupTemp = (folder() / "preferences.json.bak.tmp-").string();
+    {
+        PreferenceStore store(folder().string());
+        store.SetInt("GOLD", 5);
+        EXPECT_TRUE(store.Flush());
+        fs::remove_all(folder());
+        log().Clear();
+        store.SetInt("GOLD", 6);
+        EXPECT_FALSE(store.Flush());
+        EXPECT_EQ(log().Count(engine::LogLevel::Error), 1);
+        EXPECT_EQ(
+            log().Count(engine::LogLevel::Error, "PreferenceStore: cannot create " + backupTemp),
+            1);
+        EXPECT_TRUE(log().Contains("No such file or directory"));
+        EXPECT_EQ(store.GetInt("GOLD"), 6) << "the value stays set";
+        fs::create_directories(folder());
+        EXPECT_TRUE(store.Save());
+        EXPECT_EQ(PreferenceStore(folder().string()).GetInt("GOLD"), 6);
+    }
+    EXPECT_EQ(log().Count(engine::LogLevel::Error), 1) << "an error is logged once";
+
+    // An error no Flush waited for is logged when the store closes.
+    {
+        PreferenceStore store(folder().string());
+        fs::remove_all(folder());
+        log().Clear();
+        store.SetInt("GOLD", 7);
+    }
+    EXPECT_EQ(log().Count(engine::LogLevel::Error, "PreferenceStore: cannot create " + backupTemp),
+              1);
 }
 
 TEST_F(PreferenceStoreTest, StaleTemporariesFromACrashAreRemovedOnOpen) {
