@@ -68,6 +68,20 @@ struct KeptWorldPose {
     std::uint8_t known = 0;  // which of the values above are kept
 };
 
+/// The local matrix (translate * rotate * scale of the local placement) of a transform whose
+/// world matrix is worked out again for its parent's changes alone (a prop on an animated bone,
+/// a model under its moving root): the product of the same placement is the same matrix, kept
+/// while the transform's own placement version is not above `at`, the count it was made at.
+struct KeptLocalMatrix {
+    static void* operator new(std::size_t size) { return SmallObjectPool::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept {
+        SmallObjectPool::Free(p, size);
+    }
+
+    Matrix4 local{1.0f};
+    std::uint64_t at = 0;
+};
+
 }  // namespace
 
 // `worldMatrixAt` is the placement count when `worldMatrix` was worked out (0: never), so
@@ -91,12 +105,20 @@ struct Transform::Cache {
     std::uint32_t poseSlot = 0;
     std::uint32_t poseChanges = 0;        // the debt's count of changes past its source's clock
     std::unique_ptr<KeptWorldPose> kept;  // see Kept
+    std::unique_ptr<KeptLocalMatrix> keptLocal;
 
     /// The kept world reads of `t`, made on first need.
     static KeptWorldPose& Kept(const Transform& t);
     /// The same, with the kept position and rotation dropped first when something on the chain
     /// of `t` (not owing a pose) changed since they were worked out.
     static KeptWorldPose& KeptPlaced(const Transform& t);
+    /// The local matrix of `t` (its pose settled, its cache made), kept or worked out into
+    /// `scratch`.
+    static const Matrix4& LocalMatrix(const Transform& t, Matrix4& scratch);
+    static Matrix4 Compose(const Transform& t) {
+        return glm::translate(Matrix4(1), t.localPosition_) * glm::mat4_cast(t.localRotation_) *
+               glm::scale(Matrix4(1), t.localScale_);
+    }
 };
 
 Transform::Transform() = default;
@@ -425,14 +447,33 @@ const Matrix4& Transform::WorldMatrix() const {
     if (WorldMatrixCurrent())
         return cache_->worldMatrix;  // worked out after the last change, so after any owed pose
     SettlePose();
-    Matrix4 local = glm::translate(Matrix4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                    glm::scale(Matrix4(1), localScale_);
     Cache& cache = EnsureCache();
+    Matrix4 scratch;
+    const Matrix4& local = Cache::LocalMatrix(*this, scratch);
     cache.worldMatrix = parent_ == nullptr ? local : parent_->WorldMatrix() * local;
     cache.worldMatrixAt = gTransformVersion;
     cache.currentAt = gTransformVersion;
     inverseCurrent_ = false;
     return cache.worldMatrix;
+}
+
+// A transform whose own placement stood still since its world matrix was last worked out is
+// worked out again for its parent's sake: its local matrix is kept from then on.
+const Matrix4& Transform::Cache::LocalMatrix(const Transform& t, Matrix4& scratch) {
+    Cache& cache = *t.cache_;
+    const bool ownStill = cache.worldMatrixAt != 0 && t.version_ <= cache.worldMatrixAt;
+    if (!ownStill && cache.keptLocal == nullptr) {
+        scratch = Compose(t);
+        return scratch;
+    }
+    if (cache.keptLocal == nullptr) [[unlikely]]
+        cache.keptLocal = std::make_unique<KeptLocalMatrix>();
+    KeptLocalMatrix& kept = *cache.keptLocal;
+    if (kept.at == 0 || t.version_ > kept.at) {
+        kept.local = Compose(t);
+        kept.at = gTransformVersion;
+    }
+    return kept.local;
 }
 
 Matrix4 Transform::localToWorldMatrix() const {

@@ -1,6 +1,7 @@
-// World reads a transform keeps between calls (position, rotation, axes): after any change up
-// the chain, an owed pose, a reparenting or a write of other bits for the same value, each read
-// gives the bits a chain nobody read before gives.
+// World reads a transform keeps between calls (position, rotation, axes, its local matrix while
+// only its parents change): after any change up the chain, an owed pose, a reparenting or a
+// write of other bits for the same value, each read gives the bits a chain nobody read before
+// gives.
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -47,9 +48,13 @@ struct WorldReads {
     Vector3 up;
     Vector3 right;
     Vector3 direction;
+    Vector3 point;
+    engine::Matrix4 toWorld;
+    engine::Matrix4 toLocal;
 
     static WorldReads Of(const Transform& t) {
         WorldReads r{};
+        r.toWorld = t.localToWorldMatrix();
         // Axes first, then the position: a read of one must not leave another behind.
         r.forward = t.forward();
         r.up = t.up();
@@ -57,6 +62,8 @@ struct WorldReads {
         r.rotation = t.rotation();
         r.right = t.right();
         r.direction = t.TransformDirection(Vector3(0.25f, -1.5f, 3));
+        r.point = t.TransformPoint(Vector3(-1, 0.5f, 2));
+        r.toLocal = t.worldToLocalMatrix();
         return r;
     }
     bool operator==(const WorldReads& other) const {
