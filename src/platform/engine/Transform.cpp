@@ -331,7 +331,7 @@ void Transform::setLocalEulerAngles(const Vector3& degrees) {
     StoreLocalRotation(EulerDegrees(degrees));
 }
 
-Vector3 Transform::position() const {
+Vector3 Transform::WorldPosition() const {
     SettlePose();
     if (parent_ == nullptr)
         return localPosition_;
@@ -362,7 +362,7 @@ void Transform::StoreLocalRotation(const Quaternion& q) {
     MarkChanged();
 }
 
-Quaternion Transform::rotation() const {
+Quaternion Transform::WorldRotation() const {
     SettlePose();
     if (parent_ == nullptr)
         return localRotation_;
