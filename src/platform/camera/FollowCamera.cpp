@@ -1,6 +1,7 @@
 #include "FollowCamera.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "../assets/FieldVisitor.h"
 #include "../engine/GameObject.h"
@@ -40,6 +41,22 @@ const Vector3& FollowCamera::Shares(float dt) {
     return shares_;
 }
 
+void FollowCamera::Look(Transform& rig, const Vector3& looked, const Vector3& toTarget) {
+    if (rig.parent() != nullptr) {
+        rig.LookAt(looked);
+        return;
+    }
+    // A root rig stands at `position` (as written or as read), so Transform::LookAt would look
+    // along `toTarget` itself, whose length passed its test already: the same rotation, set the
+    // same way, from the kept one when the direction has the same bits.
+    if (!lookKnown_ || std::memcmp(&lookDirection_, &toTarget, sizeof toTarget) != 0) {
+        lookRotation_ = LookRotation(toTarget, Vector3(0, 1, 0));
+        lookDirection_ = toTarget;
+        lookKnown_ = true;
+    }
+    rig.setRotation(lookRotation_);
+}
+
 void FollowCamera::LateUpdate() {
     Transform* follow = Follow.get();
     Transform* lookAt = LookAt.get();
@@ -67,7 +84,7 @@ void FollowCamera::LateUpdate() {
         const Vector3 looked = lookAt->position();
         const Vector3 toTarget = looked - position;
         if (glm::length(toTarget) > 1e-6f)
-            rig.LookAt(looked);
+            Look(rig, looked, toTarget);
     }
     // The rig drives the main camera (unless the rig is the main camera itself).
     Camera* camera = Camera::main();

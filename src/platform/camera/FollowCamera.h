@@ -35,12 +35,20 @@ private:
     /// or the step changes (a fixed step asks the same every frame).
     const Vector3& Shares(float dt);
 
+    /// Turns the rig to look along `toTarget`, from its own position to the look-at target.
+    void Look(Transform& rig, const Vector3& looked, const Vector3& toTarget);
+
     bool snap_ = true;
     Ref<Transform> lastFollow_;
     bool sharesKnown_ = false;
     Vector3 sharesDamping_{0, 0, 0};
     float sharesDt_ = 0;
     Vector3 shares_{0, 0, 0};
+    // The look rotation of the last direction looked along: a rig following its target at the
+    // target's own pace looks along the very same bits frame after frame.
+    bool lookKnown_ = false;
+    Vector3 lookDirection_{0, 0, 0};
+    Quaternion lookRotation_{1, 0, 0, 0};
 };
 
 }  // namespace engine

@@ -21,6 +21,67 @@ bool SameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+std::uint64_t gChangeEpoch = 1;
+bool gEpochStamped = false;  // some transform was stamped in the current epoch
+std::uint64_t gParentingRevision = 0;
+std::uint64_t gTransformVersion = 1;  // see Transform::version_; changes count from 2
+std::uint64_t gWatchedClock = 0;      // see Transform::watchedClock
+// Watched transforms owed a pose: their versions move with their sources' stamps, without a
+// call on them, so while there are any every count of changes moves the watched clock too.
+std::uint64_t gWatchedOwed = 0;
+
+/// Whether no transform from `t` up to its root changed its placement or parent after count
+/// `at` (an owed pose counts as changed when its debt's version is later).
+bool ChainStillSince(const Transform* t, std::uint64_t at) {
+    for (; t != nullptr; t = t->parent()) {
+        if (t->placementVersion() > at)
+            return false;
+    }
+    return true;
+}
+
+/// What a transform's world reads gave, kept for the next reads: its world position and
+/// rotation (under a parent; a root's are its local ones, read directly) while nothing on its
+/// chain changes, and its forward and up axes while its world rotation keeps its bits. Each is
+/// worked out by the very operations a read without the block takes, so a kept value has the
+/// bits a new one would have. Made on the first such read, so only transforms read that way pay
+/// for it.
+struct KeptWorldPose {
+    static void* operator new(std::size_t size) { return SmallObjectPool::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept {
+        SmallObjectPool::Free(p, size);
+    }
+
+    enum : std::uint8_t { kPosition = 1, kRotation = 2, kForward = 4, kUp = 8 };
+
+    // One stamp for position and rotation: `at` is the placement count when they were last
+    // found out of date and dropped, so each one kept was worked out from the chain as it has
+    // stood since; `checkedAt` is the count when the chain was last found so (while nothing
+    // anywhere changed since, no walk is needed).
+    std::uint64_t at = 0;
+    std::uint64_t checkedAt = 0;
+    Quaternion rotation{1, 0, 0, 0};
+    Quaternion axesBy{1, 0, 0, 0};  // the world rotation the kept axes were turned by
+    Vector3 position{0, 0, 0};
+    Vector3 forward{0, 0, 0};
+    Vector3 up{0, 0, 0};
+    std::uint8_t known = 0;  // which of the values above are kept
+};
+
+/// The local matrix (translate * rotate * scale of the local placement) of a transform whose
+/// world matrix is worked out again for its parent's changes alone (a prop on an animated bone,
+/// a model under its moving root): the product of the same placement is the same matrix, kept
+/// while the transform's own placement version is not above `at`, the count it was made at.
+struct KeptLocalMatrix {
+    static void* operator new(std::size_t size) { return SmallObjectPool::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept {
+        SmallObjectPool::Free(p, size);
+    }
+
+    Matrix4 local{1.0f};
+    std::uint64_t at = 0;
+};
+
 }  // namespace
 
 // `worldMatrixAt` is the placement count when `worldMatrix` was worked out (0: never), so
@@ -42,7 +103,22 @@ struct Transform::Cache {
     Matrix4 inverse{1.0f};
     PoseSource* poseSource = nullptr;
     std::uint32_t poseSlot = 0;
-    std::uint32_t poseChanges = 0;  // the debt's count of changes past its source's clock
+    std::uint32_t poseChanges = 0;        // the debt's count of changes past its source's clock
+    std::unique_ptr<KeptWorldPose> kept;  // see Kept
+    std::unique_ptr<KeptLocalMatrix> keptLocal;
+
+    /// The kept world reads of `t`, made on first need.
+    static KeptWorldPose& Kept(const Transform& t);
+    /// The same, with the kept position and rotation dropped first when something on the chain
+    /// of `t` (not owing a pose) changed since they were worked out.
+    static KeptWorldPose& KeptPlaced(const Transform& t);
+    /// The local matrix of `t` (its pose settled, its cache made), kept or worked out into
+    /// `scratch`.
+    static const Matrix4& LocalMatrix(const Transform& t, Matrix4& scratch);
+    static Matrix4 Compose(const Transform& t) {
+        return glm::translate(Matrix4(1), t.localPosition_) * glm::mat4_cast(t.localRotation_) *
+               glm::scale(Matrix4(1), t.localScale_);
+    }
 };
 
 Transform::Transform() = default;
@@ -65,6 +141,33 @@ inline Transform::Cache& Transform::EnsureCache() const {
     return *cache_;
 }
 
+namespace {
+// Made once per kept transform, out of line like MakeCache.
+[[gnu::noinline]] void MakeKept(std::unique_ptr<KeptWorldPose>& kept) {
+    kept = std::make_unique<KeptWorldPose>();
+}
+}  // namespace
+
+inline KeptWorldPose& Transform::Cache::Kept(const Transform& t) {
+    Cache& cache = t.EnsureCache();
+    if (cache.kept == nullptr) [[unlikely]]
+        MakeKept(cache.kept);
+    return *cache.kept;
+}
+
+KeptWorldPose& Transform::Cache::KeptPlaced(const Transform& t) {
+    KeptWorldPose& kept = Kept(t);
+    const std::uint64_t clock = gTransformVersion;
+    if (kept.checkedAt != clock) {
+        if (!ChainStillSince(&t, kept.at)) {
+            kept.at = clock;
+            kept.known &= ~(KeptWorldPose::kPosition | KeptWorldPose::kRotation);
+        }
+        kept.checkedAt = clock;
+    }
+    return kept;
+}
+
 void Transform::Fields(FieldVisitor& visitor) {
     SettlePose();
     visitor.Field("position", localPosition_, {"local position", "world units"});
@@ -72,17 +175,6 @@ void Transform::Fields(FieldVisitor& visitor) {
     visitor.Field("scale", localScale_, {"local scale"});
     MarkChanged();  // the visitor may have written them
 }
-
-namespace {
-std::uint64_t gChangeEpoch = 1;
-bool gEpochStamped = false;  // some transform was stamped in the current epoch
-std::uint64_t gParentingRevision = 0;
-std::uint64_t gTransformVersion = 1;  // see Transform::version_; changes count from 2
-std::uint64_t gWatchedClock = 0;      // see Transform::watchedClock
-// Watched transforms owed a pose: their versions move with their sources' stamps, without a
-// call on them, so while there are any every count of changes moves the watched clock too.
-std::uint64_t gWatchedOwed = 0;
-}  // namespace
 
 void Transform::Watch() const {
     if (watched_)
@@ -239,9 +331,16 @@ void Transform::setLocalEulerAngles(const Vector3& degrees) {
     StoreLocalRotation(EulerDegrees(degrees));
 }
 
-Vector3 Transform::position() const {
+Vector3 Transform::WorldPosition() const {
     SettlePose();
-    return parent_ == nullptr ? localPosition_ : parent_->TransformPoint(localPosition_);
+    if (parent_ == nullptr)
+        return localPosition_;
+    KeptWorldPose& kept = Cache::KeptPlaced(*this);
+    if (!(kept.known & KeptWorldPose::kPosition)) {
+        kept.position = parent_->TransformPoint(localPosition_);
+        kept.known |= KeptWorldPose::kPosition;
+    }
+    return kept.position;
 }
 
 void Transform::setPosition(const Vector3& p) {
@@ -263,10 +362,16 @@ void Transform::StoreLocalRotation(const Quaternion& q) {
     MarkChanged();
 }
 
-Quaternion Transform::rotation() const {
+Quaternion Transform::WorldRotation() const {
     SettlePose();
-    return parent_ == nullptr ? localRotation_
-                              : glm::normalize(parent_->rotation() * localRotation_);
+    if (parent_ == nullptr)
+        return localRotation_;
+    KeptWorldPose& kept = Cache::KeptPlaced(*this);
+    if (!(kept.known & KeptWorldPose::kRotation)) {
+        kept.rotation = glm::normalize(parent_->rotation() * localRotation_);
+        kept.known |= KeptWorldPose::kRotation;
+    }
+    return kept.rotation;
 }
 
 void Transform::setRotation(const Quaternion& q) {
@@ -287,11 +392,33 @@ Vector3 Transform::lossyScale() const {
     return parent_ == nullptr ? localScale_ : parent_->lossyScale() * localScale_;
 }
 
+// The axes are kept with the rotation they were turned by: the same bits give the same axes,
+// whatever else changed (a racer running along a straight road keeps its heading).
 Vector3 Transform::forward() const {
-    return rotation() * Vector3(0, 0, 1);
+    const Quaternion q = rotation();
+    KeptWorldPose& kept = Cache::Kept(*this);
+    if (!SameBits(kept.axesBy, q)) {
+        kept.axesBy = q;
+        kept.known &= ~(KeptWorldPose::kForward | KeptWorldPose::kUp);
+    }
+    if (!(kept.known & KeptWorldPose::kForward)) {
+        kept.forward = q * Vector3(0, 0, 1);
+        kept.known |= KeptWorldPose::kForward;
+    }
+    return kept.forward;
 }
 Vector3 Transform::up() const {
-    return rotation() * Vector3(0, 1, 0);
+    const Quaternion q = rotation();
+    KeptWorldPose& kept = Cache::Kept(*this);
+    if (!SameBits(kept.axesBy, q)) {
+        kept.axesBy = q;
+        kept.known &= ~(KeptWorldPose::kForward | KeptWorldPose::kUp);
+    }
+    if (!(kept.known & KeptWorldPose::kUp)) {
+        kept.up = q * Vector3(0, 1, 0);
+        kept.known |= KeptWorldPose::kUp;
+    }
+    return kept.up;
 }
 Vector3 Transform::right() const {
     return rotation() * Vector3(1, 0, 0);
@@ -320,14 +447,33 @@ const Matrix4& Transform::WorldMatrix() const {
     if (WorldMatrixCurrent())
         return cache_->worldMatrix;  // worked out after the last change, so after any owed pose
     SettlePose();
-    Matrix4 local = glm::translate(Matrix4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                    glm::scale(Matrix4(1), localScale_);
     Cache& cache = EnsureCache();
+    Matrix4 scratch;
+    const Matrix4& local = Cache::LocalMatrix(*this, scratch);
     cache.worldMatrix = parent_ == nullptr ? local : parent_->WorldMatrix() * local;
     cache.worldMatrixAt = gTransformVersion;
     cache.currentAt = gTransformVersion;
     inverseCurrent_ = false;
     return cache.worldMatrix;
+}
+
+// A transform whose own placement stood still since its world matrix was last worked out is
+// worked out again for its parent's sake: its local matrix is kept from then on.
+const Matrix4& Transform::Cache::LocalMatrix(const Transform& t, Matrix4& scratch) {
+    Cache& cache = *t.cache_;
+    const bool ownStill = cache.worldMatrixAt != 0 && t.version_ <= cache.worldMatrixAt;
+    if (!ownStill && cache.keptLocal == nullptr) {
+        scratch = Compose(t);
+        return scratch;
+    }
+    if (cache.keptLocal == nullptr) [[unlikely]]
+        cache.keptLocal = std::make_unique<KeptLocalMatrix>();
+    KeptLocalMatrix& kept = *cache.keptLocal;
+    if (kept.at == 0 || t.version_ > kept.at) {
+        kept.local = Compose(t);
+        kept.at = gTransformVersion;
+    }
+    return kept.local;
 }
 
 Matrix4 Transform::localToWorldMatrix() const {

@@ -78,10 +78,14 @@ public:
     Vector3 localEulerAngles() const;
     void setLocalEulerAngles(const Vector3& degrees);
 
-    // World placement.
-    Vector3 position() const;
+    // World placement. A root's (owing no pose) is its local one, read inline.
+    Vector3 position() const {
+        return parent_ == nullptr && !poseOwed_ ? localPosition_ : WorldPosition();
+    }
     void setPosition(const Vector3& p);
-    Quaternion rotation() const;
+    Quaternion rotation() const {
+        return parent_ == nullptr && !poseOwed_ ? localRotation_ : WorldRotation();
+    }
     void setRotation(const Quaternion& q);
     Vector3 eulerAngles() const;
     void setEulerAngles(const Vector3& degrees);
@@ -184,6 +188,8 @@ private:
     friend class Scene;
     friend class ObjectFactory;
     void DetachFromParent();
+    Vector3 WorldPosition() const;
+    Quaternion WorldRotation() const;
     /// The list this transform sits in: its parent's children or the scene's roots.
     std::vector<Transform*>& Siblings() const;
     /// Stamps this transform and its ancestors with the current change epoch.

@@ -1,4 +1,6 @@
 // Cameras: the main camera by tag, drawing order, the follow rig, screen mapping.
+#include <cstring>
+
 #include "TestWorld.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/CameraComponents.h"
@@ -93,6 +95,54 @@ TEST_F(CameraTest, DampingApproachesPerAxisAndSnapsOnANewTarget) {
     rig.Follow = b.transform();
     Step(1);
     EXPECT_EQ(main.transform().position(), Vector3(100, 0, 0));
+}
+
+// The rig turns to look at its target as Transform::LookAt from where it stands would turn it,
+// bit for bit, frame after frame: following at the target's own pace (the same direction for
+// many frames), turning away, jumping, and after something else turned the rig in between.
+TEST_F(CameraTest, FollowRigLooksAsLookAtWouldEveryFrame) {
+    Camera& main = NewCamera("Main Camera", "MainCamera");
+    engine::GameObject& racer = Create("racer");
+    auto& rig = Create("rig").AddComponent<FollowCamera>();
+    rig.followOffset = Vector3(0, 5, -10);
+    rig.damping = Vector3(0.5f, 0, 0.5f);
+    rig.Follow = racer.transform();
+    rig.LookAt = racer.transform();
+    engine::Transform& probe = Create("probe").transform();
+    const auto expectLookedAsLookAtWould = [&](const char* what, int frame) {
+        probe.setPosition(rig.transform().position());
+        probe.setRotation(engine::Quaternion(1, 0, 0, 0));
+        probe.LookAt(racer.transform().position());
+        const engine::Quaternion want = probe.rotation();
+        const engine::Quaternion got = rig.transform().rotation();
+        EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << what << ", frame " << frame;
+        // The main camera is turned as the rig stands.
+        probe.setRotation(got);
+        const engine::Quaternion wantView = probe.rotation();
+        const engine::Quaternion view = main.transform().rotation();
+        EXPECT_EQ(std::memcmp(&wantView, &view, sizeof view), 0) << what << ", frame " << frame;
+    };
+    Vector3 velocity(0, 0, 3);
+    for (int frame = 0; frame < 400; ++frame) {
+        const char* what = "running straight";
+        if (frame == 150) {
+            velocity = Vector3(2, 0, 1);
+            what = "turned away";
+        } else if (frame == 250) {
+            racer.transform().setPosition(racer.transform().position() + Vector3(0, 0, 40));
+            what = "jumped";
+        } else if (frame >= 300) {
+            velocity = Vector3(0, 0, 0);
+            what = "standing";
+            if (frame == 390) {
+                rig.transform().setRotation(engine::EulerDegrees(Vector3(0, 90, 0)));
+                what = "the rig turned by something else";
+            }
+        }
+        racer.transform().setPosition(racer.transform().position() + velocity * (1.0f / 60));
+        Step(1, 1.0f / 60);
+        expectLookedAsLookAtWould(what, frame);
+    }
 }
 
 TEST_F(CameraTest, ScreenPointsAndRaysAgree) {

@@ -1,0 +1,189 @@
+// World reads a transform keeps between calls (position, rotation, axes, its local matrix while
+// only its parents change): after any change up the chain, an owed pose, a reparenting or a
+// write of other bits for the same value, each read gives the bits a chain nobody read before
+// gives.
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/Math.h"
+
+#include "TestWorld.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Transform.h"
+
+namespace enginetest {
+namespace {
+
+using engine::Quaternion;
+using engine::Transform;
+using engine::Vector3;
+
+/// Owes a transform a pose and writes the placement set here, bit for bit, when asked.
+class SetPose final : public engine::PoseSource {
+public:
+    Vector3 position{0, 0, 0};
+    Quaternion rotation{1, 0, 0, 0};
+    Vector3 scale{1, 1, 1};
+    void Owe(Transform& t) {
+        stamps_ = Transform::CountChanges(3);
+        t.OwePose(*this, 0, 3);
+    }
+    void SettlePose(const Transform&, std::uint32_t, engine::OwedPlacement out) override {
+        out.localPosition = position;
+        out.localRotation = rotation;
+        out.localScale = scale;
+    }
+    void PoseDropped(std::uint32_t) override {}
+};
+
+/// Everything a world read of one transform gives.
+struct WorldReads {
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 forward;
+    Vector3 up;
+    Vector3 right;
+    Vector3 direction;
+    Vector3 point;
+    engine::Matrix4 toWorld;
+    engine::Matrix4 toLocal;
+
+    static WorldReads Of(const Transform& t) {
+        WorldReads r{};
+        r.toWorld = t.localToWorldMatrix();
+        // Axes first, then the position: a read of one must not leave another behind.
+        r.forward = t.forward();
+        r.up = t.up();
+        r.position = t.position();
+        r.rotation = t.rotation();
+        r.right = t.right();
+        r.direction = t.TransformDirection(Vector3(0.25f, -1.5f, 3));
+        r.point = t.TransformPoint(Vector3(-1, 0.5f, 2));
+        r.toLocal = t.worldToLocalMatrix();
+        return r;
+    }
+    bool operator==(const WorldReads& other) const {
+        return std::memcmp(this, &other, sizeof(WorldReads)) == 0;
+    }
+};
+
+class KeptWorldReadsTest : public TestWorld {
+protected:
+    KeptWorldReadsTest()
+        : root(Create("root").transform()),
+          mid(Create("mid", &root.gameObject()).transform()),
+          leaf(Create("leaf", &mid.gameObject()).transform()),
+          other(Create("other").transform()) {
+        root.setLocalPosition(Vector3(3, 0.5f, -2));
+        root.setLocalEulerAngles(Vector3(0, 30, 0));
+        mid.setLocalPosition(Vector3(0, 1, 0.75f));
+        mid.setLocalEulerAngles(Vector3(10, 0, 5));
+        leaf.setLocalPosition(Vector3(0.2f, 0, 1));
+        leaf.setLocalScale(Vector3(1.5f, 1.5f, 1.5f));
+        other.setLocalPosition(Vector3(-7, 0, 4));
+        other.setLocalEulerAngles(Vector3(0, -60, 20));
+    }
+    /// The reads of a copy of `t`'s chain made now, placement for placement (written by owed
+    /// poses, so the bits are kept as they are): transforms never read before, so nothing of
+    /// theirs is kept.
+    WorldReads Fresh(const Transform& t) {
+        std::vector<const Transform*> chain;
+        for (const Transform* u = &t; u != nullptr; u = u->parent())
+            chain.insert(chain.begin(), u);
+        std::vector<SetPose> poses(chain.size());
+        engine::GameObject* parent = nullptr;
+        Transform* copy = nullptr;
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            copy = &Create("copy", parent).transform();
+            poses[i].position = chain[i]->localPosition();
+            poses[i].rotation = chain[i]->localRotation();
+            poses[i].scale = chain[i]->localScale();
+            poses[i].Owe(*copy);
+            parent = &copy->gameObject();
+        }
+        const WorldReads reads = WorldReads::Of(*copy);
+        scene().DestroyImmediate(copy->root().gameObject());
+        return reads;
+    }
+    Transform& root;
+    Transform& mid;
+    Transform& leaf;
+    Transform& other;
+};
+
+TEST_F(KeptWorldReadsTest, EveryReadSeesTheChainAsItIsNow) {
+    SetPose pose;  // an animated middle link
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"nothing changed", [] {}},
+        {"the root moves", [&] { root.setLocalPosition(Vector3(4, 0.5f, -2)); }},
+        {"the root turns", [&] { root.Rotate(Vector3(0, 15, 0)); }},
+        {"the root scales", [&] { root.setLocalScale(Vector3(2, 1, 2)); }},
+        {"the middle turns", [&] { mid.setLocalEulerAngles(Vector3(-20, 45, 0)); }},
+        {"the leaf moves, keeping its rotation", [&] { leaf.setLocalPosition(Vector3(1, 2, 3)); }},
+        {"the leaf turns in world space",
+         [&] {
+             leaf.setRotation(engine::EulerDegrees({0, 90, 0}));
+         }},
+        {"the leaf is placed in world space", [&] { leaf.setPosition(Vector3(10, 0, 10)); }},
+        {"a transform elsewhere moves", [&] { other.setLocalPosition(Vector3(-8, 0, 4)); }},
+        {"the middle owes a pose",
+         [&] {
+             pose.position = Vector3(0, 2, 0);
+             pose.rotation = engine::EulerDegrees({0, 0, 30});
+             pose.Owe(mid);
+         }},
+        {"the middle owes the same pose again", [&] { pose.Owe(mid); }},
+        {"the middle owes another pose",
+         [&] {
+             pose.rotation = engine::EulerDegrees({5, 0, 30});
+             pose.Owe(mid);
+         }},
+        {"the middle's rotation takes -0 for +0",
+         [&] {
+             pose.rotation = Quaternion(1, 0, 0, 0);
+             pose.Owe(mid);
+             (void)mid.rotation();
+             pose.rotation = Quaternion(1, -0.0f, 0, -0.0f);
+             pose.Owe(mid);
+         }},
+        {"the middle moves to another root", [&] { mid.SetParent(&other, false); }},
+        {"the old root moves", [&] { root.setLocalPosition(Vector3(0, 9, 0)); }},
+        {"the new root turns", [&] { other.setLocalEulerAngles(Vector3(0, 10, 0)); }},
+        {"the leaf becomes a root", [&] { leaf.SetParent(nullptr, true); }},
+        {"the leaf goes back under the root", [&] { leaf.SetParent(&root, true); }},
+        {"the root turns back by other bits",
+         [&] { root.setLocalRotation(Quaternion(1, 0, -0.0f, 0)); }},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        for (const Transform* t : {&leaf, &mid, &root}) {
+            // Read twice: the second read comes from what the first kept.
+            EXPECT_EQ(WorldReads::Of(*t), Fresh(*t)) << step.what << ", " << t->name();
+            EXPECT_EQ(WorldReads::Of(*t), Fresh(*t)) << step.what << ", " << t->name() << " again";
+        }
+    }
+}
+
+// Changes between reads that are never read on their own: only the last placement counts.
+TEST_F(KeptWorldReadsTest, ChangesLeftUnreadAreSeenTogether) {
+    const WorldReads before = WorldReads::Of(leaf);
+    mid.setLocalPosition(Vector3(5, 5, 5));
+    root.setLocalEulerAngles(Vector3(0, 0, 90));
+    mid.setLocalPosition(Vector3(0, 1, 0.75f));
+    root.setLocalEulerAngles(Vector3(0, 30, 0));
+    // The same placements as before by value and bits: the same reads.
+    EXPECT_EQ(WorldReads::Of(leaf), before);
+    root.setLocalEulerAngles(Vector3(0, 31, 0));
+    EXPECT_EQ(WorldReads::Of(leaf), Fresh(leaf));
+    EXPECT_NE(WorldReads::Of(leaf), before);
+}
+
+}  // namespace
+}  // namespace enginetest
