@@ -164,8 +164,26 @@ void BM_Tweens(benchmark::State& state) {
 }
 BENCHMARK(BM_Tweens)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+/// Hears OnAnimatorMove, as a game's root-motion reader does.
+class MoveReader final : public engine::ComponentOf<MoveReader> {
+public:
+    static constexpr std::string_view kTypeName = "MoveReader";
+    engine::Vector3 last{0, 0, 0};
+    void OnAnimatorMove() override {
+        if (engine::Animator* a = gameObject().GetComponent<engine::Animator>())
+            last = a->deltaPosition();
+    }
+};
+/// Keeps the do-nothing OnAnimatorMove, as a game's event listener does.
+class QuietListener final : public engine::ComponentOf<QuietListener> {
+public:
+    static constexpr std::string_view kTypeName = "QuietListener";
+};
+
 // Animators stepping racers' legs; the second argument 1 also reads every bone's world matrix
-// after each step, as a drawn frame does (0: nobody looks, as in a headless race).
+// after each step, as a drawn frame does (0: nobody looks, as in a headless race); the third
+// argument 1 gives each racer a component that hears OnAnimatorMove and one that does not, as
+// the game's racers have.
 void BM_Animators(benchmark::State& state) {
     engine::Log::SetConsoleEnabled(false);
     engine::Application app(Options());
@@ -188,6 +206,10 @@ void BM_Animators(benchmark::State& state) {
         engine::GameObject& o = app.scene().CreateGameObject("racer");
         bones.push_back(&app.scene().CreateGameObject("LegL", &o.transform()).transform());
         bones.push_back(&app.scene().CreateGameObject("LegR", &o.transform()).transform());
+        if (state.range(2) != 0) {
+            o.AddComponent<QuietListener>();
+            o.AddComponent<MoveReader>();
+        }
         o.AddComponent<engine::Animator>().setController(ctrl);
     }
     const bool read = state.range(1) != 0;
@@ -202,9 +224,10 @@ void BM_Animators(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Animators)
-    ->Args({10, 0})
-    ->Args({100, 0})
-    ->Args({100, 1})
+    ->Args({10, 0, 0})
+    ->Args({100, 0, 0})
+    ->Args({100, 1, 0})
+    ->Args({100, 0, 1})
     ->Unit(benchmark::kMicrosecond);
 
 // Allocations of one steady particle step over many flame systems (emission and retirement

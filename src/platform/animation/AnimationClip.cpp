@@ -38,6 +38,14 @@ Vector3 Hermite(const Vector3& p0, const Vector3& m0, const Vector3& p1, const V
            (s3 - s2) * span * m1;
 }
 
+/// A smooth curve's slope at key i (inline: every smooth evaluation takes two).
+[[gnu::always_inline]] inline Vector3 Slope(const std::vector<Keyframe>& keys, std::size_t i) {
+    if (i == 0 || i + 1 >= keys.size())
+        return Vector3(0);
+    const float dt = keys[i + 1].time - keys[i - 1].time;
+    return dt > 0 ? (keys[i + 1].value - keys[i - 1].value) / dt : Vector3(0);
+}
+
 /// One JSON value as the clip reader sees it, from nlohmann's tree: the reader for the rare
 /// file with an integer beyond the signed 64-bit range (see NumbersFit).
 class TreeValue {
@@ -48,8 +56,13 @@ public:
     bool isString() const { return value_->is_string(); }
     bool isNumber() const { return value_->is_number(); }
     bool isBool() const { return value_->is_boolean(); }
-    bool contains(std::string_view key) const { return value_->contains(key); }
-    TreeValue operator[](std::string_view key) const { return TreeValue((*value_)[key]); }
+    /// The member `key` of an object; nothing when absent or not an object.
+    std::optional<TreeValue> find(std::string_view key) const {
+        const auto it = value_->find(key);
+        if (it == value_->end())
+            return std::nullopt;
+        return TreeValue(*it);
+    }
     TreeValue operator[](std::size_t i) const { return TreeValue((*value_)[i]); }
     std::size_t size() const { return value_->size(); }
     std::string text() const { return value_->get<std::string>(); }
@@ -70,9 +83,10 @@ public:
     bool isString() const { return value_.isString(); }
     bool isNumber() const { return value_.isNumber(); }
     bool isBool() const { return value_.isBool(); }
-    bool contains(std::string_view key) const { return value_.indexOf(key).has_value(); }
-    DocumentValue operator[](std::string_view key) const {
-        return DocumentValue(value_.valueAt(*value_.indexOf(key)));
+    std::optional<DocumentValue> find(std::string_view key) const {
+        if (const auto member = value_.find(key))
+            return DocumentValue(*member);
+        return std::nullopt;
     }
     DocumentValue operator[](std::size_t i) const { return DocumentValue(value_[i]); }
     std::size_t size() const {
@@ -170,13 +184,7 @@ Vector3 AnimationCurve::Evaluate(float time, std::size_t& hint) const {
         return a.value + (b.value - a.value) * s;
     // Smooth: a cubic whose slope at each inner key follows its neighbours (Catmull-Rom); the
     // first and last keys are flat, so a two-key curve eases in and out.
-    const auto slope = [this](std::size_t i) -> Vector3 {
-        if (i == 0 || i + 1 >= keys.size())
-            return Vector3(0);
-        const float dt = keys[i + 1].time - keys[i - 1].time;
-        return dt > 0 ? (keys[i + 1].value - keys[i - 1].value) / dt : Vector3(0);
-    };
-    return Hermite(a.value, slope(i0), b.value, slope(i1), span, s);
+    return Hermite(a.value, Slope(keys, i0), b.value, Slope(keys, i1), span, s);
 }
 
 AnimationClip::~AnimationClip() {
@@ -224,53 +232,53 @@ std::unique_ptr<AnimationClip> ReadClip(const Value& doc, std::string_view sourc
     std::string name(source);
     if (auto slash = name.find_last_of('/'); slash != std::string::npos)
         name = name.substr(slash + 1);
-    if (doc.contains("name")) {
-        if (!doc["name"].isString()) {
+    if (const auto given = doc.find("name")) {
+        if (!given->isString()) {
             Fail(source, "\"name\" must be text");
             return nullptr;
         }
-        name = doc["name"].text();
+        name = given->text();
     }
     auto clip = std::make_unique<AnimationClip>(name);
-    if (doc.contains("length")) {
-        if (!doc["length"].isNumber() || doc["length"].number() <= 0) {
+    if (const auto length = doc.find("length")) {
+        if (!length->isNumber() || length->number() <= 0) {
             Fail(source, "\"length\" must be a positive number of seconds");
             return nullptr;
         }
-        clip->length = doc["length"].number();
+        clip->length = length->number();
     }
     clip->length = std::max(clip->length, kMinLength);
-    if (doc.contains("loop")) {
-        if (!doc["loop"].isBool()) {
+    if (const auto loop = doc.find("loop")) {
+        if (!loop->isBool()) {
             Fail(source, "\"loop\" must be true or false");
             return nullptr;
         }
-        clip->loop = doc["loop"].boolean();
+        clip->loop = loop->boolean();
     }
 
-    if (doc.contains("curves")) {
-        if (!doc["curves"].isArray()) {
+    if (const auto curves = doc.find("curves")) {
+        if (!curves->isArray()) {
             Fail(source, "\"curves\" must be a list");
             return nullptr;
         }
-        const Value curves = doc["curves"];
-        for (std::size_t index = 0; index < curves.size(); ++index) {
-            const Value c = curves[index];
+        for (std::size_t index = 0; index < curves->size(); ++index) {
+            const Value c = (*curves)[index];
             const std::string where = "curve " + std::to_string(index);
             if (!c.isObject()) {
                 Fail(source, where + " must be an object");
                 return nullptr;
             }
             AnimationCurve curve;
-            if (c.contains("path")) {
-                if (!c["path"].isString()) {
+            if (const auto path = c.find("path")) {
+                if (!path->isString()) {
                     Fail(source, where + ": \"path\" must be text");
                     return nullptr;
                 }
-                curve.path = c["path"].text();
+                curve.path = path->text();
             }
-            const auto property = c.contains("property") && c["property"].isString()
-                                      ? ParseProperty(c["property"].text())
+            const auto propertyName = c.find("property");
+            const auto property = propertyName && propertyName->isString()
+                                      ? ParseProperty(propertyName->text())
                                       : std::nullopt;
             if (!property) {
                 Fail(source,
@@ -278,9 +286,8 @@ std::unique_ptr<AnimationClip> ReadClip(const Value& doc, std::string_view sourc
                 return nullptr;
             }
             curve.property = *property;
-            if (c.contains("interpolation")) {
-                const std::string mode =
-                    c["interpolation"].isString() ? c["interpolation"].text() : "";
+            if (const auto interpolation = c.find("interpolation")) {
+                const std::string mode = interpolation->isString() ? interpolation->text() : "";
                 if (mode == "linear") {
                     curve.interpolation = CurveInterpolation::Linear;
                 } else if (mode == "smooth") {
@@ -290,20 +297,22 @@ std::unique_ptr<AnimationClip> ReadClip(const Value& doc, std::string_view sourc
                     return nullptr;
                 }
             }
-            if (!c.contains("keys") || !c["keys"].isArray() || c["keys"].size() == 0) {
+            const auto keys = c.find("keys");
+            if (!keys || !keys->isArray() || keys->size() == 0) {
                 Fail(source, where + ": \"keys\" must be a non-empty list");
                 return nullptr;
             }
-            const Value keys = c["keys"];
-            for (std::size_t i = 0; i < keys.size(); ++i) {
-                const Value k = keys[i];
+            curve.keys.reserve(keys->size());
+            for (std::size_t i = 0; i < keys->size(); ++i) {
+                const Value k = (*keys)[i];
                 Keyframe key;
-                if (!k.isObject() || !k.contains("time") || !k["time"].isNumber() ||
-                    !k.contains("value") || !ReadVector(k["value"], key.value)) {
+                const auto time = k.find("time");  // nothing when k is no object
+                const auto value = time ? k.find("value") : std::nullopt;
+                if (!time || !time->isNumber() || !value || !ReadVector(*value, key.value)) {
                     Fail(source, where + ": each key needs \"time\" and a three-number \"value\"");
                     return nullptr;
                 }
-                key.time = k["time"].number();
+                key.time = time->number();
                 curve.keys.push_back(key);
             }
             std::stable_sort(curve.keys.begin(), curve.keys.end(),
@@ -312,29 +321,29 @@ std::unique_ptr<AnimationClip> ReadClip(const Value& doc, std::string_view sourc
         }
     }
 
-    if (doc.contains("events")) {
-        if (!doc["events"].isArray()) {
+    if (const auto events = doc.find("events")) {
+        if (!events->isArray()) {
             Fail(source, "\"events\" must be a list");
             return nullptr;
         }
-        const Value events = doc["events"];
-        for (std::size_t i = 0; i < events.size(); ++i) {
-            const Value e = events[i];
-            if (!e.isObject() || !e.contains("time") || !e["time"].isNumber() ||
-                !e.contains("function") || !e["function"].isString() ||
-                e["function"].text().empty()) {
+        for (std::size_t i = 0; i < events->size(); ++i) {
+            const Value e = (*events)[i];
+            const auto time = e.find("time");  // nothing when e is no object
+            const auto function = time ? e.find("function") : std::nullopt;
+            if (!time || !time->isNumber() || !function || !function->isString() ||
+                function->text().empty()) {
                 Fail(source, "each event needs a \"time\" and a \"function\" name");
                 return nullptr;
             }
             AnimationEvent event;
-            event.time = e["time"].number();
-            event.function = e["function"].text();
-            if (e.contains("stringParameter")) {
-                if (!e["stringParameter"].isString()) {
+            event.time = time->number();
+            event.function = function->text();
+            if (const auto parameter = e.find("stringParameter")) {
+                if (!parameter->isString()) {
                     Fail(source, "an event's \"stringParameter\" must be text");
                     return nullptr;
                 }
-                event.stringParameter = e["stringParameter"].text();
+                event.stringParameter = parameter->text();
             }
             if (event.time < 0 || event.time > clip->length) {
                 Log::Warning(std::string(source) + ": AnimationClip: event \"" +

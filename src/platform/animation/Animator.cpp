@@ -191,20 +191,36 @@ void Animator::Bind() {
     layoutDirty_ = true;
 }
 
-void Animator::OwePoses(float clipTime) {
-    poseTime_ = clipTime;
-    // A bone owed a pose reports going (PoseDropped); one whose pose was written is looked at.
-    const auto gone = [this](std::uint32_t slot) { return !bindings_[slots_[slot].first].target; };
-    if (layoutDirty_ || Transform::parentingRevision() != layoutParenting_ ||
-        std::any_of(unowed_.begin(), unowed_.end(), gone))
-        Relayout();
-    // One change per curve on a live transform, as writing each curve's value would count, and
-    // the chains above the bones stamped as those writes would stamp them.
+// One change per curve on a live transform, as writing each curve's value would count, and the
+// chains above the bones stamped as those writes would stamp them.
+inline void Animator::StampStep() {
     stamps_ = Transform::CountChanges(liveCurves_);
     for (const Ref<Transform>& anchor : anchors_) {
         if (Transform* t = anchor.get())
             t->MarkSubtreeChanged();
     }
+}
+
+// The usual step changes nothing in the layout and finds every debt standing: it counts the
+// changes and stamps the anchors, inline in Advance. Debts paid since the last step, a bone
+// gone or a parent changed take the longer way.
+inline void Animator::OwePoses(float clipTime) {
+    poseTime_ = clipTime;
+    if (layoutDirty_ || !unowed_.empty() || Transform::parentingRevision() != layoutParenting_)
+        [[unlikely]] {
+        OwePosesAgain();
+        return;
+    }
+    StampStep();
+}
+
+void Animator::OwePosesAgain() {
+    // A bone owed a pose reports going (PoseDropped); one whose pose was written is looked at.
+    const auto gone = [this](std::uint32_t slot) { return !bindings_[slots_[slot].first].target; };
+    if (layoutDirty_ || Transform::parentingRevision() != layoutParenting_ ||
+        std::any_of(unowed_.begin(), unowed_.end(), gone))
+        Relayout();
+    StampStep();
     for (std::size_t i = 0; i < unowed_.size(); ++i) {
         const Slot& s = slots_[unowed_[i]];
         bindings_[s.first].target->OwePose(*this, unowed_[i], s.changes);
@@ -343,33 +359,6 @@ bool Animator::FireEvents(float from, float to, bool includeFrom) {
     return true;
 }
 
-void Animator::ApplyRootMotion(const Vector3& localDelta) {
-    // Without root motion the turned delta is exactly zero: the rotation is not worked out.
-    deltaPosition_ = localDelta == Vector3(0) ? Vector3(0) : transform().rotation() * localDelta;
-    bool handled = false;
-    // A snapshot (a callback may add or remove components), kept while the object's components
-    // stay the same ones.
-    if (!SameComponents(gameObject(), componentsSeen_, lastSeen_))
-        RefreshReceivers();
-    if (!receivers_.empty()) {
-        const Ref<Animator> self(this);
-        for (std::size_t i = 0; i < receivers_.size(); ++i) {
-            const Receiver& r = receivers_[i];
-            Component* c = r.component.get();
-            if (c == nullptr || !c->isActiveAndEnabled())
-                continue;
-            if (r.handler)
-                handled = true;
-            c->OnAnimatorMove();
-            if (!self)
-                return;
-        }
-    }
-    if (applyRootMotion_ && !handled && deltaPosition_ != Vector3(0)) {
-        transform().setPosition(transform().position() + deltaPosition_);
-    }
-}
-
 void Animator::RefreshReceivers() {
     const auto& components = gameObject().components();
     componentsSeen_ = components.size();
@@ -377,15 +366,53 @@ void Animator::RefreshReceivers() {
     receivers_.clear();
     for (const auto& c : components) {
         const bool handler = detail::IsA<RootMotionHandler>(*c);
-        if (handler || !(detail::IsA<Transform>(*c) || detail::IsA<Animator>(*c)))
-            receivers_.push_back(Receiver{Ref<Component>(c.get()), handler});
+        const bool hears = c->hearsAnimatorMove() && !detail::IsA<Transform>(*c);
+        if (handler || hears)
+            receivers_.push_back(Receiver{Ref<Component>(c.get()), handler, hears});
     }
+}
+
+// Inline in Advance, its only caller.
+[[gnu::always_inline]] inline void Animator::ApplyRootMotion(const Vector3& localDelta) {
+    // Without root motion the turned delta is exactly zero: the rotation is not worked out.
+    deltaPosition_ = localDelta == Vector3(0) ? Vector3(0) : transform().rotation() * localDelta;
+    // A snapshot (a callback may add or remove components), kept while the object's components
+    // stay the same ones.
+    if (!SameComponents(gameObject(), componentsSeen_, lastSeen_)) [[unlikely]]
+        RefreshReceivers();
+    bool handled = false;
+    const std::uint32_t selfIndex = handleIndex();
+    const std::uint32_t selfGeneration = handleGeneration();
+    for (std::size_t i = 0; i < receivers_.size(); ++i) {
+        const Receiver& r = receivers_[i];
+        Component* c = r.component.get();
+        if (c == nullptr || !c->isActiveAndEnabled())
+            continue;
+        handled = handled || r.handler;
+        if (!r.hears)
+            continue;
+        c->OnAnimatorMove();
+        if (Object::Resolve(selfIndex, selfGeneration) == nullptr)
+            return;  // the callback destroyed this animator
+    }
+    if (applyRootMotion_ && !handled && deltaPosition_ != Vector3(0)) {
+        transform().setPosition(transform().position() + deltaPosition_);
+    }
+}
+
+// floor(cycles): a cycle holds for many steps, so the last one found is tested first (an
+// integer k is the floor of every x with k <= x < k + 1).
+inline float Animator::CycleOf(float cycles) {
+    if (!(cycles >= cycle_ && cycles < cycle_ + 1))
+        cycle_ = std::floor(cycles);
+    return cycle_;
 }
 
 void Animator::Advance(float dt) {
     deltaPosition_ = Vector3(0);
     const AnimationClip* clip = clip_.get();
     const float step = dt * std::max(0.0f, speed_);
+    Vector3 rootDelta(0);
     if (clip != nullptr && (step > 0 || freshClip_)) {
         const float from = time_;
         float to = time_ + step;
@@ -394,24 +421,22 @@ void Animator::Advance(float dt) {
         const bool includeFrom = freshClip_;
         freshClip_ = false;
         time_ = to;
-        const float clipTime = clip->loop ? to - std::floor(to / clip->length) * clip->length : to;
+        const float clipTime = clip->loop ? to - CycleOf(to / clip->length) * clip->length : to;
         OwePoses(clipTime);
         // Most clips have neither a root curve nor events: those calls are skipped.
-        Vector3 rootDelta(0);
         if (rootCurve_ >= 0) {
             const Vector3 fromOffset = RootOffset(from);  // known from the last advance
             rootDelta = RootOffset(to) - fromOffset;
         }
-        const Ref<Animator> self(this);
-        if (!clip->events.empty() && !FireEvents(from, to, includeFrom)) {
-            // The clip changed, or the object went away: this advance's root motion still happened.
-            if (!self || !isActiveAndEnabled())
+        if (!clip->events.empty()) {
+            const Ref<Animator> self(this);
+            // The clip changed, or the object went away: this advance's root motion still
+            // happened, unless the animator stopped.
+            if (!FireEvents(from, to, includeFrom) && (!self || !isActiveAndEnabled()))
                 return;
         }
-        ApplyRootMotion(rootDelta);
-        return;
     }
-    ApplyRootMotion(Vector3(0));
+    ApplyRootMotion(rootDelta);
 }
 
 }  // namespace engine

@@ -98,19 +98,23 @@ private:
         std::uint32_t changes = 0;
     };
     /// A component of this object that OnAnimatorMove goes to, as found at the last check
-    /// (types whose OnAnimatorMove does nothing, Transform and Animator, are left out).
+    /// (types whose OnAnimatorMove does nothing are left out, unless they take over root motion).
     struct Receiver {
         Ref<Component> component;
         bool handler = false;  // a RootMotionHandler
+        bool hears = false;    // its OnAnimatorMove does something
     };
     void SwitchTo(AnimationClip* clip);
     void Bind();
     void OwePoses(float clipTime);
+    void OwePosesAgain();
+    void StampStep();
     void SettlePose(const Transform& target, std::uint32_t slot, OwedPlacement out) override;
     void PoseDropped(std::uint32_t slot) override;
     void Relayout();
     Vector3 RootOffset(float unwrappedTime);
     bool FireEvents(float from, float to, bool includeFrom);
+    float CycleOf(float cycles);
     void ApplyRootMotion(const Vector3& localDelta);
     void RefreshReceivers();
 
@@ -126,6 +130,7 @@ private:
     std::vector<Binding> bindings_;
     std::vector<Slot> slots_;
     float poseTime_ = 0;  // the clip time of the owed pose
+    float cycle_ = -1;    // the last floor(time / length) worked out (see CycleOf)
     // What a step stamps: the curves on live transforms, the parents of the bones that are not
     // bones themselves (their chains are stamped as every bone's write would stamp them), and the
     // slots whose debt was paid since (owed again at the next step). Worked out again when a bone

@@ -77,6 +77,9 @@ public:
     virtual void OnParticleSystemStopped() {}
     /// This object's animator advanced with root motion handled by script.
     virtual void OnAnimatorMove() {}
+    /// False when ComponentOf<T> finds that T keeps the do-nothing OnAnimatorMove: animators
+    /// then pass over it at every step.
+    bool hearsAnimatorMove() const { return hearsAnimatorMove_; }
     /// A SendMessage / SendMessageUpwards reached this component. Return true if handled.
     virtual bool ReceiveMessage(std::string_view message, const MessageValue& value) {
         (void)message;
@@ -110,6 +113,7 @@ public:
 protected:
     Component() = default;
     void SetPasses(std::uint8_t passes) { passes_ = passes; }
+    void SetHearsAnimatorMove(bool hears) { hearsAnimatorMove_ = hears; }
 
 private:
     friend class GameObject;
@@ -125,6 +129,7 @@ private:
     bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
     bool destroyed_ = false;
     std::uint8_t passes_ = kUpdatePass | kLateUpdatePass;
+    bool hearsAnimatorMove_ = true;
     std::int32_t startSlot_ = -1;  // index in the scene's start queue, -1: not queued
     std::int32_t updateSlot_ = -1;
     std::int32_t lateSlot_ = -1;
@@ -197,6 +202,14 @@ constexpr bool OverridesLateUpdate() {
         return true;
     }
 }
+template <class T>
+constexpr bool OverridesAnimatorMove() {
+    if constexpr (requires { &T::OnAnimatorMove; }) {
+        return !std::is_same_v<decltype(&T::OnAnimatorMove), void (Component::*)()>;
+    } else {
+        return true;
+    }
+}
 
 }  // namespace detail
 
@@ -208,6 +221,7 @@ public:
         this->SetPasses(static_cast<std::uint8_t>(
             (detail::OverridesUpdate<T>() ? Component::kUpdatePass : 0) |
             (detail::OverridesLateUpdate<T>() ? Component::kLateUpdatePass : 0)));
+        this->SetHearsAnimatorMove(detail::OverridesAnimatorMove<T>());
     }
     std::string_view typeName() const override { return T::kTypeName; }
     std::unique_ptr<Component> NewInstance() const override {

@@ -93,6 +93,21 @@ TEST(AnimationClip, BadFilesAreErrorsThatNameTheFile) {
         {R"({ "name": 5 })", "name"},
         {R"({ "curves": [ { "property": "localScale", "interpolation": 1, "keys": [] } ] })",
          "interpolation"},
+        {R"({ "curves": { "property": "localScale" } })", "curves"},
+        {R"({ "curves": [ 7 ] })", "must be an object"},
+        {R"({ "curves": [ { "path": 1, "property": "localScale", "keys": [] } ] })", "path"},
+        {R"({ "curves": [ { "property": "localScale" } ] })", "keys"},
+        {R"({ "curves": [ { "property": "localScale", "keys": [ 5 ] } ] })", "each key"},
+        {R"({ "curves": [ { "property": "localScale", "keys": [ { "value": [1, 1, 1] } ] } ] })",
+         "each key"},
+        {R"({ "events": { "time": 0.2 } })", "events"},
+        {R"({ "events": [ "F" ] })", "function"},
+        {R"({ "events": [ { "time": 0.2, "function": "F", "stringParameter": 2 } ] })",
+         "stringParameter"},
+        // A number beyond the signed 64-bit range: read through the other JSON reader.
+        {R"({ "loop": "yes", "extra": 18446744073709551615 })", "loop"},
+        {R"({ "curves": [ { "property": "localScale", "keys": [ 18446744073709551615 ] } ] })",
+         "each key"},
     };
     for (const Case& c : cases) {
         LogCapture logs;

@@ -339,6 +339,56 @@ TEST(Animator, HandlersAddedOrRemovedLaterTakeOverOrGiveBackRootMotion) {
     EXPECT_NEAR(rig.object->transform().position().z, 2.0f, 1e-4f);
 }
 
+/// Counts its OnAnimatorMove calls; a base that others extend without overriding it again.
+class MoveCounter : public ComponentOf<MoveCounter> {
+public:
+    static constexpr std::string_view kTypeName = "MoveCounter";
+    int calls = 0;
+    void OnAnimatorMove() override { ++calls; }
+};
+/// Hears OnAnimatorMove through its base's override.
+class DerivedMoveCounter final : public ComponentOf<DerivedMoveCounter, MoveCounter> {
+public:
+    static constexpr std::string_view kTypeName = "DerivedMoveCounter";
+};
+/// Takes over root motion without listening to OnAnimatorMove.
+class QuietRootMotionHandler final : public ComponentOf<QuietRootMotionHandler>,
+                                     public RootMotionHandler {
+public:
+    static constexpr std::string_view kTypeName = "QuietRootMotionHandler";
+};
+
+// Animators pass over the components whose type keeps the do-nothing OnAnimatorMove; an
+// override inherited from a base is heard, and a handler that does not listen still takes over.
+TEST(Animator, OnAnimatorMoveReachesEveryOverrideAndQuietHandlersStillTakeOver) {
+    AnimationWorld world;
+    Rig rig = MakeRig(world);
+    auto& counter = rig.object->AddComponent<MoveCounter>();
+    auto& derived = rig.object->AddComponent<DerivedMoveCounter>();
+    EXPECT_TRUE(counter.hearsAnimatorMove());
+    EXPECT_TRUE(derived.hearsAnimatorMove());
+    EXPECT_FALSE(rig.recorder->hearsAnimatorMove());
+    EXPECT_FALSE(rig.animator->hearsAnimatorMove());
+    rig.animator->setApplyRootMotion(true);
+    rig.animator->SetInteger("state", 1);  // walk: 2 units per second along z
+    world.Step(10, 0.05f);
+    EXPECT_EQ(counter.calls, 10);
+    EXPECT_EQ(derived.calls, 10);
+    EXPECT_NEAR(rig.object->transform().position().z, 1.0f, 1e-4f);
+
+    auto& quiet = rig.object->AddComponent<QuietRootMotionHandler>();
+    EXPECT_FALSE(quiet.hearsAnimatorMove());
+    world.Step(10, 0.05f);
+    EXPECT_EQ(counter.calls, 20);
+    EXPECT_EQ(derived.calls, 20);
+    EXPECT_NEAR(rig.animator->deltaPosition().z, 0.1f, 1e-4f);
+    EXPECT_NEAR(rig.object->transform().position().z, 1.0f, 1e-4f);
+    quiet.setEnabled(false);  // a disabled handler gives root motion back
+    world.Step(10, 0.05f);
+    EXPECT_EQ(counter.calls, 30);
+    EXPECT_NEAR(rig.object->transform().position().z, 2.0f, 1e-4f);
+}
+
 TEST(Animator, InactiveAnimatorsDoNotAdvanceAndResumeWithTheirParameter) {
     AnimationWorld world;
     Rig rig = MakeRig(world);

@@ -291,6 +291,25 @@ TEST_F(LazyPose, EveryReadPathSeesThePoseOfTheLastStepThroughStateSpeedAndActivi
     EXPECT_GE(events->seen.size(), 3u);
 }
 
+// A looping clip's time is the playback time less its whole cycles: steps of exactly a cycle
+// (playback times a rounding off a cycle's end, either side), of half a cycle, one that leaps
+// past 2^24 cycles (where a cycle and the next one are the same float) and steps too short to
+// move the time there.
+TEST_F(LazyPose, LoopingClipTimesAreThoseOfTheirCyclesAtEveryCycleEnd) {
+    const float length = animator->currentClip()->length;
+    const float dts[] = {length, length, 0.5f * length, length,        0.013f, length * 3,
+                         3.0e7f, length, 0.0166667f,    0.5f * length, 1.0e3f, length};
+    for (int round = 0; round < 2; ++round) {
+        for (const float dt : dts) {
+            Step(dt);
+            const std::string where = "round " + std::to_string(round) + ", after " +
+                                      std::to_string(dt) + " s at " +
+                                      std::to_string(animator->playbackTime());
+            ExpectSamePlacement(lazy->transform(), twin->transform(), where);
+        }
+    }
+}
+
 TEST_F(LazyPose, AnEventHandlerReadsThePoseOfItsOwnStep) {
     for (int frame = 0; frame < 60; ++frame) {
         const std::size_t before = events->seen.size();
