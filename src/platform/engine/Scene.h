@@ -84,9 +84,9 @@ public:
 
     /// The scene's system of type S, created on first use and stepped at S::kPhase.
     template <class S>
-    S& System();
+    [[gnu::always_inline]] S& System();
     template <class S>
-    S* FindSystem() const;
+    [[gnu::always_inline]] S* FindSystem() const;
     /// Installs a system made elsewhere (the renderer is attached this way).
     void AttachSystem(FramePhase phase, std::type_index type, std::unique_ptr<SceneSystem> system);
 
@@ -117,6 +117,10 @@ private:
     std::map<std::type_index, SceneSystem*> systemsByType_;
     mutable std::vector<SceneSystem*> systemsBySlot_;  // by detail::SystemSlot, filled on lookup
     void RememberSystem(std::size_t slot, SceneSystem* system) const;
+    template <class S>
+    [[gnu::noinline]] S& FirstSystemLookup(std::size_t slot);
+    template <class S>
+    [[gnu::noinline]] S* FirstFindSystem(std::size_t slot) const;
     SceneSystem& AddSystemImpl(FramePhase phase, std::type_index type,
                                std::unique_ptr<SceneSystem> system);
     std::vector<GameObject*> AllObjects(bool includeInactive) const;
@@ -150,11 +154,31 @@ std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
     return out;
 }
 
+// The lookup of a system the scene already remembered is inlined into its callers and the rest
+// is out of line: the facades ask for their system at every query (many times a frame), and the
+// first lookup of a type, which may make the system, would otherwise make each lookup a call.
 template <class S>
-S& Scene::System() {
+inline S& Scene::System() {
     const std::size_t slot = detail::SystemSlot<S>();
-    if (slot < systemsBySlot_.size() && systemsBySlot_[slot] != nullptr)
-        return static_cast<S&>(*systemsBySlot_[slot]);
+    if (slot < systemsBySlot_.size()) {
+        if (SceneSystem* known = systemsBySlot_[slot])
+            return static_cast<S&>(*known);
+    }
+    return FirstSystemLookup<S>(slot);
+}
+
+template <class S>
+inline S* Scene::FindSystem() const {
+    const std::size_t slot = detail::SystemSlot<S>();
+    if (slot < systemsBySlot_.size()) {
+        if (SceneSystem* known = systemsBySlot_[slot])
+            return static_cast<S*>(known);
+    }
+    return FirstFindSystem<S>(slot);
+}
+
+template <class S>
+S& Scene::FirstSystemLookup(std::size_t slot) {
     auto it = systemsByType_.find(std::type_index(typeid(S)));
     SceneSystem& system =
         it != systemsByType_.end()
@@ -165,10 +189,7 @@ S& Scene::System() {
 }
 
 template <class S>
-S* Scene::FindSystem() const {
-    const std::size_t slot = detail::SystemSlot<S>();
-    if (slot < systemsBySlot_.size() && systemsBySlot_[slot] != nullptr)
-        return static_cast<S*>(systemsBySlot_[slot]);
+S* Scene::FirstFindSystem(std::size_t slot) const {
     auto it = systemsByType_.find(std::type_index(typeid(S)));
     if (it == systemsByType_.end())
         return nullptr;

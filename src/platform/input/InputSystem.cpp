@@ -257,7 +257,25 @@ struct InputSystem::Impl {
         return found;
     }
 
+    // After an advance that left every key axis at exactly +0 with no key held, the next one
+    // with no key held leaves them there too, as long as no axis falls back by a negative or
+    // non-finite gravity and the step is finite: such advances are skipped (an idle frame's
+    // axes cost nothing).
+    bool axesAtRest = false;
+    bool restStaysAtRest = true;  // every key axis's gravity is finite and not negative
+
+    void SetAxes(std::vector<AxisDef> defs) {
+        axes = std::move(defs);
+        axesAtRest = false;
+        restStaysAtRest = std::all_of(axes.begin(), axes.end(), [](const AxisDef& a) {
+            return a.type != AxisDef::Type::Keys || (std::isfinite(a.gravity) && a.gravity >= 0);
+        });
+    }
+
     void AdvanceAxes(float dt) {
+        if (axesAtRest && heldKeys == 0 && restStaysAtRest && std::isfinite(dt) && dt >= 0)
+            return;
+        bool rest = heldKeys == 0;
         for (AxisDef& a : axes) {
             if (a.type != AxisDef::Type::Keys)
                 continue;
@@ -271,7 +289,9 @@ struct InputSystem::Impl {
             }
             if (std::fabs(a.value) < a.dead && target == 0)
                 a.value = 0;
+            rest = rest && a.value == 0 && !std::signbit(a.value);
         }
+        axesAtRest = rest;
     }
 
     const ButtonDef* Button(std::string_view name) const {
@@ -403,7 +423,7 @@ bool InputSystem::LoadSettings(const std::string& path) {
         Log::Error("Input settings: " + path + ": " + e.what());
         return false;
     }
-    impl_->axes = std::move(axes);
+    impl_->SetAxes(std::move(axes));
     impl_->buttons = std::move(buttons);
     return true;
 }

@@ -114,10 +114,11 @@ void SequenceCore::Render(float from, float f, bool callbacks) {
     const float p1 = std::clamp(f, 0.0f, 1.0f) * total;
     const bool forward = p1 >= p0;
     const int cycle = completedLoops();
+    // Entries stay in place during the walk (see Release), so a child or callback that ends the
+    // sequence is still there while it runs; the walk stops right after it.
     const auto visit = [&](Entry& e) -> bool {
         if (e.tween) {
-            auto child = e.tween;  // a child's callback may kill the sequence and release it
-            child->NestedGoto(p1 - e.start, forward && callbacks);
+            e.tween->NestedGoto(p1 - e.start, forward && callbacks);
             return !done();
         }
         if (!callbacks || e.firedCycle == cycle)
@@ -127,20 +128,24 @@ void SequenceCore::Render(float from, float f, bool callbacks) {
         if (!passed)
             return true;
         e.firedCycle = cycle;
-        auto callback = e.callback;  // the callback may kill the sequence and release it
-        callback();
+        e.callback();
         return !done();
     };
+    ++renderDepth_;
     if (forward) {
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             if (!visit(entries_[i]))
-                return;
+                break;
         }
     } else {
         for (std::size_t i = entries_.size(); i-- > 0;) {
             if (!visit(entries_[i]))
-                return;
+                break;
         }
+    }
+    if (--renderDepth_ == 0 && releaseOwed_) {
+        releaseOwed_ = false;
+        entries_.clear();
     }
 }
 
@@ -155,6 +160,10 @@ void SequenceCore::OnCycleStart(int completed) {
 
 void SequenceCore::Release() {
     TweenCore::Release();
+    if (renderDepth_ > 0) {
+        releaseOwed_ = true;  // the walk in progress still uses them: dropped when it ends
+        return;
+    }
     entries_.clear();
 }
 

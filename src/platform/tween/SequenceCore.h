@@ -40,6 +40,11 @@ private:
     std::vector<Entry> entries_;  // sorted by start once the sequence starts
     float total_ = 0;
     float lastStart_ = 0;
+    // While Render walks the entries, a release (a callback killed the sequence) leaves them in
+    // place until the walk ends, so the walk neither copies each child's handle nor each
+    // callback to keep them alive through the call.
+    int renderDepth_ = 0;
+    bool releaseOwed_ = false;
 };
 
 }  // namespace engine::detail

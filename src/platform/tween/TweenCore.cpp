@@ -208,21 +208,27 @@ void TweenCore::NestedGoto(float localTime, bool forward) {
         shown_ = EasedProgress(0, 0);
     }
     const int cycles = std::max(loops, 1);
-    const int reached = CyclesAt(tau);
-    int cycle = 0;
-    float inCycle = duration_;
-    if (duration_ > 0) {
-        cycle = std::min(reached, cycles - 1);
-        inCycle =
-            reached >= cycles
-                ? duration_
-                : std::clamp(tau - start - duration_ * static_cast<float>(cycle), 0.0f, duration_);
-    } else {
-        cycle = cycles - 1;
+    if (!SamePlaceInputs(tau)) {
+        const int reached = CyclesAt(tau);
+        int cycle = 0;
+        float inCycle = duration_;
+        if (duration_ > 0) {
+            cycle = std::min(reached, cycles - 1);
+            inCycle = reached >= cycles
+                          ? duration_
+                          : std::clamp(tau - start - duration_ * static_cast<float>(cycle), 0.0f,
+                                       duration_);
+        } else {
+            cycle = cycles - 1;
+        }
+        nestedPlace_ = {tau,  delay,   duration_, loops,   loopType,
+                        ease, reached, cycle,     inCycle, EasedProgress(inCycle, cycle)};
+        nestedPlaceKnown_ = true;
     }
-    elapsed_ = inCycle;
+    const int reached = nestedPlace_.reached;
+    elapsed_ = nestedPlace_.inCycle;
     completedLoops_ = reached;
-    Show(EasedProgress(inCycle, cycle), forward);
+    Show(nestedPlace_.progress, forward);
     if (!forward) {
         nestedCyclesFired_ = std::min(nestedCyclesFired_, reached);
         if (reached < cycles)

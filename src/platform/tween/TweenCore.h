@@ -112,6 +112,29 @@ private:
     bool nestedCompleted_ = false;
     bool nestedAtStart_ = true;  // shows its start value (or has not started): no need to rewind
     std::weak_ptr<SequenceCore> parent_;
+
+    // Where a time on its parent's timeline puts a nested tween, as NestedGoto last worked it
+    // out: a child past its end is sent to the same time at every step of its sequence, and
+    // the answer depends only on that time and the settings kept here beside it.
+    struct NestedPlace {
+        float time = -1;
+        float delay = 0;
+        float duration = 0;
+        int loops = 0;
+        LoopType loopType = LoopType::Restart;
+        Ease ease = Ease::Linear;
+        int reached = 0;
+        int cycle = 0;
+        float inCycle = 0;
+        float progress = 0;
+    };
+    bool SamePlaceInputs(float time) const {
+        const NestedPlace& p = nestedPlace_;
+        return nestedPlaceKnown_ && p.time == time && p.delay == delay && p.duration == duration_ &&
+               p.loops == loops && p.loopType == loopType && p.ease == ease;
+    }
+    NestedPlace nestedPlace_;
+    bool nestedPlaceKnown_ = false;
 };
 
 }  // namespace engine::detail

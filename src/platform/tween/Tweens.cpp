@@ -12,14 +12,9 @@ namespace engine::Tweens {
 namespace {
 
 template <class T>
-Tween Make(Ref<Object> target, std::function<T()> getter, std::function<void(const T&)> setter,
-           T end, float duration) {
-    auto core = std::make_shared<detail::ValueTween<T>>(std::move(getter), std::move(setter), end,
-                                                        duration);
-    if (target.rawGeneration() != 0) {
-        core->target = target;
-        core->hasTarget = true;
-    }
+Tween Make(std::function<T()> getter, std::function<void(const T&)> setter, T end, float duration) {
+    auto core = std::make_shared<detail::ValueTween<T>>(
+        detail::FunctionAccess<T>(std::move(getter), std::move(setter)), end, duration);
     return TweenEngine::Current().Add(std::move(core));
 }
 
@@ -30,44 +25,65 @@ Tween MakeFree(std::function<T()> getter, std::function<void(T)> setter, T end, 
             setter(v);
     };
     std::function<T()> get = [getter = std::move(getter)]() { return getter ? getter() : T{}; };
-    return Make<T>(Ref<Object>(), std::move(get), std::move(set), end, duration);
+    return Make<T>(std::move(get), std::move(set), end, duration);
 }
 
-// Transform accessors read through the Ref: the tween checks it is alive before each call.
-Tween TransformTween(Transform& target, Vector3 (Transform::*get)() const,
-                     void (Transform::*set)(const Vector3&), const Vector3& end, float duration) {
-    Ref<Transform> ref(target);
-    return Make<Vector3>(
-        Ref<Object>(ref), [ref, get] { return ((*ref).*get)(); },
-        [ref, set](const Vector3& v) { ((*ref).*set)(v); }, end, duration);
-}
-
-Vector3 LocalPositionOf(const Transform& t) {
-    return t.localPosition();
-}
-Vector3 LocalScaleOf(const Transform& t) {
-    return t.localScale();
-}
+// The placements a transform tween reads and writes (see detail::PropertyAccess).
+struct WorldPosition {
+    using Owner = Transform;
+    using Value = Vector3;
+    static Value Get(const Transform& t) { return t.position(); }
+    static void Set(Transform& t, const Value& v) { t.setPosition(v); }
+};
+struct LocalPosition {
+    using Owner = Transform;
+    using Value = Vector3;
+    static Value Get(const Transform& t) { return t.localPosition(); }
+    static void Set(Transform& t, const Value& v) { t.setLocalPosition(v); }
+};
+struct LocalScale {
+    using Owner = Transform;
+    using Value = Vector3;
+    static Value Get(const Transform& t) { return t.localScale(); }
+    static void Set(Transform& t, const Value& v) { t.setLocalScale(v); }
+};
+struct WorldEuler {
+    using Owner = Transform;
+    using Value = Vector3;
+    static Value Get(const Transform& t) { return t.eulerAngles(); }
+    static void Set(Transform& t, const Value& v) { t.setRotation(EulerDegrees(v)); }
+};
+struct WorldRotation {
+    using Owner = Transform;
+    using Value = Quaternion;
+    static Value Get(const Transform& t) { return t.rotation(); }
+    static void Set(Transform& t, const Value& q) { t.setRotation(q); }
+};
+struct LocalEuler {
+    using Owner = Transform;
+    using Value = Vector3;
+    static Value Get(const Transform& t) { return t.localEulerAngles(); }
+    static void Set(Transform& t, const Value& v) { t.setLocalRotation(EulerDegrees(v)); }
+};
+struct LocalRotation {
+    using Owner = Transform;
+    using Value = Quaternion;
+    static Value Get(const Transform& t) { return t.localRotation(); }
+    static void Set(Transform& t, const Value& q) { t.setLocalRotation(q); }
+};
 
 }  // namespace
 
 Tween Move(Transform& target, const Vector3& worldPosition, float duration) {
-    return TransformTween(target, &Transform::position, &Transform::setPosition, worldPosition,
-                          duration);
+    return detail::MakePropertyTween<WorldPosition>(target, worldPosition, duration);
 }
 
 Tween LocalMove(Transform& target, const Vector3& localPosition, float duration) {
-    Ref<Transform> ref(target);
-    return Make<Vector3>(
-        Ref<Object>(ref), [ref] { return LocalPositionOf(*ref); },
-        [ref](const Vector3& v) { ref->setLocalPosition(v); }, localPosition, duration);
+    return detail::MakePropertyTween<LocalPosition>(target, localPosition, duration);
 }
 
 Tween Scale(Transform& target, const Vector3& scale, float duration) {
-    Ref<Transform> ref(target);
-    return Make<Vector3>(
-        Ref<Object>(ref), [ref] { return LocalScaleOf(*ref); },
-        [ref](const Vector3& v) { ref->setLocalScale(v); }, scale, duration);
+    return detail::MakePropertyTween<LocalScale>(target, scale, duration);
 }
 
 Tween Scale(Transform& target, float uniformScale, float duration) {
@@ -75,36 +91,19 @@ Tween Scale(Transform& target, float uniformScale, float duration) {
 }
 
 Tween Rotate(Transform& target, const Vector3& eulerDegrees, float duration, RotateMode mode) {
-    Ref<Transform> ref(target);
-    if (mode == RotateMode::FastBeyond360) {
-        return Make<Vector3>(
-            Ref<Object>(ref), [ref] { return ref->eulerAngles(); },
-            [ref](const Vector3& v) { ref->setRotation(EulerDegrees(v)); }, eulerDegrees, duration);
-    }
-    return Make<Quaternion>(
-        Ref<Object>(ref), [ref] { return ref->rotation(); },
-        [ref](const Quaternion& q) { ref->setRotation(q); }, EulerDegrees(eulerDegrees), duration);
+    if (mode == RotateMode::FastBeyond360)
+        return detail::MakePropertyTween<WorldEuler>(target, eulerDegrees, duration);
+    return detail::MakePropertyTween<WorldRotation>(target, EulerDegrees(eulerDegrees), duration);
 }
 
 Tween LocalRotate(Transform& target, const Vector3& eulerDegrees, float duration, RotateMode mode) {
-    Ref<Transform> ref(target);
-    if (mode == RotateMode::FastBeyond360) {
-        return Make<Vector3>(
-            Ref<Object>(ref), [ref] { return ref->localEulerAngles(); },
-            [ref](const Vector3& v) { ref->setLocalRotation(EulerDegrees(v)); }, eulerDegrees,
-            duration);
-    }
-    return Make<Quaternion>(
-        Ref<Object>(ref), [ref] { return ref->localRotation(); },
-        [ref](const Quaternion& q) { ref->setLocalRotation(q); }, EulerDegrees(eulerDegrees),
-        duration);
+    if (mode == RotateMode::FastBeyond360)
+        return detail::MakePropertyTween<LocalEuler>(target, eulerDegrees, duration);
+    return detail::MakePropertyTween<LocalRotation>(target, EulerDegrees(eulerDegrees), duration);
 }
 
 Tween RotateQuaternion(Transform& target, const Quaternion& rotation, float duration) {
-    Ref<Transform> ref(target);
-    return Make<Quaternion>(
-        Ref<Object>(ref), [ref] { return ref->rotation(); },
-        [ref](const Quaternion& q) { ref->setRotation(q); }, glm::normalize(rotation), duration);
+    return detail::MakePropertyTween<WorldRotation>(target, glm::normalize(rotation), duration);
 }
 
 Tween ToFloat(std::function<float()> getter, std::function<void(float)> setter, float end,

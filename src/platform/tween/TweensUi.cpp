@@ -11,50 +11,51 @@
 namespace engine::Tweens {
 
 namespace {
-template <class C>
-Tween MakeFloat(C& target, float (*get)(const C&), void (*set)(C&, float), float end,
-                float duration) {
-    Ref<C> ref(target);
-    auto core = std::make_shared<detail::ValueTween<float>>(
-        [ref, get] { return get(*ref); }, [ref, set](const float& v) { set(*ref, v); }, end,
-        duration);
-    core->target = Ref<Object>(ref);
-    core->hasTarget = true;
-    return TweenEngine::Current().Add(std::move(core));
-}
+// The element properties a tween reads and writes (see detail::PropertyAccess).
+struct GroupAlpha {
+    using Owner = CanvasGroup;
+    using Value = float;
+    static Value Get(const CanvasGroup& g) { return g.alpha(); }
+    static void Set(CanvasGroup& g, const Value& a) { g.setAlpha(a); }
+};
+struct GraphicAlpha {
+    using Owner = Graphic;
+    using Value = float;
+    static Value Get(const Graphic& g) { return g.color().a; }
+    static void Set(Graphic& g, const Value& a) {
+        engine::Color c = g.color();
+        c.a = a;
+        g.setColor(c);
+    }
+};
+struct FillOf {
+    using Owner = Image;
+    using Value = float;
+    static Value Get(const Image& i) { return i.fillAmount(); }
+    static void Set(Image& i, const Value& v) { i.setFillAmount(v); }
+};
+struct ColorOf {
+    using Owner = Graphic;
+    using Value = engine::Color;
+    static Value Get(const Graphic& g) { return g.color(); }
+    static void Set(Graphic& g, const Value& c) { g.setColor(c); }
+};
 }  // namespace
 
 Tween Fade(CanvasGroup& target, float alpha, float duration) {
-    return MakeFloat<CanvasGroup>(
-        target, [](const CanvasGroup& g) { return g.alpha(); },
-        [](CanvasGroup& g, float a) { g.setAlpha(a); }, alpha, duration);
+    return detail::MakePropertyTween<GroupAlpha>(target, alpha, duration);
 }
 
 Tween Fade(Graphic& target, float alpha, float duration) {
-    return MakeFloat<Graphic>(
-        target, [](const Graphic& g) { return g.color().a; },
-        [](Graphic& g, float a) {
-            engine::Color c = g.color();
-            c.a = a;
-            g.setColor(c);
-        },
-        alpha, duration);
+    return detail::MakePropertyTween<GraphicAlpha>(target, alpha, duration);
 }
 
 Tween FillAmount(Image& target, float fillAmount, float duration) {
-    return MakeFloat<Image>(
-        target, [](const Image& i) { return i.fillAmount(); },
-        [](Image& i, float v) { i.setFillAmount(v); }, fillAmount, duration);
+    return detail::MakePropertyTween<FillOf>(target, fillAmount, duration);
 }
 
 Tween Color(Graphic& target, const engine::Color& color, float duration) {
-    Ref<Graphic> ref(target);
-    auto core = std::make_shared<detail::ValueTween<engine::Color>>(
-        [ref] { return ref->color(); }, [ref](const engine::Color& c) { ref->setColor(c); }, color,
-        duration);
-    core->target = Ref<Object>(ref);
-    core->hasTarget = true;
-    return TweenEngine::Current().Add(std::move(core));
+    return detail::MakePropertyTween<ColorOf>(target, color, duration);
 }
 
 }  // namespace engine::Tweens

@@ -1,13 +1,17 @@
 #pragma once
-// ValueTween (internal): a tween of one value read through a getter and written through a
-// setter, from the value at its start to an end value.
+// ValueTween (internal): a tween of one value, read and written through an accessor, from the
+// value at its start to an end value. The accessor is a getter and a setter (Tweens::To), or
+// one property of a component (PropertyAccess), whose accessors a step calls directly.
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
 #include "../engine/Math.h"
+#include "../engine/Ref.h"
 #include "TweenCore.h"
+#include "TweenEngine.h"
 
 namespace engine::detail {
 
@@ -24,13 +28,55 @@ inline Quaternion Interpolate<Quaternion>(const Quaternion& a, const Quaternion&
     return glm::normalize(glm::slerp(a, b, f));  // glm takes the shorter arc
 }
 
+/// A value read and written through a getter and a setter; either may be empty.
 template <class T>
-class ValueTween final : public TweenCore {
+class FunctionAccess {
 public:
+    using Value = T;
     using Getter = std::function<T()>;
     using Setter = std::function<void(const T&)>;
-    ValueTween(Getter getter, Setter setter, T end, float duration)
-        : TweenCore(duration), get_(std::move(getter)), set_(std::move(setter)), end_(end) {}
+    FunctionAccess(Getter getter, Setter setter)
+        : get_(std::move(getter)), set_(std::move(setter)) {}
+
+    bool CanRead() const { return static_cast<bool>(get_); }
+    bool CanWrite() const { return static_cast<bool>(set_); }
+    T Read() const { return get_(); }
+    void Write(const T& value) const { set_(value); }
+    void Release() {
+        get_ = nullptr;
+        set_ = nullptr;
+    }
+
+private:
+    Getter get_;
+    Setter set_;
+};
+
+/// One property of a component: P names the component (P::Owner), the value type (P::Value)
+/// and its accessors (static P::Get and P::Set). The tween checks its target is alive before
+/// each read or write, as it does for a getter and a setter.
+template <class P>
+class PropertyAccess {
+public:
+    using Owner = typename P::Owner;
+    using Value = typename P::Value;
+    explicit PropertyAccess(Owner& owner) : owner_(owner) {}
+
+    bool CanRead() const { return owner_.rawGeneration() != 0; }
+    bool CanWrite() const { return owner_.rawGeneration() != 0; }
+    Value Read() const { return P::Get(*owner_); }
+    void Write(const Value& value) const { P::Set(*owner_, value); }
+    void Release() { owner_.reset(); }
+
+private:
+    Ref<Owner> owner_;
+};
+
+template <class T, class Access = FunctionAccess<T>>
+class ValueTween final : public TweenCore {
+public:
+    ValueTween(Access access, T end, float duration)
+        : TweenCore(duration), access_(std::move(access)), end_(end) {}
 
     bool RestartToward(float end) override {
         if constexpr (std::is_same_v<T, float>) {
@@ -44,32 +90,42 @@ public:
     }
 
     void MakeFrom() override {
-        if (started() || !get_ || !set_ || !TargetsAlive())
+        if (started() || !access_.CanRead() || !access_.CanWrite() || !TargetsAlive())
             return;
-        T current = get_();
-        set_(end_);
+        T current = access_.Read();
+        access_.Write(end_);
         end_ = current;
     }
 
 private:
     void Capture() override {
-        if (get_ && TargetsAlive())
-            start_ = get_();
+        if (access_.CanRead() && TargetsAlive())
+            start_ = access_.Read();
     }
     void Render(float, float f, bool) override {
-        if (set_ && TargetsAlive())
-            set_(Interpolate(start_, end_, f));
+        if (access_.CanWrite() && TargetsAlive())
+            access_.Write(Interpolate(start_, end_, f));
     }
     void Release() override {
         TweenCore::Release();
-        get_ = nullptr;
-        set_ = nullptr;
+        access_.Release();
     }
 
-    Getter get_;
-    Setter set_;
+    Access access_;
     T start_{};
     T end_;
 };
+
+/// A tween of property P of `owner`, tied to it (it stops when `owner` is destroyed), added to
+/// the current scene's tweens.
+template <class P>
+Tween MakePropertyTween(typename P::Owner& owner, const typename P::Value& end, float duration) {
+    using Access = PropertyAccess<P>;
+    auto core =
+        std::make_shared<ValueTween<typename P::Value, Access>>(Access(owner), end, duration);
+    core->target = Ref<Object>(static_cast<Object*>(&owner));
+    core->hasTarget = true;
+    return TweenEngine::Current().Add(std::move(core));
+}
 
 }  // namespace engine::detail

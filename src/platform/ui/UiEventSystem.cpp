@@ -157,24 +157,26 @@ void UiEventSystem::LayOutRoots(Scene& scene, bool knownRoots) {
 // the place its rectangle gives it (moved by other code), and only in a subtree that changed.
 // Elements are synced in the order of the whole pass, against the rectangles it found.
 void UiEventSystem::SyncChanged(std::uint64_t since) {
-    const std::size_t count = nodes_.size();
-    for (std::size_t i = 0; i < count;) {
-        LaidOutNode& node = nodes_[i];
-        const Transform* t = node.transform.get();
+    // Nothing here adds or removes nodes, so the walk keeps plain pointers into the list.
+    LaidOutNode* const first = nodes_.data();
+    LaidOutNode* const end = first + nodes_.size();
+    for (LaidOutNode* node = first; node < end;) {
+        const Transform* t = node->transform.get();
         if (t == nullptr || t->subtreeChangeEpoch() < since) {
-            i = node.subtreeEnd;  // gone (and its subtree with it), or nothing in it changed
+            node =
+                first + node->subtreeEnd;  // gone (its subtree with it), or nothing in it changed
             continue;
         }
-        if (t->placementVersion() != node.syncedVersion) {
-            if (RectTransform* rt = node.element.get()) {
+        if (t->placementVersion() != node->syncedVersion) {
+            if (RectTransform* rt = node->element.get()) {
                 // A Transform turned or scaled but still where the last sync put it needs
                 // nothing.
                 if (rt->OutOfLine())
-                    rt->SyncTransformIn(node.parentRect);
-                node.syncedVersion = SyncedVersion(*t);
+                    rt->SyncTransformIn(node->parentRect);
+                node->syncedVersion = SyncedVersion(*t);
             }
         }
-        ++i;
+        ++node;
     }
 }
 

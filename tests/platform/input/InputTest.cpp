@@ -167,6 +167,49 @@ TEST_F(InputTest, SettingsFileDefinesAxesAndButtons) {
     EXPECT_EQ(log().Count(engine::LogLevel::Error, "missing.json"), 1);
 }
 
+// Frames with every key axis at rest and no key held change nothing, so their advance may be
+// skipped: a press after an idle stretch moves exactly as the first press did, and an axis that
+// falls back by a negative gravity (it drifts off zero by itself) keeps drifting.
+TEST_F(InputTest, KeyAxesAfterIdleStretchesMoveAsOnTheFirstPress) {
+    const auto path = dataDir() / "settings.json";
+    std::ofstream(path) << R"({"input": {"axes": [
+        {"name": "Turn", "positive": ["e"], "negative": ["q"], "sensitivity": 3, "gravity": 3}]}})";
+    ASSERT_TRUE(input().LoadSettings(path.string()));
+    Script().Press(0, "e").Release(10, "e").Press(200, "e").Release(210, "e").Press(260, "q");
+    const float dt = 1.0f / 60.0f;
+    std::vector<float> first, again;
+    for (int frame = 0; frame < 280; ++frame) {
+        Step(1, dt);
+        if (frame < 40) {
+            first.push_back(Input::GetAxis("Turn"));
+        } else if (frame >= 200 && frame < 240) {
+            again.push_back(Input::GetAxis("Turn"));
+        } else if (frame < 200) {
+            EXPECT_EQ(Input::GetAxis("Turn"), 0.0f) << "frame " << frame;
+        }
+    }
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(first.back(), 0.0f);
+    EXPECT_NEAR(Input::GetAxis("Turn"), -(20 * 3 * dt), 1e-5f);  // q held since frame 260
+
+    std::ofstream(path) << R"({"input": {"axes": [
+        {"name": "Turn", "positive": ["e"], "negative": ["q"], "sensitivity": 3, "gravity": 3},
+        {"name": "Drift", "positive": ["x"], "gravity": -0.5, "dead": 0.01}]}})";
+    ASSERT_TRUE(input().LoadSettings(path.string()));
+    Script().Release(0, "q");
+    // Nothing holds "x": the negative gravity pushes the axis off zero by 0.5 dt a frame, which
+    // its dead zone takes back at 1/60 s, but not at 1/30 s.
+    for (int frame = 0; frame < 60; ++frame) {
+        Step(1, dt);
+        EXPECT_EQ(Input::GetAxis("Drift"), 0.0f) << "frame " << frame;
+    }
+    Step(1, 2 * dt);
+    EXPECT_NEAR(Input::GetAxis("Drift"), dt, 1e-6f);
+    Step(1, 2 * dt);
+    EXPECT_NEAR(Input::GetAxis("Drift"), 2 * dt, 1e-6f);
+    EXPECT_EQ(Input::GetAxis("Turn"), 0.0f);  // back at rest 20 frames after q came up
+}
+
 TEST_F(InputTest, RecordingReplaysTheSameFrames) {
     Script()
         .Press(1, "w")

@@ -197,5 +197,72 @@ TEST(Sequence, RestartingLoopReplaysNestedCompletions) {
     EXPECT_EQ(nested, 4);
 }
 
+// What kills a sequence from inside its own walk (a callback entry, or a child's completion):
+// the killing call runs to its end with everything it captured, nothing later in the timeline
+// runs in that step or after, and nothing is shown again.
+TEST(Sequence, KilledFromInsideItsWalkStopsThereAndTheKillerRunsToItsEnd) {
+    struct Case {
+        const char* name;
+        bool fromChildCompletion;
+    };
+    for (const Case& c : {Case{"callback entry", false}, Case{"child completion", true}}) {
+        SCOPED_TRACE(c.name);
+        TweenWorld world;
+        Transform& a = world.Create("a").transform();
+        Transform& b = world.Create("b").transform();
+        std::vector<std::string> order;
+        Sequence seq = Tweens::Sequence();
+        // Captured by value, and read after the kill: the closure must still be alive then.
+        const std::string note(64, 'k');
+        auto killer = [&order, seq, note]() mutable {
+            seq.Kill();
+            order.push_back(note.substr(0, 4));
+        };
+        Tween first = Tweens::Move(a, Vector3(1, 0, 0), 0.1f).SetEase(Ease::Linear);
+        if (c.fromChildCompletion)
+            first.OnComplete(killer);
+        seq.Append(first);
+        if (!c.fromChildCompletion)
+            seq.AppendCallback(killer);
+        seq.Join(Tweens::Move(b, Vector3(0, 3, 0), 0.5f).SetEase(Ease::Linear))
+            .AppendCallback([&] { order.push_back("late"); })
+            .OnComplete([&] { order.push_back("done"); });
+        world.StepSeconds(0.2f);
+        EXPECT_EQ(order, (std::vector<std::string>{"kkkk"}));
+        EXPECT_FALSE(seq.IsActive());
+        EXPECT_NEAR(a.position().x, 1.0f, 1e-6f);
+        const Vector3 bAtKill = b.position();
+        b.setPosition(Vector3(7, 7, 7));
+        world.StepSeconds(1);
+        EXPECT_EQ(order, (std::vector<std::string>{"kkkk"}));
+        EXPECT_EQ(b.position(), Vector3(7, 7, 7)) << "at the kill b stood at " << bAtKill.y;
+        EXPECT_EQ(world.scene().System<TweenEngine>().activeCount(), 0u);
+    }
+}
+
+// A tween past its end in a running sequence shows its end again at every step of the sequence
+// (it takes its target back from other code), and a change of its settings after its end is
+// seen at the next step: its two cycles played as yoyo end where it started, as restarts at
+// its end value.
+TEST(Sequence, ATweenPastItsEndKeepsShowingItsEndUntilItsSettingsChange) {
+    TweenWorld world;
+    Transform& t = world.Create("t").transform();
+    Tween move =
+        Tweens::Move(t, Vector3(1, 0, 0), 0.2f).SetEase(Ease::OutSine).SetLoops(2, LoopType::Yoyo);
+    Sequence seq = Tweens::Sequence();
+    seq.Append(move).AppendInterval(2);
+    world.StepSeconds(0.6f);
+    EXPECT_FLOAT_EQ(t.position().x, 0.0f);
+    t.setPosition(Vector3(5, 0, 0));
+    world.Step();
+    EXPECT_FLOAT_EQ(t.position().x, 0.0f);
+    world.Step();
+    EXPECT_FLOAT_EQ(t.position().x, 0.0f);
+    move.SetLoops(2, LoopType::Restart);
+    world.Step();
+    EXPECT_FLOAT_EQ(t.position().x, 1.0f);
+    EXPECT_TRUE(seq.IsActive());
+}
+
 }  // namespace
 }  // namespace engine
