@@ -4,11 +4,11 @@
 #include <array>
 #include <cassert>
 #include <climits>
-#include <fstream>
 #include <utility>
 
 #include <stb/stb_image.h>  // PNG decoding (Debian's libstb provides the implementation)
 
+#include "../assets/FileBytes.h"
 #include "../engine/Log.h"
 
 namespace engine {
@@ -137,22 +137,15 @@ std::unique_ptr<Sprite> Sprite::FromEncoded(std::span<const std::uint8_t> bytes,
 }
 
 std::unique_ptr<Sprite> Sprite::LoadFile(const std::string& filePath, std::string name) {
-    std::ifstream in(filePath, std::ios::binary);
-    if (!in) {
+    // The whole file in one read into a buffer that is not cleared first and that the sprite
+    // keeps as it is until it decodes (no stream buffer, no second copy).
+    std::optional<FileBytes> file = FileBytes::Read(filePath);
+    if (!file) {
         Log::Error(filePath + ": cannot open the image file");
         return nullptr;
     }
-    // The whole file in one read into a buffer that is not cleared first and that the sprite
-    // keeps as it is until it decodes (no byte-by-byte stream reads, no second copy).
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    const std::size_t count = size > 0 ? std::size_t(size) : 0;
-    auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(count);
-    if (count != 0 && !in.read(reinterpret_cast<char*>(bytes.get()), size)) {
-        Log::Error(filePath + ": cannot read the image file");
-        return nullptr;
-    }
+    const std::size_t count = file->size();
+    std::unique_ptr<std::uint8_t[]> bytes = file->Release();
     const std::span<const std::uint8_t> view(bytes.get(), count);
     return FromEncoded(view, std::move(bytes), std::move(name), filePath);
 }
