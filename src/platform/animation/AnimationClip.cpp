@@ -215,12 +215,21 @@ const AnimationCurve* AnimationClip::rootPositionCurve() const {
 std::unique_ptr<AnimationClip> AnimationClip::FromJson(std::string_view text,
                                                        std::string_view source) {
     const std::optional<JsonDocument> document = JsonDocument::Parse(text);
-    if (!document || !document->root().isObject()) {
+    if (!document) {
         Fail(source, "not a JSON object");
         return nullptr;
     }
-    if (NumbersFit(document->root()))
-        return ReadClip(DocumentValue(document->root()), source);
+    return FromJson(document->root(), text, source);
+}
+
+std::unique_ptr<AnimationClip> AnimationClip::FromJson(const JsonValue& root, std::string_view text,
+                                                       std::string_view source) {
+    if (!root.isObject()) {
+        Fail(source, "not a JSON object");
+        return nullptr;
+    }
+    if (NumbersFit(root))
+        return ReadClip(DocumentValue(root), source);
     const json tree = json::parse(text, nullptr, false);
     return ReadClip(TreeValue(tree), source);
 }

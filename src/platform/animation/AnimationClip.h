@@ -22,6 +22,7 @@
 namespace engine {
 
 class Animator;
+class JsonValue;
 
 enum class CurveProperty { LocalPosition, LocalRotation, LocalScale };
 enum class CurveInterpolation { Linear, Smooth };
@@ -61,6 +62,9 @@ public:
 
     /// Parses clip JSON; nullptr (and a logged error naming `source`) when it is not a valid clip.
     static std::unique_ptr<AnimationClip> FromJson(std::string_view text, std::string_view source);
+    /// The same from a parse of `text` already made (the resource store's).
+    static std::unique_ptr<AnimationClip> FromJson(const JsonValue& root, std::string_view text,
+                                                   std::string_view source);
 
     float length = 1;  // seconds; at least one frame's worth once loaded
     bool loop = false;

@@ -29,26 +29,20 @@ std::optional<int> ParseInt(std::string_view text) {
     return value;
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-template <class T>
-ResourceStore::FileLoader JsonLoader() {
-    return [](const std::string& filePath, std::string_view resourcePath) {
+// The store reads and parses each file once and hands both over.
+ResourceStore::ParsedJsonLoader ClipLoader() {
+    return [](std::string_view text, const JsonValue& root, std::string_view resourcePath) {
         std::vector<std::unique_ptr<Asset>> out;
-        const auto text = ReadFile(filePath);
-        if (!text) {
-            Log::Error(std::string(resourcePath) + ": cannot read " + filePath);
-            return out;
-        }
-        if (auto asset = T::FromJson(*text, resourcePath))
-            out.push_back(std::move(asset));
+        if (auto clip = AnimationClip::FromJson(root, text, resourcePath))
+            out.push_back(std::move(clip));
+        return out;
+    };
+}
+ResourceStore::ParsedJsonLoader ControllerLoader() {
+    return [](std::string_view text, const JsonValue&, std::string_view resourcePath) {
+        std::vector<std::unique_ptr<Asset>> out;
+        if (auto controller = AnimatorController::FromJson(text, resourcePath))
+            out.push_back(std::move(controller));
         return out;
     };
 }
@@ -126,8 +120,8 @@ AnimationClip* AnimatorController::LoadClip(ResourceStore& store, std::string_vi
 }
 
 void RegisterAnimationLoaders(ResourceStore& store) {
-    store.RegisterJsonKind("AnimationClip", JsonLoader<AnimationClip>());
-    store.RegisterJsonKind("AnimatorController", JsonLoader<AnimatorController>());
+    store.RegisterJsonKind("AnimationClip", ClipLoader());
+    store.RegisterJsonKind("AnimatorController", ControllerLoader());
 }
 
 }  // namespace engine

@@ -17,6 +17,8 @@ using Kind = JsonValue::Kind;
 // depth parses). Elements and members of an open container wait in scratch lists and move
 // into the document's flat arrays, contiguous, when it closes.
 class JsonParser {
+    static_assert(sizeof(JsonDocument::Node) == 16, "a level's nodes fill a third less memory");
+
 public:
     JsonParser(std::string_view text, JsonDocument& doc)
         : p_(text.data()), end_(text.data() + text.size()), doc_(doc) {

@@ -78,15 +78,16 @@ private:
     friend class JsonParser;
     JsonDocument() = default;
 
+    // 16 bytes: a number's value and where a string or container starts never go together.
     struct Node {
         JsonValue::Kind kind = JsonValue::Kind::Null;
         bool flag = false;        // a Bool's value
         std::uint32_t count = 0;  // string length, elements or members
-        std::uint32_t first = 0;  // string offset in chars_, first element or member
         union {
             std::int64_t integer = 0;
             std::uint64_t unsignedValue;
             double number;
+            std::uint32_t first;  // string offset in chars_, first element or member
         };
     };
     struct Member {

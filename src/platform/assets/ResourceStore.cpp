@@ -14,6 +14,7 @@
 #include "../engine/Log.h"
 #include "../engine/ObjectFactory.h"
 #include "../engine/Scene.h"
+#include "FileBytes.h"
 #include "JsonDocument.h"
 #include "Template.h"
 #include "TemplateDocument.h"
@@ -25,64 +26,30 @@ using nlohmann::json;
 
 namespace {
 
-// A file's bytes, read whole.
-struct FileText {
-    std::unique_ptr<char[]> bytes;
-    std::size_t size = 0;
-    std::string_view view() const { return {bytes.get(), size}; }
-};
-
-// The whole file in one read into a buffer of its size, not zeroed first (a string stream
-// grows and copies the text again; a string of the size writes it twice).
-std::optional<FileText> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    FileText file;
-    if (size < 0 || !in) {
-        // Not a file whose size can be asked (a pipe): read as it comes.
-        in.clear();
-        std::ostringstream text;
-        text << in.rdbuf();
-        const std::string read = text.str();
-        file.bytes = std::make_unique_for_overwrite<char[]>(read.size());
-        file.size = read.size();
-        std::memcpy(file.bytes.get(), read.data(), read.size());
-        return file;
-    }
-    file.bytes = std::make_unique_for_overwrite<char[]>(std::size_t(size));
-    in.read(file.bytes.get(), std::streamsize(size));
-    file.size = std::size_t(in.gcount());
-    return file;
-}
-
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
-bool IsRegularFile(const fs::path& p) {
-    std::error_code ec;
-    return fs::is_regular_file(p, ec);
-}
-
-// The same question of a file name as it stands (links followed, as is_regular_file does).
-bool IsRegularFileName(const std::string& name) {
+// What a file name is on disk, links followed as is_regular_file follows them; a name that is
+// itself a link is told apart, since only then does the name's own place differ from its
+// folder's place with the name appended.
+enum class FileKind { Missing, Plain, Link };
+FileKind KindOfFile(const std::string& name) {
     struct stat status {};
-    return ::stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    if (::lstat(name.c_str(), &status) != 0)
+        return FileKind::Missing;
+    if (S_ISREG(status.st_mode))
+        return FileKind::Plain;
+    if (!S_ISLNK(status.st_mode))
+        return FileKind::Missing;
+    return ::stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode) ? FileKind::Link
+                                                                         : FileKind::Missing;
 }
 
-// Whether `inner` lies inside the folder whose resolved form is `a` once symbolic links and
-// "." are resolved.
-bool IsInside(const fs::path& a, const fs::path& inner) {
-    std::error_code ec;
-    const fs::path b = fs::weakly_canonical(inner, ec);
-    if (ec)
-        return false;
+// Whether the resolved path `b` lies inside the folder whose resolved form is `a`.
+bool IsInsideResolved(const fs::path& a, const fs::path& b) {
     auto ai = a.begin();
     auto bi = b.begin();
     for (; ai != a.end(); ++ai, ++bi) {
@@ -92,6 +59,16 @@ bool IsInside(const fs::path& a, const fs::path& inner) {
             return false;
     }
     return true;
+}
+
+// Whether `inner` lies inside the folder whose resolved form is `a` once symbolic links and
+// "." are resolved.
+bool IsInside(const fs::path& a, const fs::path& inner) {
+    std::error_code ec;
+    const fs::path b = fs::weakly_canonical(inner, ec);
+    if (ec)
+        return false;
+    return IsInsideResolved(a, b);
 }
 
 }  // namespace
@@ -108,7 +85,12 @@ struct ResourceStore::Impl {
     std::map<std::string, std::string, std::less<>>
         index;  // resource path -> file relative to content
     std::map<std::string, FileLoader, std::less<>> extensionLoaders;
-    std::map<std::string, FileLoader, std::less<>> kindLoaders;
+    // A kind's loader reads the file itself, or takes the text the store read.
+    struct KindLoader {
+        FileLoader fromFile;
+        ParsedJsonLoader fromParse;
+    };
+    std::map<std::string, KindLoader, std::less<>> kindLoaders;
     std::map<std::string, BytesLoader, std::less<>> bytesLoaders;
     std::map<std::string, std::pair<Ref<Object>, std::unique_ptr<Asset>>, std::less<>> added;
     std::set<std::string, std::less<>> loading;
@@ -133,6 +115,28 @@ struct ResourceStore::Impl {
         const std::optional<fs::path> resolved = ResolvedRoot(root);
         return resolved && IsInside(*resolved, inner);
     }
+    // The folders plain files were found in, with their links resolved, each worked out once:
+    // a plain file (not a link itself) resolves to its folder's place with its name appended,
+    // so checking it walks no links. A file that is a link is resolved whole.
+    mutable std::map<std::string, fs::path, std::less<>> resolvedFolders;
+    bool FileInside(const fs::path& root, const std::string& file, FileKind kind) const {
+        const std::size_t slash = file.rfind('/');
+        if (kind != FileKind::Plain || slash == std::string::npos)
+            return Inside(root, fs::path(file));
+        const std::optional<fs::path> resolved = ResolvedRoot(root);
+        if (!resolved)
+            return false;
+        const std::string_view folder(file.data(), slash == 0 ? 1 : slash);
+        auto it = resolvedFolders.find(folder);
+        if (it == resolvedFolders.end()) {
+            std::error_code ec;
+            fs::path place = fs::weakly_canonical(fs::path(folder), ec);
+            if (ec)
+                return false;
+            it = resolvedFolders.emplace(std::string(folder), std::move(place)).first;
+        }
+        return IsInsideResolved(*resolved, it->second / std::string_view(file).substr(slash + 1));
+    }
 
     explicit Impl(Scene& s) : scene(s) {}
 };
@@ -140,8 +144,8 @@ struct ResourceStore::Impl {
 ResourceStore::ResourceStore(Scene& scene, std::string contentDir)
     : impl_(std::make_unique<Impl>(scene)), contentDir_(std::move(contentDir)) {
     const std::string indexPath = (fs::path(contentDir_) / "ResourceIndex.json").string();
-    if (auto text = ReadFile(indexPath)) {
-        const std::string_view bytes = text->view();
+    if (auto text = FileBytes::Read(indexPath)) {
+        const std::string_view bytes = text->text();
         json index = json::parse(bytes.begin(), bytes.end(), nullptr, false);
         if (index.is_object() && index.contains("resources"))
             index = index["resources"];
@@ -213,6 +217,13 @@ std::string Printable(std::string_view path) {
 }  // namespace
 
 std::optional<std::string> ResourceStore::ResolveFile(std::string_view path) const {
+    std::optional<Resolved> resolved = Resolve(path);
+    if (!resolved)
+        return std::nullopt;
+    return std::move(resolved->file);
+}
+
+std::optional<ResourceStore::Resolved> ResourceStore::Resolve(std::string_view path) const {
     if (!IsSafeResourcePath(path)) {
         Log::Error("ResourceStore: refused resource path \"" + Printable(path) +
                    "\": " + RefusalReason(path));
@@ -220,36 +231,49 @@ std::optional<std::string> ResourceStore::ResolveFile(std::string_view path) con
     }
     // Candidates as plain strings, joined as std::filesystem joins a relative path (a safe
     // resource path or index entry is one): asking the disk about a name needs no parsed path.
-    const auto join = [this](std::string_view relative) {
-        std::string joined = contentDir_;
+    const auto join = [this](std::string_view relative, std::string_view extension = {}) {
+        std::string joined;
+        joined.reserve(contentDir_.size() + 1 + relative.size() + extension.size());
+        joined = contentDir_;
         if (!joined.empty() && joined.back() != '/')
             joined += '/';
         joined += relative;
+        joined += extension;
         return joined;
     };
-    std::vector<std::string> candidates;
-    if (auto it = impl_->index.find(path); it != impl_->index.end()) {
-        candidates.push_back(join(it->second));
-    } else {
-        candidates.push_back(join(std::string(path) + ".json"));
-        for (const auto& [extension, loader] : impl_->extensionLoaders)
-            candidates.push_back(join(std::string(path) + extension));
-        candidates.push_back(join(path));
-    }
-    for (std::string& candidate : candidates) {
-        if (!IsRegularFileName(candidate))
-            continue;
-        if (!impl_->Inside(fs::path(contentDir_), fs::path(candidate))) {
+    const auto check = [&](std::string& candidate) -> std::optional<std::optional<Resolved>> {
+        const FileKind kind = KindOfFile(candidate);
+        if (kind == FileKind::Missing)
+            return std::nullopt;  // the next candidate
+        if (!impl_->FileInside(fs::path(contentDir_), candidate, kind)) {
             Log::Error("ResourceStore: refused resource path \"" + std::string(path) +
                        "\": it resolves outside the content folder");
-            return std::nullopt;
+            return std::optional<Resolved>();
         }
-        return std::move(candidate);
+        return std::optional<Resolved>(Resolved{std::move(candidate), true});
+    };
+    if (auto it = impl_->index.find(path); it != impl_->index.end()) {
+        std::string candidate = join(it->second);
+        if (auto answer = check(candidate))
+            return std::move(*answer);
+        return Resolved{std::move(candidate), false};
     }
-    return std::move(candidates.front());
+    std::string first = join(path, ".json");
+    if (auto answer = check(first))
+        return std::move(*answer);
+    for (const auto& [extension, loader] : impl_->extensionLoaders) {
+        std::string candidate = join(path, extension);
+        if (auto answer = check(candidate))
+            return std::move(*answer);
+    }
+    std::string bare = join(path);
+    if (auto answer = check(bare))
+        return std::move(*answer);
+    return Resolved{std::move(first), false};
 }
 
-Ref<Object> ResourceStore::Load(std::string_view path) {
+Ref<Object> ResourceStore::Cached(std::string_view path, const std::string& file) {
+    // An added asset, then what an earlier load found for the path.
     if (auto it = impl_->added.find(path); it != impl_->added.end())
         return it->second.first;
     if (auto it = impl_->found.find(path); it != impl_->found.end()) {
@@ -257,37 +281,49 @@ Ref<Object> ResourceStore::Load(std::string_view path) {
             return Ref<Object>(asset);
         impl_->found.erase(it);
     }
-    const std::optional<std::string> file = ResolveFile(path);
-    if (!file)
+    if (file.empty())
         return {};
-    if (auto it = impl_->byFile.find(*file); it != impl_->byFile.end()) {
-        // The file's template root, else its asset named like the file, else its first one.
-        const Ref<Object> asset = [&]() -> Ref<Object> {
-            const Impl::Entry& entry = it->second;
-            if (Object* root = entry.templateRoot.get())
-                return Ref<Object>(root);
-            const std::string stem = fs::path(*file).stem().string();
-            for (const Ref<Object>& a : entry.assets) {
-                if (a && a->name() == stem)
-                    return a;
-            }
-            for (const Ref<Object>& a : entry.assets) {
-                if (a)
-                    return a;
-            }
-            return {};
-        }();
-        if (asset)
-            impl_->found.emplace(std::string(path), asset);
-        return asset;
-    }
-    if (!IsRegularFileName(*file)) {
+    auto it = impl_->byFile.find(file);
+    if (it == impl_->byFile.end())
+        return {};
+    // The file's template root, else its asset named like the file, else its first one.
+    const Ref<Object> asset = [&]() -> Ref<Object> {
+        const Impl::Entry& entry = it->second;
+        if (Object* root = entry.templateRoot.get())
+            return Ref<Object>(root);
+        const std::string stem = fs::path(file).stem().string();
+        for (const Ref<Object>& a : entry.assets) {
+            if (a && a->name() == stem)
+                return a;
+        }
+        for (const Ref<Object>& a : entry.assets) {
+            if (a)
+                return a;
+        }
+        return {};
+    }();
+    if (asset)
+        impl_->found.emplace(std::string(path), asset);
+    return asset;
+}
+
+Ref<Object> ResourceStore::Load(std::string_view path) {
+    if (Ref<Object> cached = Cached(path, {}))
+        return cached;
+    const std::optional<Resolved> resolved = Resolve(path);
+    if (!resolved)
+        return {};
+    if (impl_->byFile.count(resolved->file) != 0)
+        return Cached(path, resolved->file);
+    if (!resolved->exists) {
         Log::Warning("ResourceStore: no resource at \"" + std::string(path) + "\"");
         return {};
     }
-    if (!LoadFile(*file, path))
+    if (!LoadFile(resolved->file, path))
         return {};
-    return Load(path);
+    // What the load left: the same answer a second Load would give, without resolving the
+    // path on disk again.
+    return Cached(path, resolved->file);
 }
 
 bool ResourceStore::LoadFile(const std::string& file, std::string_view resourcePath) {
@@ -307,12 +343,12 @@ bool ResourceStore::LoadFile(const std::string& file, std::string_view resourceP
     const std::string extension = Lower(fs::path(file).extension().string());
     std::vector<std::unique_ptr<Asset>> assets;
     if (extension == ".json") {
-        const std::optional<FileText> text = ReadFile(file);
+        std::optional<FileBytes> text = FileBytes::Read(file);
         if (!text) {
             Log::Error("ResourceStore: cannot read " + file);
             return false;
         }
-        const std::optional<JsonDocument> document = JsonDocument::Parse(text->view());
+        const std::optional<JsonDocument> document = JsonDocument::Parse(text->text());
         const std::optional<JsonValue> kindValue =
             document ? document->root().find("kind") : std::nullopt;
         if (kindValue && kindValue->isString()) {
@@ -323,7 +359,10 @@ bool ResourceStore::LoadFile(const std::string& file, std::string_view resourceP
                            "'");
                 return false;
             }
-            assets = loader->second(file, resourcePath);
+            const Impl::KindLoader& kindLoader = loader->second;
+            assets = kindLoader.fromParse
+                         ? kindLoader.fromParse(text->text(), document->root(), resourcePath)
+                         : kindLoader.fromFile(file, resourcePath);
         } else {
             TemplateBuildOptions options;
             options.asAsset = true;
@@ -338,10 +377,15 @@ bool ResourceStore::LoadFile(const std::string& file, std::string_view resourceP
                 entry.templateRoot = Ref<GameObject>(&root);
             };
             // Built from this parse; text that did not parse goes the usual way, which names
-            // the error.
-            const std::vector<GameObject*> roots =
-                document ? BuildFromJsonDocument(impl_->scene, document->root(), file, options)
-                         : BuildFromJson(impl_->scene, text->view(), file, options);
+            // the error. The document holds its own strings: the text goes first, so the
+            // templates it loads in turn reuse that memory.
+            std::vector<GameObject*> roots;
+            if (document) {
+                text.reset();
+                roots = BuildFromJsonDocument(impl_->scene, document->root(), file, options);
+            } else {
+                roots = BuildFromJson(impl_->scene, text->text(), file, options);
+            }
             // Extra roots of a multi-object file are not reachable: drop them.
             for (std::size_t i = 1; i < roots.size(); ++i)
                 ObjectFactory::DestroyAsset(*roots[i]);
@@ -385,11 +429,18 @@ std::vector<Ref<Object>> ResourceStore::LoadAll(std::string_view path) {
     std::vector<fs::path> files;
     for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
         const std::string name = e.path().filename().string();
-        if (name.empty() || name.front() == '.' || !IsRegularFile(e.path()))
+        // The entry knows its type from the listing: only links are asked about on disk.
+        std::error_code typeError;
+        if (name.empty() || name.front() == '.' || !e.is_regular_file(typeError))
             continue;
         const std::string extension = Lower(e.path().extension().string());
         if (extension != ".json" && impl_->extensionLoaders.count(extension) == 0)
             continue;
+        if (e.is_symlink(typeError) && !impl_->Inside(root, e.path())) {
+            Log::Error("ResourceStore: refused \"" + std::string(path) + "/" + name +
+                       "\": it resolves outside the content folder");
+            continue;
+        }
         files.push_back(e.path());
     }
     std::sort(files.begin(), files.end(),
@@ -416,7 +467,11 @@ void ResourceStore::RegisterExtension(std::string extension, FileLoader loader) 
 }
 
 void ResourceStore::RegisterJsonKind(std::string kind, FileLoader loader) {
-    impl_->kindLoaders[std::move(kind)] = std::move(loader);
+    impl_->kindLoaders[std::move(kind)] = {std::move(loader), nullptr};
+}
+
+void ResourceStore::RegisterJsonKind(std::string kind, ParsedJsonLoader loader) {
+    impl_->kindLoaders[std::move(kind)] = {nullptr, std::move(loader)};
 }
 
 void ResourceStore::RegisterBytesLoader(std::string extension, BytesLoader loader) {

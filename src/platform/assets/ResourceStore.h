@@ -16,6 +16,7 @@
 
 namespace engine {
 
+class JsonValue;
 class Scene;
 
 class ResourceStore {
@@ -53,6 +54,11 @@ public:
     /// ("AnimationClip"); JSON files without a kind are templates.
     void RegisterExtension(std::string extension, FileLoader loader);
     void RegisterJsonKind(std::string kind, FileLoader loader);
+    /// A kind's loader that takes the file as the store read and parsed it (text and root
+    /// value, both valid for the call): the file is read and parsed once.
+    using ParsedJsonLoader = std::function<std::vector<std::unique_ptr<Asset>>(
+        std::string_view text, const JsonValue& root, std::string_view resourcePath)>;
+    void RegisterJsonKind(std::string kind, ParsedJsonLoader loader);
     /// Turns bytes that are not in a file (an asset-bundle entry) into assets.
     using BytesLoader = std::function<std::vector<std::unique_ptr<Asset>>(
         std::string_view bytes, std::string_view assetName)>;
@@ -72,6 +78,15 @@ public:
     void Clear();
 
 private:
+    /// A resource path's file, and whether it is there (what Load asks next).
+    struct Resolved {
+        std::string file;
+        bool exists = false;
+    };
+    std::optional<Resolved> Resolve(std::string_view path) const;
+    /// The added asset, the remembered answer or the loaded file's asset for `path`; empty
+    /// when none of them is there (an empty `file` looks up only the first two).
+    Ref<Object> Cached(std::string_view path, const std::string& file);
     bool LoadFile(const std::string& file, std::string_view resourcePath);
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -4,11 +4,15 @@
 #include <array>
 #include <cassert>
 #include <climits>
-#include <fstream>
 #include <utility>
+
+#if defined(__x86_64__)
+#include <immintrin.h>  // carry-less multiplication for the PNG checksums
+#endif
 
 #include <stb/stb_image.h>  // PNG decoding (Debian's libstb provides the implementation)
 
+#include "../assets/FileBytes.h"
 #include "../engine/Log.h"
 
 namespace engine {
@@ -42,11 +46,9 @@ constexpr CrcTables MakeCrcTables() {
 }
 constexpr CrcTables kCrcTables = MakeCrcTables();
 
-std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
+// The running remainder over `bytes`, eight bytes a step through the tables.
+std::uint32_t CrcTableSteps(std::uint32_t c, const std::uint8_t* p, std::size_t n) {
     const CrcTables& t = kCrcTables;
-    std::uint32_t c = 0xFFFFFFFFu;
-    const std::uint8_t* p = bytes.data();
-    std::size_t n = bytes.size();
     for (; n >= 8; n -= 8, p += 8) {
         const std::uint32_t lo = c ^ (std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 |
                                       std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24);
@@ -55,7 +57,74 @@ std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
     }
     for (; n > 0; --n, ++p)
         c = t[0][(c ^ *p) & 0xFFu] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    return c;
+}
+
+#if defined(__x86_64__)
+// The same remainder by carry-less multiplication: the bytes are folded 64 a step into four
+// 128-bit lanes, the lanes into one, and that is reduced to 32 bits (folding constants x^k mod P
+// of the reflected polynomial, then a Barrett reduction). Several times the tables' pace on an
+// atlas's image data. CrcFolded takes at least 64 bytes, a multiple of 16.
+__attribute__((target("pclmul,sse4.1"))) __m128i Load128(const std::uint8_t* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+// One fold of a lane by the pair of constants in `k`, taking in `next`.
+__attribute__((target("pclmul,sse4.1"))) __m128i Fold(__m128i lane, __m128i k, __m128i next) {
+    const __m128i low = _mm_clmulepi64_si128(lane, k, 0x00);
+    const __m128i high = _mm_clmulepi64_si128(lane, k, 0x11);
+    return _mm_xor_si128(_mm_xor_si128(high, low), next);
+}
+__attribute__((target("pclmul,sse4.1"))) std::uint32_t CrcFolded(std::uint32_t crc,
+                                                                 const std::uint8_t* p,
+                                                                 std::size_t n) {
+    const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
+    const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
+    const __m128i k5k0 = _mm_set_epi64x(0, 0x0163cd6124);
+    const __m128i poly = _mm_set_epi64x(0x01f7011641, 0x01db710641);
+    __m128i x1 = _mm_xor_si128(Load128(p), _mm_cvtsi32_si128(int(crc)));
+    __m128i x2 = Load128(p + 16);
+    __m128i x3 = Load128(p + 32);
+    __m128i x4 = Load128(p + 48);
+    for (p += 64, n -= 64; n >= 64; p += 64, n -= 64) {
+        x1 = Fold(x1, k1k2, Load128(p));
+        x2 = Fold(x2, k1k2, Load128(p + 16));
+        x3 = Fold(x3, k1k2, Load128(p + 32));
+        x4 = Fold(x4, k1k2, Load128(p + 48));
+    }
+    x1 = Fold(x1, k3k4, x2);
+    x1 = Fold(x1, k3k4, x3);
+    x1 = Fold(x1, k3k4, x4);
+    for (; n >= 16; p += 16, n -= 16)
+        x1 = Fold(x1, k3k4, Load128(p));
+    // 128 bits to 64, then Barrett reduction to the 32-bit remainder.
+    const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, k3k4, 0x10));
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 4),
+                       _mm_clmulepi64_si128(_mm_and_si128(x1, low32), k5k0, 0x00));
+    __m128i quotient = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), poly, 0x10);
+    quotient = _mm_clmulepi64_si128(_mm_and_si128(quotient, low32), poly, 0x00);
+    return std::uint32_t(_mm_extract_epi32(_mm_xor_si128(x1, quotient), 1));
+}
+
+bool CanFold() {
+    static const bool can = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return can;
+}
+#endif
+
+std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    const std::uint8_t* p = bytes.data();
+    std::size_t n = bytes.size();
+#if defined(__x86_64__)
+    if (n >= 64 && CanFold()) {
+        const std::size_t folded = n & ~std::size_t{15};
+        c = CrcFolded(c, p, folded);
+        p += folded;
+        n -= folded;
+    }
+#endif
+    return CrcTableSteps(c, p, n) ^ 0xFFFFFFFFu;
 }
 
 std::uint32_t BigEndian32(const std::uint8_t* p) {
@@ -137,22 +206,15 @@ std::unique_ptr<Sprite> Sprite::FromEncoded(std::span<const std::uint8_t> bytes,
 }
 
 std::unique_ptr<Sprite> Sprite::LoadFile(const std::string& filePath, std::string name) {
-    std::ifstream in(filePath, std::ios::binary);
-    if (!in) {
+    // The whole file in one read into a buffer that is not cleared first and that the sprite
+    // keeps as it is until it decodes (no stream buffer, no second copy).
+    std::optional<FileBytes> file = FileBytes::Read(filePath);
+    if (!file) {
         Log::Error(filePath + ": cannot open the image file");
         return nullptr;
     }
-    // The whole file in one read into a buffer that is not cleared first and that the sprite
-    // keeps as it is until it decodes (no byte-by-byte stream reads, no second copy).
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    const std::size_t count = size > 0 ? std::size_t(size) : 0;
-    auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(count);
-    if (count != 0 && !in.read(reinterpret_cast<char*>(bytes.get()), size)) {
-        Log::Error(filePath + ": cannot read the image file");
-        return nullptr;
-    }
+    const std::size_t count = file->size();
+    std::unique_ptr<std::uint8_t[]> bytes = file->Release();
     const std::span<const std::uint8_t> view(bytes.get(), count);
     return FromEncoded(view, std::move(bytes), std::move(name), filePath);
 }

@@ -148,6 +148,28 @@ TEST(AnimationClip, NumbersBecomeFloatsWithOneRounding) {
     }
 }
 
+// The store hands its own parse and the file's text to the clip loader: a file that needs the
+// text read again (an integer beyond 64 bits) gives what reading the text alone gives.
+TEST(AnimationClip, ThroughTheResourceStoreNumbersReadAsFromTheTextAlone) {
+    AnimationWorld world;
+    for (const char* number : {"0.1", "-0", "18446744073709551615"}) {
+        const std::string text =
+            std::string(R"({ "kind": "AnimationClip", "length": 2, "curves": [ {
+            "property": "localScale", "keys": [ { "time": 1, "value": [)") +
+            number + ", 0, 0] } ] } ] }";
+        const std::string path = std::string("Anim/n") + std::to_string(std::strlen(number));
+        world.WriteJson(path, text);
+        const auto* loaded = world.app().resources().Load<AnimationClip>(path);
+        const auto alone = AnimationClip::FromJson(text, path);
+        ASSERT_NE(loaded, nullptr) << number;
+        ASSERT_NE(alone, nullptr) << number;
+        const float a = loaded->curves.at(0).keys.at(0).value.x;
+        const float b = alone->curves.at(0).keys.at(0).value.x;
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << number;
+        EXPECT_EQ(loaded->name(), alone->name());
+    }
+}
+
 TEST(AnimationClip, EventsOutsideTheClipAreMovedInsideWithAWarning) {
     LogCapture logs;
     auto clip = AnimationClip::FromJson(

@@ -3,6 +3,7 @@
 
 #include "ContentWorld.h"
 #include "platform/assets/Asset.h"
+#include "platform/assets/JsonDocument.h"
 #include "platform/engine/ObjectFactory.h"
 
 namespace assettest {
@@ -82,6 +83,46 @@ TEST_F(ResourceStoreTest, ASymbolicLinkOutOfTheContentFolderIsRefused) {
     EXPECT_FALSE(resources().Load("Linked/x"));
     EXPECT_TRUE(log().Contains("resolves outside the content folder"));
     EXPECT_TRUE(resources().LoadAll("Linked").empty());
+}
+
+// Folders are resolved once and their plain files checked by name; a file that is a link is
+// resolved whole even in a folder already resolved, and LoadAll refuses such links too.
+TEST_F(ResourceStoreTest, LinksWithinTheContentFolderLoadAndLinksOutOfItAreRefusedWhereverTheyAre) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dataDir() / "elsewhere");
+    std::ofstream(dataDir() / "elsewhere" / "x.json") << R"({"name": "Outside"})";
+    Write("Maps/a.json", R"({"name": "A"})");
+    Write("Other/b.json", R"({"name": "B"})");
+    fs::create_symlink(content() / "Other" / "b.json", content() / "Maps" / "inner.json");
+    fs::create_symlink(dataDir() / "elsewhere" / "x.json", content() / "Maps" / "outer.json");
+    fs::create_directory_symlink(content() / "Other", content() / "Alias");
+    fs::create_directory_symlink(dataDir() / "elsewhere", content() / "Away");
+    struct Case {
+        const char* path;
+        const char* name;  // nullptr: refused
+    };
+    // In this order: the plain file resolves its folder first, the links in it come after.
+    const Case cases[] = {
+        {"Maps/a", "A"},  {"Maps/inner", "B"}, {"Maps/outer", nullptr},
+        {"Alias/b", "B"}, {"Away/x", nullptr}, {"Maps/outer", nullptr},
+    };
+    for (const Case& c : cases) {
+        log().Clear();
+        GameObject* loaded = resources().Load<GameObject>(c.path);
+        if (c.name == nullptr) {
+            EXPECT_EQ(loaded, nullptr) << c.path;
+            EXPECT_EQ(log().Count(engine::LogLevel::Error, "refused resource path"), 1) << c.path;
+        } else {
+            ASSERT_NE(loaded, nullptr) << c.path;
+            EXPECT_EQ(loaded->name(), c.name) << c.path;
+        }
+    }
+    log().Clear();
+    EXPECT_THAT(Names(resources().LoadAll("Maps")), ElementsAre("A", "B"));
+    EXPECT_EQ(log().Count(engine::LogLevel::Error, "\"Maps/outer.json\": it resolves outside"), 1);
+    EXPECT_TRUE(resources().LoadAll("Away").empty());
+    for (GameObject* object : scene().roots())
+        EXPECT_NE(object->name(), "Outside");
 }
 
 TEST_F(ResourceStoreTest, FilesAreNamedAsTheFolderAndThePathJoinWhateverTheFolderEndsWith) {
@@ -180,6 +221,29 @@ TEST_F(ResourceStoreTest, JsonFilesWithAKindGoToTheirLoader) {
     EXPECT_EQ(wave->text, "kind");
     EXPECT_FALSE(resources().Load("Anim/odd"));
     EXPECT_TRUE(log().Contains("no loader for kind 'Unheard'"));
+}
+
+TEST_F(ResourceStoreTest, AKindLoaderGivenTheParseGetsTheFileAsItIsOnce) {
+    int calls = 0;
+    std::string seenText;
+    resources().RegisterJsonKind(
+        "Greeting", [&](std::string_view text, const engine::JsonValue& root, std::string_view) {
+            ++calls;
+            seenText = std::string(text);
+            std::vector<std::unique_ptr<engine::Asset>> out;
+            const auto words = root.find("words");
+            out.push_back(std::make_unique<Note>(
+                "wave", words && words->isString() ? std::string(words->asString()) : "?"));
+            return out;
+        });
+    const std::string file = "{\"kind\": \"Greeting\",\n \"words\": \"h\\u00e9llo\"}\n";
+    Write("Anim/wave.json", file);
+    Note* wave = resources().Load<Note>("Anim/wave");
+    ASSERT_NE(wave, nullptr);
+    EXPECT_EQ(wave->text, "h\xc3\xa9llo") << "the parse's decoded string";
+    EXPECT_EQ(seenText, file) << "the text as it is in the file";
+    EXPECT_TRUE(resources().Load<Note>("Anim/wave") == wave);
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(ResourceStoreTest, AddedAssetsAndClearing) {

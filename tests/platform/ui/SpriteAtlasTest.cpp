@@ -184,10 +184,11 @@ TEST(SpriteAtlas, DamagedPngsAreRefusedAsTheyLoadOrBlankWhenFirstRead) {
     EXPECT_EQ(world.logs().Count(LogLevel::Error, "entry baddata: not an image"), 1);
 }
 
-// A chunk of any length is checked against its checksum: a text chunk of 0..40 bytes put
+// A chunk of any length is checked against its checksum: a text chunk of 0..300 bytes (the
+// short ones summed a byte or eight at a time, the long ones folded 64 and 16 at a time) put
 // before the end of a PNG whose image data does not inflate (behind a valid checksum) keeps
 // the sprite waiting for its first read when the chunk's checksum is right, and has it
-// refused as it loads when one byte of the sum is off.
+// refused as it loads when one byte of the sum or one bit of the text is off.
 TEST(SpriteAtlas, ChunksOfEveryLengthAreCheckedAgainstTheirChecksums) {
     UiWorld world;
     std::string png = PngBytes();
@@ -204,7 +205,7 @@ TEST(SpriteAtlas, ChunksOfEveryLengthAreCheckedAgainstTheirChecksums) {
     };
     put32(png, idat + 4 + length, Crc(png.substr(idat, 4 + length)));
     const std::size_t end = png.rfind("IEND") - 4;
-    for (std::uint32_t size = 0; size <= 40; ++size) {
+    for (std::uint32_t size = 0; size <= 300; ++size) {
         std::string text = "tEXt";
         for (std::uint32_t i = 0; i < size; ++i)
             text += char(i * 37 + 11);
@@ -212,13 +213,22 @@ TEST(SpriteAtlas, ChunksOfEveryLengthAreCheckedAgainstTheirChecksums) {
         put32(chunk, 0, size);
         chunk += text + std::string(4, '\0');
         put32(chunk, 8 + size, Crc(text));
-        for (const bool damaged : {false, true}) {
+        enum class Damage { None, Sum, Text };
+        for (const Damage damage : {Damage::None, Damage::Sum, Damage::Text}) {
+            if (damage == Damage::Text && size == 0)
+                continue;
+            const bool damaged = damage != Damage::None;
             std::string bytes = png;
             std::string c = chunk;
-            if (damaged)
+            if (damage == Damage::Sum)
                 c[8 + size + size % 4] ^= 0x01;
+            if (damage == Damage::Text)
+                c[8 + (size * 5 + 3) % size] ^= char(1 << (size % 8));
             bytes.insert(end, c);
-            const std::string name = "text" + std::to_string(size) + (damaged ? "bad" : "");
+            const std::string name = "text" + std::to_string(size) +
+                                     (damage == Damage::Sum    ? "badsum"
+                                      : damage == Damage::Text ? "badtext"
+                                                               : "");
             const auto sprite = Sprite::FromImageBytes(
                 std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), name,
                 "entry " + name);
