@@ -141,18 +141,24 @@ void ParticleSystem::AdvanceAll(float dt, const StepFrame& frame) {
     paths_.resize(particles_.size());
     Vector3 lo(0), hi(0);
     // One loop for each space, so that a world-space system's (the usual colliding one) asks
-    // nothing about its space per particle.
+    // nothing about its space per particle. The first path starts the box, so the loop over
+    // the others widens it without asking which one it is at.
     const auto layPaths = [&](const auto& toWorld) {
-        for (std::size_t i = 0; i < particles_.size(); ++i) {
+        const auto lay = [&](std::size_t i) -> const Path& {
             Particle& p = particles_[i];
             Path& path = paths_[i];
             path.start = toWorld(p.position);
             ParticleMotionLog::Move(p, dt, gravity);
             path.end = toWorld(p.position);
-            const Vector3 low = glm::min(path.start, path.end);
-            const Vector3 high = glm::max(path.start, path.end);
-            lo = i == 0 ? low : glm::min(lo, low);
-            hi = i == 0 ? high : glm::max(hi, high);
+            return path;
+        };
+        const Path& first = lay(0);
+        lo = glm::min(first.start, first.end);
+        hi = glm::max(first.start, first.end);
+        for (std::size_t i = 1; i < particles_.size(); ++i) {
+            const Path& path = lay(i);
+            lo = glm::min(lo, glm::min(path.start, path.end));
+            hi = glm::max(hi, glm::max(path.start, path.end));
         }
     };
     if (frame.local)

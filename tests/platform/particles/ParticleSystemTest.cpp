@@ -164,6 +164,30 @@ TEST(ParticleSystem, ParticlesHitExactlyWhatALineCastOfTheirPathHits) {
         EXPECT_TRUE(name == "box" || name == "plate" || name == "pole") << name;
 }
 
+// The box a colliding step asks for colliders around spans every particle's path, the first's
+// and the last's included: the one particle flying at a wall among others flying away hits it,
+// wherever it stands in the list.
+TEST(ParticleSystem, TheOneParticleNearAColliderHitsItWhereverItStandsInTheList) {
+    for (const int aimed : {0, 2, 3}) {
+        ParticleWorld world;
+        world.Box("wall", Vector3(0, 0, 3), Vector3(2), false);
+        Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
+            Jet(ps);
+            ps.editMain().simulationSpace = ParticleSystemSimulationSpace::World;
+            ps.editCollision().enabled = true;
+            ps.editCollision().sendCollisionMessages = true;
+            ps.editCollision().lifetimeLoss = 1;
+        });
+        for (int i = 0; i < 4; ++i) {
+            e.object->transform().setEulerAngles(Vector3(0, i == aimed ? 0.0f : 180.0f, 0));
+            e.system->Emit(1);
+        }
+        world.Step(30);
+        EXPECT_EQ(e.probe->hits, std::vector<std::string>{"wall"}) << "aimed: " << aimed;
+        EXPECT_EQ(e.system->particleCount(), 3) << "aimed: " << aimed;
+    }
+}
+
 TEST(ParticleSystem, BouncingParticlesStayInFrontOfTheWall) {
     ParticleWorld world;
     world.Box("wall", Vector3(0, 0, 5), Vector3(2), false);
