@@ -854,15 +854,4 @@ int PhysicsCore::Overlap(const OverlapProbe& probe, std::span<Ref<Collider>> res
     return count;
 }
 
-void PhysicsCore::FillHit(const QueryHit& in, RaycastHit& out) const {
-    const ColliderSlot& slot = *slots[in.slot];
-    out.collider = slot.collider;
-    Collider* collider = slot.collider.get();
-    out.gameObject = collider ? Ref<GameObject>(collider->gameObject()) : Ref<GameObject>();
-    out.transform = collider ? Ref<Transform>(collider->transform()) : Ref<Transform>();
-    out.point = in.point;
-    out.normal = in.normal;
-    out.distance = in.distance;
-}
-
 }  // namespace engine::detail
