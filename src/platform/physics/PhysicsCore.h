@@ -539,6 +539,11 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     RayAnswer IndexedRay(const Vector3& origin, const Vector3& dir, float length,
                          std::uint32_t mask, bool hitTriggers, int ignoreSlot, QueryHit& hit);
     void BuildRayIndex();
+    /// The ray's nearest hit by Bullet's broadphase walk (for rays the index leaves undecided).
+    /// Out of line, so that the indexed rays, nearly all of them, do not set up its frame.
+    [[gnu::noinline]] bool WalkRay(const Vector3& origin, const Vector3& dir, float length,
+                                   std::uint32_t mask, bool hitTriggers, int ignoreSlot,
+                                   QueryHit& hit);
     /// Calls `visit(object)` for each world object of the `layers` whose bounds meet [lo, hi]
     /// until it returns false; false when the index is switched off (the caller takes Bullet's
     /// own walk).
