@@ -2,6 +2,7 @@
 
 #include "../engine/Application.h"
 #include "../engine/Scene.h"
+#include "PhysicsCore.h"
 #include "PhysicsWorld.h"
 
 namespace engine {
@@ -12,17 +13,30 @@ PhysicsWorld& World() {
     return Application::Current().scene().System<PhysicsWorld>();
 }
 
+/// PhysicsWorld::Raycast, asked of the world's core directly: a ray (a racer's ground probe, a
+/// line of sight) costs a few hundred instructions, and each layer it passes adds its own.
+bool CoreRaycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit,
+                 float maxDistance, std::uint32_t layerMask, QueryTriggerInteraction triggers) {
+    detail::PhysicsCore& core = World().core();
+    detail::QueryHit found;
+    if (!core.Raycast(origin, direction, maxDistance, layerMask, triggers, found))
+        return false;
+    if (hit)
+        core.FillHit(found, *hit);
+    return true;
+}
+
 }  // namespace
 
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
                       float maxDistance, std::uint32_t layerMask,
                       QueryTriggerInteraction triggers) {
-    return World().Raycast(origin, direction, &hit, maxDistance, layerMask, triggers);
+    return CoreRaycast(origin, direction, &hit, maxDistance, layerMask, triggers);
 }
 
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                       std::uint32_t layerMask, QueryTriggerInteraction triggers) {
-    return World().Raycast(origin, direction, nullptr, maxDistance, layerMask, triggers);
+    return CoreRaycast(origin, direction, nullptr, maxDistance, layerMask, triggers);
 }
 
 bool Physics::Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit,
@@ -31,7 +45,7 @@ bool Physics::Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit
     const float len = glm::length(d);
     if (len <= 0)
         return false;
-    return World().Raycast(start, d, &hit, len, layerMask, triggers);
+    return CoreRaycast(start, d, &hit, len, layerMask, triggers);
 }
 
 bool Physics::Linecast(const Vector3& start, const Vector3& end, std::uint32_t layerMask,
@@ -40,7 +54,7 @@ bool Physics::Linecast(const Vector3& start, const Vector3& end, std::uint32_t l
     const float len = glm::length(d);
     if (len <= 0)
         return false;
-    return World().Raycast(start, d, nullptr, len, layerMask, triggers);
+    return CoreRaycast(start, d, nullptr, len, layerMask, triggers);
 }
 
 bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& direction,

@@ -344,7 +344,17 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
                     QueryHit& hit);
     int Overlap(const OverlapProbe& probe, std::span<Ref<Collider>> results, std::uint32_t mask,
                 QueryTriggerInteraction triggers);
-    void FillHit(const QueryHit& in, RaycastHit& out) const;
+    /// The hit's handles and values; in line, as a ray's fields are a good part of its cost.
+    void FillHit(const QueryHit& in, RaycastHit& out) const {
+        const ColliderSlot& slot = *slots[std::size_t(in.slot)];
+        out.collider = slot.collider;
+        Collider* collider = slot.collider.get();
+        out.gameObject = collider ? Ref<GameObject>(collider->gameObject()) : Ref<GameObject>();
+        out.transform = collider ? Ref<Transform>(collider->transform()) : Ref<Transform>();
+        out.point = in.point;
+        out.normal = in.normal;
+        out.distance = in.distance;
+    }
     bool HitsTriggers(QueryTriggerInteraction triggers) const {
         return triggers == QueryTriggerInteraction::Collide ||
                (triggers == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
@@ -529,6 +539,11 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     RayAnswer IndexedRay(const Vector3& origin, const Vector3& dir, float length,
                          std::uint32_t mask, bool hitTriggers, int ignoreSlot, QueryHit& hit);
     void BuildRayIndex();
+    /// The ray's nearest hit by Bullet's broadphase walk (for rays the index leaves undecided).
+    /// Out of line, so that the indexed rays, nearly all of them, do not set up its frame.
+    [[gnu::noinline]] bool WalkRay(const Vector3& origin, const Vector3& dir, float length,
+                                   std::uint32_t mask, bool hitTriggers, int ignoreSlot,
+                                   QueryHit& hit);
     /// Calls `visit(object)` for each world object of the `layers` whose bounds meet [lo, hi]
     /// until it returns false; false when the index is switched off (the caller takes Bullet's
     /// own walk).

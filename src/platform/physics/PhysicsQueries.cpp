@@ -305,7 +305,12 @@ bool PhysicsCore::Raycast(const Vector3& origin, const Vector3& direction, float
         case RayAnswer::Undecided:
             break;
     }
-    RayWalk walk(*this, origin, dir, length, mask, HitsTriggers(triggers), ignoreSlot);
+    return WalkRay(origin, dir, length, mask, HitsTriggers(triggers), ignoreSlot, hit);
+}
+
+bool PhysicsCore::WalkRay(const Vector3& origin, const Vector3& dir, float length,
+                          std::uint32_t mask, bool hitTriggers, int ignoreSlot, QueryHit& hit) {
+    RayWalk walk(*this, origin, dir, length, mask, hitTriggers, ignoreSlot);
     broadphase->rayTest(ToBt(origin), ToBt(origin + dir * length), walk);
     if (walk.best.slot < 0)
         return false;
@@ -479,9 +484,11 @@ PhysicsCore::RayAnswer Answer(bool indexed, const NearestHit& nearest, QueryHit&
 
 }  // namespace
 
-PhysicsCore::RayAnswer PhysicsCore::IndexedRay(const Vector3& origin, const Vector3& dir,
-                                               float length, std::uint32_t mask, bool hitTriggers,
-                                               int ignoreSlot, QueryHit& hit) {
+// In line in Raycast, its one caller: nearly every ray is answered here, and the call's frame
+// cost it as much as its single candidate's checks.
+[[gnu::always_inline]] inline PhysicsCore::RayAnswer PhysicsCore::IndexedRay(
+    const Vector3& origin, const Vector3& dir, float length, std::uint32_t mask, bool hitTriggers,
+    int ignoreSlot, QueryHit& hit) {
     btVector3 lo, hi;
     SegmentBounds(origin, dir, length, lo, hi);
     NearestHit nearest(*this, origin, dir, length, mask, hitTriggers, ignoreSlot);
@@ -852,17 +859,6 @@ int PhysicsCore::Overlap(const OverlapProbe& probe, std::span<Ref<Collider>> res
         results[std::size_t(count++)] = slot->collider;
     }
     return count;
-}
-
-void PhysicsCore::FillHit(const QueryHit& in, RaycastHit& out) const {
-    const ColliderSlot& slot = *slots[in.slot];
-    out.collider = slot.collider;
-    Collider* collider = slot.collider.get();
-    out.gameObject = collider ? Ref<GameObject>(collider->gameObject()) : Ref<GameObject>();
-    out.transform = collider ? Ref<Transform>(collider->transform()) : Ref<Transform>();
-    out.point = in.point;
-    out.normal = in.normal;
-    out.distance = in.distance;
 }
 
 }  // namespace engine::detail
