@@ -121,6 +121,10 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.gameObject_ = this;
     c.exactTypeId_ = typeId;
+    // Room for three from the first: the heap's smallest block holds three pointers anyway, so
+    // an object of up to three components makes its list once instead of growing it twice.
+    if (components_.capacity() == 0)
+        components_.reserve(3);
     components_.push_back(std::move(component));
     if (transform_ == nullptr)
         transform_ = static_cast<Transform*>(&c);

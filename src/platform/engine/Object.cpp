@@ -15,7 +15,18 @@ namespace {
 using Slot = detail::HandleSlot;
 
 struct HandleTable {
-    std::vector<Slot> slots{Slot{}};  // slot 0 is never handed out
+    // Room for a level's objects, components and assets from the start: growing the table
+    // from one slot copied it a dozen times while a level loads. Reserved pages the table has
+    // not reached yet cost nothing.
+    static constexpr std::size_t kInitialSlots = 4096;
+
+    HandleTable() {
+        slots.reserve(kInitialSlots);
+        slots.emplace_back();  // slot 0 is never handed out
+        freeList.reserve(kInitialSlots);
+    }
+
+    std::vector<Slot> slots;
     std::vector<std::uint32_t> freeList;
     std::size_t live = 0;
 };

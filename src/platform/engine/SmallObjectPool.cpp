@@ -27,8 +27,17 @@ struct FreeSlot {
     FreeSlot* next;
 };
 
+// A size class hands out its freed slots first (last freed first), then the untouched rest of
+// its newest chunk in rising address order. The rest is not threaded onto the free list ahead
+// of time: that wrote into every slot, so a class of a few objects took its whole chunk's pages.
+struct SizeClass {
+    FreeSlot* free = nullptr;
+    unsigned char* fresh = nullptr;  // next untouched slot of the newest chunk
+    unsigned char* freshEnd = nullptr;
+};
+
 struct Pools {
-    std::array<FreeSlot*, kLargest / kGranule + 1> free{};
+    std::array<SizeClass, kLargest / kGranule + 1> classes{};
 };
 
 // Never destroyed: components may outlive any static destructor order at exit.
@@ -47,20 +56,19 @@ void* SmallObjectPool::Allocate(std::size_t size) {
     if (!kPooled || size == 0 || size > kLargest)
         return ::operator new(size);
     const std::size_t sizeClass = ClassOf(size);
-    FreeSlot*& head = ThePools().free[sizeClass];
-    if (head == nullptr) {
-        // A new chunk, threaded so that slots are handed out in rising address order.
-        const std::size_t slot = sizeClass * kGranule;
-        const std::size_t count = kChunkBytes / slot;
-        auto* chunk = static_cast<unsigned char*>(::operator new(count* slot));
-        for (std::size_t i = count; i-- > 0;) {
-            auto* s = reinterpret_cast<FreeSlot*>(chunk + i * slot);
-            s->next = head;
-            head = s;
-        }
+    SizeClass& pool = ThePools().classes[sizeClass];
+    if (FreeSlot* s = pool.free) {
+        pool.free = s->next;
+        return s;
     }
-    FreeSlot* s = head;
-    head = s->next;
+    const std::size_t slot = sizeClass * kGranule;
+    if (pool.fresh == pool.freshEnd) {
+        const std::size_t count = kChunkBytes / slot;
+        pool.fresh = static_cast<unsigned char*>(::operator new(count* slot));
+        pool.freshEnd = pool.fresh + count * slot;
+    }
+    void* s = pool.fresh;
+    pool.fresh += slot;
     return s;
 }
 
@@ -71,7 +79,7 @@ void SmallObjectPool::Free(void* p, std::size_t size) noexcept {
         ::operator delete(p);
         return;
     }
-    FreeSlot*& head = ThePools().free[ClassOf(size)];
+    FreeSlot*& head = ThePools().classes[ClassOf(size)].free;
     auto* s = static_cast<FreeSlot*>(p);
     s->next = head;
     head = s;

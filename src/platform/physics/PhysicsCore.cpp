@@ -100,11 +100,14 @@ PhysicsCore::~PhysicsCore() {
 }
 
 void PhysicsCore::CreateWorld() {
-    // Contact pools sized for a level's pairs at once: Bullet's 4096 of each clear ~4 MB at
-    // every world creation (inside the level's first frame); past a pool, Bullet takes the heap.
+    // Contact pools sized for a level's pairs at once. Bullet threads every slot of a pool
+    // when the world is made (inside the level's first frame), so each slot costs its memory
+    // whether it is used or not: a race level makes no body pairs at all and its contact
+    // queries hold one or two at a time, the fire demo's bodies a handful, while 512 of each
+    // touched ~550 KB. Past a pool, Bullet takes the heap as before.
     btDefaultCollisionConstructionInfo pools;
-    pools.m_defaultMaxPersistentManifoldPoolSize = 512;
-    pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 64;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 64;
     configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
