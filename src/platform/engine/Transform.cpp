@@ -69,17 +69,29 @@ struct KeptWorldPose {
 };
 
 /// The local matrix (translate * rotate * scale of the local placement) of a transform whose
-/// world matrix is worked out again for its parent's changes alone (a prop on an animated bone,
-/// a model under its moving root): the product of the same placement is the same matrix, kept
-/// while the transform's own placement version is not above `at`, the count it was made at.
+/// world matrix is worked out again (a prop on an animated bone, a bone posed anew at every step
+/// with the very bits of the step before, a model under its moving root): the product of the
+/// same placement bits is the same matrix. `placement` holds the bits it was made from; `at` is
+/// the count it was last found to hold them at, so a transform whose placement version is not
+/// above it is not even compared.
 struct KeptLocalMatrix {
     static void* operator new(std::size_t size) { return SmallObjectPool::Allocate(size); }
     static void operator delete(void* p, std::size_t size) noexcept {
         SmallObjectPool::Free(p, size);
     }
 
+    /// The local placement's bits, compared as one block.
+    struct Placement {
+        Vector3 position{0, 0, 0};
+        Quaternion rotation{1, 0, 0, 0};
+        Vector3 scale{1, 1, 1};
+    };
+
+    static_assert(sizeof(Placement) == 10 * sizeof(float), "compared bit for bit: no padding");
+
     Matrix4 local{1.0f};
-    std::uint64_t at = 0;
+    Placement placement;
+    std::uint64_t at = 0;  // 0: nothing composed yet
 };
 
 }  // namespace
@@ -457,22 +469,29 @@ const Matrix4& Transform::WorldMatrix() const {
     return cache.worldMatrix;
 }
 
-// A transform whose own placement stood still since its world matrix was last worked out is
-// worked out again for its parent's sake: its local matrix is kept from then on.
+// A transform whose world matrix is worked out for the first time composes its local matrix
+// once; from the second time on the local matrix is kept with the placement bits it came from.
+// Its placement may stand still (the parent's change alone asks for the new product) or be
+// written again with the same bits (an animated bone whose curve holds its value): either way
+// the kept matrix is the one Compose would give.
 const Matrix4& Transform::Cache::LocalMatrix(const Transform& t, Matrix4& scratch) {
     Cache& cache = *t.cache_;
-    const bool ownStill = cache.worldMatrixAt != 0 && t.version_ <= cache.worldMatrixAt;
-    if (!ownStill && cache.keptLocal == nullptr) {
-        scratch = Compose(t);
-        return scratch;
-    }
-    if (cache.keptLocal == nullptr) [[unlikely]]
+    if (cache.keptLocal == nullptr) {
+        if (cache.worldMatrixAt == 0) {
+            scratch = Compose(t);
+            return scratch;
+        }
         cache.keptLocal = std::make_unique<KeptLocalMatrix>();
-    KeptLocalMatrix& kept = *cache.keptLocal;
-    if (kept.at == 0 || t.version_ > kept.at) {
-        kept.local = Compose(t);
-        kept.at = gTransformVersion;
     }
+    KeptLocalMatrix& kept = *cache.keptLocal;
+    if (kept.at != 0 && t.version_ <= kept.at)
+        return kept.local;
+    const KeptLocalMatrix::Placement now{t.localPosition_, t.localRotation_, t.localScale_};
+    if (kept.at == 0 || !SameBits(kept.placement, now)) {
+        kept.local = Compose(t);
+        kept.placement = now;
+    }
+    kept.at = gTransformVersion;
     return kept.local;
 }
 

@@ -1,7 +1,7 @@
 // World reads a transform keeps between calls (position, rotation, axes, its local matrix while
-// only its parents change): after any change up the chain, an owed pose, a reparenting or a
-// write of other bits for the same value, each read gives the bits a chain nobody read before
-// gives.
+// only its parents change or its placement is written again with the same bits): after any change
+// up the chain, an owed pose, a reparenting or a write of other bits for the same value, each read
+// gives the bits a chain nobody read before gives.
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -151,6 +151,21 @@ TEST_F(KeptWorldReadsTest, EveryReadSeesTheChainAsItIsNow) {
              pose.Owe(mid);
              (void)mid.rotation();
              pose.rotation = Quaternion(1, -0.0f, 0, -0.0f);
+             pose.Owe(mid);
+         }},
+        {"the middle's pose differs in its scale alone",
+         [&] {
+             pose.scale = Vector3(1, 2, 1);
+             pose.Owe(mid);
+         }},
+        {"the middle's position takes -0 for +0",
+         [&] {
+             pose.position = Vector3(0, 2, -0.0f);
+             pose.Owe(mid);
+         }},
+        {"the middle owes the pose it had two poses ago",
+         [&] {
+             pose.position = Vector3(0, 2, 0);
              pose.Owe(mid);
          }},
         {"the middle moves to another root", [&] { mid.SetParent(&other, false); }},
