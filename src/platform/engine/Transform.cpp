@@ -406,31 +406,33 @@ Vector3 Transform::lossyScale() const {
 
 // The axes are kept with the rotation they were turned by: the same bits give the same axes,
 // whatever else changed (a racer running along a straight road keeps its heading).
-Vector3 Transform::forward() const {
-    const Quaternion q = rotation();
-    KeptWorldPose& kept = Cache::Kept(*this);
+namespace {
+
+/// The world axis `unit` turned by `q`, kept in `kept` under `flag` while `q` keeps its bits.
+Vector3 KeptAxis(KeptWorldPose& kept, const Quaternion& q, std::uint8_t flag,
+                 Vector3 KeptWorldPose::*axis, const Vector3& unit) {
     if (!SameBits(kept.axesBy, q)) {
         kept.axesBy = q;
         kept.known &= ~(KeptWorldPose::kForward | KeptWorldPose::kUp);
     }
-    if (!(kept.known & KeptWorldPose::kForward)) {
-        kept.forward = q * Vector3(0, 0, 1);
-        kept.known |= KeptWorldPose::kForward;
+    if (!(kept.known & flag)) {
+        kept.*axis = q * unit;
+        kept.known |= flag;
     }
-    return kept.forward;
+    return kept.*axis;
+}
+
+}  // namespace
+
+Vector3 Transform::forward() const {
+    const Quaternion q = rotation();
+    return KeptAxis(Cache::Kept(*this), q, KeptWorldPose::kForward, &KeptWorldPose::forward,
+                    Vector3(0, 0, 1));
 }
 Vector3 Transform::up() const {
     const Quaternion q = rotation();
-    KeptWorldPose& kept = Cache::Kept(*this);
-    if (!SameBits(kept.axesBy, q)) {
-        kept.axesBy = q;
-        kept.known &= ~(KeptWorldPose::kForward | KeptWorldPose::kUp);
-    }
-    if (!(kept.known & KeptWorldPose::kUp)) {
-        kept.up = q * Vector3(0, 1, 0);
-        kept.known |= KeptWorldPose::kUp;
-    }
-    return kept.up;
+    return KeptAxis(Cache::Kept(*this), q, KeptWorldPose::kUp, &KeptWorldPose::up,
+                    Vector3(0, 1, 0));
 }
 Vector3 Transform::right() const {
     return rotation() * Vector3(1, 0, 0);
