@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
+#include "../assets/FileBytes.h"
 #include "../assets/ObjectCopier.h"
 #include "../assets/ResourceStore.h"
 #include "../assets/Template.h"
@@ -441,14 +441,13 @@ bool Scene::LoadScene(std::string_view path) {
     const std::optional<std::string> file = app_.resources().ResolveFile(path);
     if (!file)
         return false;
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) {
+    const std::optional<FileBytes> bytes = FileBytes::Read(*file);
+    if (!bytes) {
         Log::Error("LoadScene: no scene file for \"" + std::string(path) + "\" (" + *file + ")");
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!IsValidJson(text.str())) {
+    const std::string text(bytes->text());
+    if (!IsValidJson(text)) {
         Log::Error("LoadScene: " + *file + " is not valid JSON");
         return false;
     }
@@ -456,11 +455,11 @@ bool Scene::LoadScene(std::string_view path) {
         // Tearing the scene down under a running pass would free the caller: wait for the
         // end of the frame.
         impl_->hasPendingLoad = true;
-        impl_->pendingText = text.str();
+        impl_->pendingText = text;
         impl_->pendingSource = *file;
         return true;
     }
-    PerformSceneLoad(text.str(), *file);
+    PerformSceneLoad(text, *file);
     return true;
 }
 

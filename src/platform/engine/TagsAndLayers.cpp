@@ -1,11 +1,11 @@
 #include "TagsAndLayers.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
+#include "../assets/FileBytes.h"
 #include "Log.h"
 
 namespace engine {
@@ -26,14 +26,12 @@ TagsAndLayers::TagsAndLayers()
 }
 
 bool TagsAndLayers::Load(const std::string& projectSettingsPath) {
-    std::ifstream in(projectSettingsPath, std::ios::binary);
-    if (!in) {
+    const std::optional<FileBytes> text = FileBytes::Read(projectSettingsPath);
+    if (!text) {
         Log::Error("TagsAndLayers: cannot read " + projectSettingsPath);
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    const nlohmann::json settings = nlohmann::json::parse(text.str(), nullptr, false);
+    const nlohmann::json settings = nlohmann::json::parse(text->text(), nullptr, false);
     if (!settings.is_object()) {
         Log::Error("TagsAndLayers: " + projectSettingsPath + " is not a valid JSON object");
         return false;
