@@ -13,8 +13,8 @@ PhysicsWorld& World() {
     return Application::Current().scene().System<PhysicsWorld>();
 }
 
-/// PhysicsWorld::Raycast, asked of the world's core directly: a ray (a racer's ground probe, a
-/// line of sight) costs a few hundred instructions, and each layer it passes adds its own.
+/// A ray asked of the world's core directly: a ray (a racer's ground probe, a line of sight)
+/// costs a few hundred instructions, and each layer it passes adds its own.
 bool CoreRaycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit,
                  float maxDistance, std::uint32_t layerMask, QueryTriggerInteraction triggers) {
     detail::PhysicsCore& core = World().core();

@@ -16,17 +16,6 @@ void PhysicsWorld::OnSceneLoaded(Scene&) {
     core_->Rebuild();
 }
 
-bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit,
-                           float maxDistance, std::uint32_t layerMask,
-                           QueryTriggerInteraction triggers) {
-    detail::QueryHit found;
-    if (!core_->Raycast(origin, direction, maxDistance, layerMask, triggers, found))
-        return false;
-    if (hit)
-        core_->FillHit(found, *hit);
-    return true;
-}
-
 bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3& direction,
                               RaycastHit* hit, float maxDistance, std::uint32_t layerMask,
                               QueryTriggerInteraction triggers) {

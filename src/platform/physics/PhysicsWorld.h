@@ -42,9 +42,8 @@ public:
     void Step(Scene& scene, float dt) override;
     void OnSceneLoaded(Scene& scene) override;
 
-    /// See Physics.h for the meaning of each query; `hit` may be nullptr.
-    bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit,
-                 float maxDistance, std::uint32_t layerMask, QueryTriggerInteraction triggers);
+    /// See Physics.h for the meaning of each query; `hit` may be nullptr. Rays ask the core
+    /// directly (Physics.cpp): they are the most frequent query and this layer added its cost.
     bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit* hit,
                     float maxDistance, std::uint32_t layerMask, QueryTriggerInteraction triggers);
     int OverlapBox(const Vector3& center, const Vector3& halfExtents,
