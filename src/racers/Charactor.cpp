@@ -170,7 +170,6 @@ void Charactor::CheckStatus() {
 }
 
 void Charactor::ApplyGroundRule(const Probe& probe) {
-    const float dt = engine::Time::deltaTime();
     if (!probe.hit) {
         runSpeed = 0;
         SetStatus(CharactorStatus::IDLE, false);
@@ -225,7 +224,7 @@ void Charactor::ApplyGroundRule(const Probe& probe) {
                     runSpeed = kRunSpeed;
                     status = CharactorStatus::RUN;
                 } else {
-                    runSpeed = engine::Lerp(runSpeed, kWalkSpeed, dt);
+                    runSpeed = engine::Lerp(runSpeed, kWalkSpeed, engine::Time::deltaTime());
                     status = CharactorStatus::WALK;
                 }
             } else if (meetType == meettype::kRobber) {
@@ -273,15 +272,17 @@ void Charactor::TintSky(const Probe& probe) {
     engine::GameObject* cameraObject = game->mainCamera.get();
     if (cameraObject == nullptr)
         return;
-    if (!(sky_.object == game->mainCamera) || !sky_.camera || !sky_.colors) {
+    engine::Camera* camera = sky_.camera.get();
+    const CameraColor* colors = sky_.colors.get();
+    if (!(sky_.object == game->mainCamera) || camera == nullptr || colors == nullptr) {
         sky_.object = game->mainCamera;
         sky_.camera = cameraObject->GetComponent<engine::Camera>();
         sky_.colors = cameraObject->GetComponent<CameraColor>();
+        camera = sky_.camera.get();
+        colors = sky_.colors.get();
+        if (camera == nullptr || colors == nullptr)
+            return;
     }
-    engine::Camera* camera = sky_.camera.get();
-    const CameraColor* colors = sky_.colors.get();
-    if (camera == nullptr || colors == nullptr)
-        return;
     const engine::Color* target = nullptr;
     switch (*probe.roadType) {
         case roadtype::kGeneral:

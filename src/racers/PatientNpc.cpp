@@ -125,7 +125,7 @@ void PatientNpc::Update() {
     if (occ == occupation::kDoctor) {
         // Run ahead so as to reach the end marker as the doctor comes within 2 units of it
         // (turning leaves the patient where it stands).
-        t.setRotation(engine::LookRotation(racer->transform().forward(), kWorldUp));
+        t.setRotation(heading_.Along(racer->transform().forward()));
         const float s = NpcMotion::TimedSpeed(
             NpcMotion::Distance(road_endPos, at),
             NpcMotion::Distance(road_endPos - engine::Vector3(0, 0, 2), racerPos), racer->runSpeed,

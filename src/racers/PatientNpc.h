@@ -11,6 +11,7 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
 #include "racers/CharactorStatus.h"
+#include "racers/RoadNpc.h"
 
 namespace engine {
 class Animator;
@@ -54,6 +55,7 @@ private:
     void Vanish(const engine::Vector3& cloudPosition);
 
     engine::Ref<engine::Animator> animator;
+    RoadNpc::Heading heading_;  // the rotation of a flight or run along the racer's heading
     engine::Ref<engine::CharacterController> characterController;
     CharactorStatus charactorStatus = CharactorStatus::NONE;
     std::string _steering = "state";

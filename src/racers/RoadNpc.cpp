@@ -1,5 +1,6 @@
 #include "racers/RoadNpc.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/animation/Animator.h"
@@ -17,7 +18,18 @@ namespace racer {
 
 namespace {
 const engine::Vector3 kEyeHeight{0, 0.5f, 0};
+const engine::Vector3 kWorldUp{0, 1, 0};
 }  // namespace
+
+const engine::Quaternion& RoadNpc::Heading::Along(const engine::Vector3& forward) {
+    // Bits, not values: a signed zero or a NaN is a heading of its own.
+    if (!known_ || std::memcmp(&forward_, &forward, sizeof forward) != 0) {
+        forward_ = forward;
+        rotation_ = engine::LookRotation(forward, kWorldUp);
+        known_ = true;
+    }
+    return rotation_;
+}
 
 RoadNpc::Parts RoadNpc::FindParts(const engine::Component& npc, std::string_view kind) {
     const engine::GameObject& object = npc.gameObject();

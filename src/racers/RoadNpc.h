@@ -27,6 +27,18 @@ struct RoadNpc {
         engine::Vector3 startPos{0, 0, 0};
         engine::Vector3 endPos{0, 0, 0};
     };
+    /// The upright rotation that looks along a racer's heading, worked out again only when the
+    /// heading's bits change (a racer runs straight for most of a chase).
+    class Heading {
+    public:
+        /// engine::LookRotation(forward, world up), bit for bit.
+        const engine::Quaternion& Along(const engine::Vector3& forward);
+
+    private:
+        engine::Vector3 forward_{0, 0, 0};
+        engine::Quaternion rotation_{1, 0, 0, 0};
+        bool known_ = false;
+    };
 
     /// The controller and animator below the NPC, inactive ones too (a subtree being activated
     /// wakes its root before its children); each one missing is logged with `kind`.

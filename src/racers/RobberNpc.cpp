@@ -122,7 +122,7 @@ void RobberNpc::Update() {
     if (occ == occupation::kPolice) {
         // Flee, timed to be 0.2 units past the end marker as the officer reaches the marker
         // (turning leaves the robber where it stands).
-        t.setRotation(engine::LookRotation(racer->transform().forward(), kWorldUp));
+        t.setRotation(heading_.Along(racer->transform().forward()));
         const float s = NpcMotion::TimedSpeed(
             NpcMotion::Distance(road_endPos + engine::Vector3(0, 0, 0.2f), at),
             NpcMotion::Distance(road_endPos, racerPos), racer->runSpeed, engine::Time::deltaTime());

@@ -10,6 +10,7 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
 #include "racers/CharactorStatus.h"
+#include "racers/RoadNpc.h"
 
 namespace engine {
 class Animator;
@@ -48,6 +49,7 @@ public:
 
 private:
     engine::Ref<engine::Animator> animator;
+    RoadNpc::Heading heading_;  // the rotation of a flight or run along the racer's heading
     engine::Ref<Charactor> target;
     CharactorStatus charactorStatus = CharactorStatus::NONE;
     std::string _steering = "state";

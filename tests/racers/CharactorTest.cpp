@@ -313,6 +313,43 @@ TEST(CharactorEvents, PlayerTintsTheSkyTowardsTheGroundColour) {
     (void)racer;
 }
 
+// The racer keeps the camera it tints between frames: a new camera object, or a colour table or
+// camera taken off and put back, is the one tinted from the next frame on.
+TEST(CharactorEvents, TheSkyFollowsANewCameraAndANewColourTable) {
+    RacerWorld world;
+    world.RacerOnGround("fire", 1);
+    world.Step();
+    engine::Camera& first = world.camera();
+    engine::GameObject& other = world.scene().CreateGameObject("Other Camera");
+    auto& camera = other.AddComponent<engine::Camera>();
+    camera.backgroundColor = {0, 0, 0, 1};
+    other.AddComponent<CameraColor>().fire_color = {1, 0, 0, 1};
+    world.game().mainCamera = other;
+    const engine::Color firstBefore = first.backgroundColor;
+    world.Step();
+    EXPECT_EQ(first.backgroundColor, firstBefore) << "the old camera is left alone";
+    EXPECT_FLOAT_EQ(camera.backgroundColor.r, RacerWorld::kDt);
+    EXPECT_EQ(camera.backgroundColor.g, 0);
+
+    // Without a colour table nothing is tinted; a new one is read from then on.
+    world.scene().DestroyImmediate(*other.GetComponent<CameraColor>());
+    const engine::Color untinted = camera.backgroundColor;
+    world.Step(3);
+    EXPECT_EQ(camera.backgroundColor, untinted);
+    other.AddComponent<CameraColor>().fire_color = {0, 1, 0, 1};
+    world.Step();
+    EXPECT_GT(camera.backgroundColor.g, 0) << "tinted towards the new table's colour";
+    EXPECT_LT(camera.backgroundColor.r, untinted.r);
+
+    // A camera taken off and put back: the new one is tinted.
+    world.scene().DestroyImmediate(camera);
+    world.Step();
+    auto& again = other.AddComponent<engine::Camera>();
+    again.backgroundColor = {0, 0, 0, 1};
+    world.Step();
+    EXPECT_FLOAT_EQ(again.backgroundColor.g, RacerWorld::kDt);
+}
+
 TEST(CharactorEvents, ComputerRacersLeaveTheSkyAlone) {
     RacerWorld world;
     world.RacerOnGround("fire", 1, /*player=*/false);

@@ -1,7 +1,10 @@
 // What an NPC reports to its racer lands in the next frame's routine pass, whether or not game
-// time runs, and is dropped with the NPC when it is switched off or torn down before then.
+// time runs, and is dropped with the NPC when it is switched off or torn down before then. The
+// rotation an NPC runs along follows its racer's heading.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -64,6 +67,35 @@ TEST(RoadNpcTest, AReportLandsInTheNextFrameUnlessItsNpcIsGone) {
         racer.meetType = meettype::kNothing;
         world.Step(3);
         EXPECT_EQ(racer.meetType, meettype::kNothing) << c.what << ": once only";
+    }
+}
+
+// The heading an NPC runs along is worked out again exactly when the racer's heading changes its
+// bits: each answer in a run of headings equals a fresh LookRotation.
+TEST(RoadNpcTest, HeadingAnswersAsAFreshLookRotationThroughAnyRunOfHeadings) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<engine::Vector3> run{
+        {0, 0, 1},
+        {0, 0, 1},
+        {0, 0, -1},
+        {0, 0, -1},
+        {0.0f, 0, 1},
+        {-0.0f, 0, 1},  // a signed zero: same value, other bits
+        {0.3f, 0, 0.9f},
+        {0.3f, 0, 0.9000001f},  // each component changing alone
+        {0.3000001f, 0, 0.9000001f},
+        {0.3000001f, 0.1f, 0.9000001f},
+        {0, 1, 0},  // along the up hint
+        {0, 0, 0},  // no heading
+        {nan, 0, 1},
+        {nan, 0, 1},
+        {0, 0, 1},
+    };
+    RoadNpc::Heading heading;
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        const engine::Quaternion want = engine::LookRotation(run[i], {0, 1, 0});
+        const engine::Quaternion got = heading.Along(run[i]);
+        EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << "heading " << i;
     }
 }
 
