@@ -831,8 +831,12 @@ int PhysicsCore::Overlap(const OverlapProbe& probe, std::span<Ref<Collider>> res
         bool overlaps;
         HeightGrid grid;
         if (slot->kind == ColliderKind::Box && !sphere) {
-            overlaps = BoxesOverlap(FromBt(pose.getOrigin()), FromBt(pose.getRotation()),
-                                    slot->halfExtents, probe.center, probe.halfExtents);
+            // An unturned box's rotation is the identity quaternion to the bit.
+            overlaps = IsIdentity(pose.getBasis())
+                           ? UnturnedBoxesOverlap(FromBt(pose.getOrigin()), slot->halfExtents,
+                                                  probe.center, probe.halfExtents)
+                           : BoxesOverlap(FromBt(pose.getOrigin()), FromBt(pose.getRotation()),
+                                          slot->halfExtents, probe.center, probe.halfExtents);
         } else if (slot->kind != ColliderKind::Heightfield && sphere) {
             // Boxes and capsules against a sphere: the nearest point of the shape.
             const Vector3 local = FromBt(pose.invXform(ToBt(probe.center)));
