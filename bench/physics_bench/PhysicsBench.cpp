@@ -214,6 +214,23 @@ void BM_OverlapBox10(benchmark::State& state) {
 }
 BENCHMARK(BM_OverlapBox10);
 
+// An NPC's line of sight to a racer five units away: from inside its own capsule to the racer's.
+void BM_LineOfSight(benchmark::State& state) {
+    Race race;
+    race.Run(2);
+    engine::Transform& racer = race.racers.front()->transform();
+    racer.setPosition(Vector3(0, 0.05f, 95));
+    const Vector3 eye(0, 0.5f, 0);
+    const Vector3 from = Vector3(1.2f, 0.05f, 100) + eye;
+    const Vector3 to = racer.position() + eye;
+    engine::RaycastHit hit;
+    if (!engine::Physics::Linecast(from, to, hit) || hit.transform.get() != &racer)
+        state.SkipWithError("the line of sight does not end at the racer");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine::Physics::Linecast(from, to, hit));
+}
+BENCHMARK(BM_LineOfSight);
+
 double RaceMilliseconds() {
     Race race;
     const auto start = std::chrono::steady_clock::now();

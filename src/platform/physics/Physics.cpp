@@ -14,9 +14,12 @@ PhysicsWorld& World() {
 }
 
 /// A ray asked of the world's core directly: a ray (a racer's ground probe, a line of sight)
-/// costs a few hundred instructions, and each layer it passes adds its own.
-bool CoreRaycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit,
-                 float maxDistance, std::uint32_t layerMask, QueryTriggerInteraction triggers) {
+/// costs a few hundred instructions, and each layer it passes adds its own. In line in each
+/// facade, so that a ray passes no frame of its own here.
+[[gnu::always_inline]] inline bool CoreRaycast(const Vector3& origin, const Vector3& direction,
+                                               RaycastHit* hit, float maxDistance,
+                                               std::uint32_t layerMask,
+                                               QueryTriggerInteraction triggers) {
     detail::PhysicsCore& core = World().core();
     detail::QueryHit found;
     if (!core.Raycast(origin, direction, maxDistance, layerMask, triggers, found))

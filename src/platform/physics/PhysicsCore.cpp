@@ -475,6 +475,7 @@ void PhysicsCore::PlaceObject(ColliderSlot& slot, bool moved) {
     if (slot.kind == ColliderKind::CharacterController)
         q = btQuaternion::getIdentity();
     slot.shapePose = btTransform(q, ToBt(origin));
+    slot.unturned = IsIdentity(slot.shapePose.getBasis());
     if (moved && slot.inWorld && !slot.placedInWorld &&
         slot.kind != ColliderKind::CharacterController) {
         slot.placedInWorld = true;  // no longer among the query index's still objects
@@ -1093,6 +1094,7 @@ void PhysicsCore::Step(float dt) {
                 shapeSlot->pivot = body.writtenPivot;
                 shapeSlot->rotation = body.writtenRotation;
                 shapeSlot->shapePose = pose;
+                shapeSlot->unturned = IsIdentity(pose.getBasis());
             }
         }
         std::sort(contactPairs.begin(), contactPairs.end());

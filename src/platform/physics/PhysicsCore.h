@@ -61,6 +61,16 @@ inline btTransform Unturned(const btVector3& origin) {
     return btTransform(btMatrix3x3::getIdentity(), origin);
 }
 
+/// Whether the basis is the identity to the bit (ones, and zeros without sign).
+[[gnu::always_inline]] inline bool IsIdentity(const btMatrix3x3& basis) {
+    const auto bits = [&basis](int row, int column) {
+        return std::bit_cast<std::uint32_t>(basis[row][column]);
+    };
+    constexpr std::uint32_t one = std::bit_cast<std::uint32_t>(1.0f);
+    return ((bits(0, 0) ^ one) | bits(0, 1) | bits(0, 2) | bits(1, 0) | (bits(1, 1) ^ one) |
+            bits(1, 2) | bits(2, 0) | bits(2, 1) | (bits(2, 2) ^ one)) == 0;
+}
+
 /// The bounds of a capsule placed at `origin` with an identity basis, as Bullet works them out.
 inline void UnturnedCapsuleBounds(const btCapsuleShape& capsule, const btVector3& origin,
                                   btVector3& lo, btVector3& hi) {
@@ -137,6 +147,9 @@ struct ColliderSlot {
     Vector3 pivot{0, 0, 0};
     Quaternion rotation{1, 0, 0, 0};
     btTransform shapePose = btTransform::getIdentity();
+    /// IsIdentity(shapePose.getBasis()), as of its last write: rays onto unturned shapes, most
+    /// of a level's ground, take a shorter test (see NearestHit).
+    bool unturned = true;
 
     // Shape data. Box: halfExtents. Capsule: radius, halfHeight (of the segment), axis.
     Vector3 halfExtents{0.5f, 0.5f, 0.5f};

@@ -35,16 +35,6 @@ const ColliderSlot* Eligible(const PhysicsCore& core, const btCollisionObject* o
     return slot;
 }
 
-/// Whether the basis is the identity to the bit (ones, and zeros without sign).
-[[gnu::always_inline]] inline bool IsIdentity(const btMatrix3x3& basis) {
-    const auto bits = [&basis](int row, int column) {
-        return std::bit_cast<std::uint32_t>(basis[row][column]);
-    };
-    constexpr std::uint32_t one = std::bit_cast<std::uint32_t>(1.0f);
-    return ((bits(0, 0) ^ one) | bits(0, 1) | bits(0, 2) | bits(1, 0) | (bits(1, 1) ^ one) |
-            bits(1, 2) | bits(2, 0) | bits(2, 1) | (bits(2, 2) ^ one)) == 0;
-}
-
 /// The identity basis (or its transpose) times `v`, to the bits of Bullet's product: each row's
 /// (m0 * x + m1 * y) + m2 * z with its one and zeros in place (a one changes no factor; the
 /// products with zero are kept, they carry the signs of zeros and NaNs into the sums).
@@ -107,8 +97,11 @@ struct NearestHit {
         }
         float distance;
         Vector3 normal;
-        const btTransform& pose = slot->body >= 0 ? object.getWorldTransform() : slot->shapePose;
-        if (!IsIdentity(pose.getBasis())) {
+        // A body's pose is its own; any other's is the slot's, whose basis was looked at when
+        // placed.
+        const bool body = slot->body >= 0;
+        const btTransform& pose = body ? object.getWorldTransform() : slot->shapePose;
+        if (!(body ? IsIdentity(pose.getBasis()) : slot->unturned)) {
             if (!RayMeetsShape(*slot, object, origin_, dir_, length_, distance, normal))
                 return true;
         } else {
@@ -831,8 +824,12 @@ int PhysicsCore::Overlap(const OverlapProbe& probe, std::span<Ref<Collider>> res
         bool overlaps;
         HeightGrid grid;
         if (slot->kind == ColliderKind::Box && !sphere) {
-            overlaps = BoxesOverlap(FromBt(pose.getOrigin()), FromBt(pose.getRotation()),
-                                    slot->halfExtents, probe.center, probe.halfExtents);
+            // An unturned box's rotation is the identity quaternion to the bit.
+            overlaps = IsIdentity(pose.getBasis())
+                           ? UnturnedBoxesOverlap(FromBt(pose.getOrigin()), slot->halfExtents,
+                                                  probe.center, probe.halfExtents)
+                           : BoxesOverlap(FromBt(pose.getOrigin()), FromBt(pose.getRotation()),
+                                          slot->halfExtents, probe.center, probe.halfExtents);
         } else if (slot->kind != ColliderKind::Heightfield && sphere) {
             // Boxes and capsules against a sphere: the nearest point of the shape.
             const Vector3 local = FromBt(pose.invXform(ToBt(probe.center)));

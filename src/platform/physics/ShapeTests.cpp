@@ -26,8 +26,16 @@ bool RaySphere(const Vector3& origin, const Vector3& dir, const Vector3& center,
 
 bool RayCapsule(const Vector3& origin, const Vector3& dir, int axis, float halfHeight, float radius,
                 float maxDistance, float& distance, Vector3& normal) {
-    // Inside: the origin is within radius of the core segment.
-    if (glm::length(origin - ClosestOnCapsule(origin, axis, halfHeight, 0.0f)) <= radius) {
+    // Inside: the origin is within radius of the core segment. The distance to the segment's
+    // nearest point is the length of what ClosestOnCapsule(origin, axis, halfHeight, 0) measures
+    // first: for a finite one, that point is the segment's point itself (moved by zeros), so the
+    // distance is the same; an infinite or NaN one takes the nearest point's own way.
+    Vector3 core(0, 0, 0);
+    core[axis] = std::clamp(origin[axis], -halfHeight, halfHeight);
+    const float coreDistance = glm::length(origin - core);
+    if (std::isfinite(coreDistance)
+            ? coreDistance <= radius
+            : glm::length(origin - ClosestOnCapsule(origin, axis, halfHeight, 0.0f)) <= radius) {
         return false;
     }
     float best = INFINITY;
@@ -81,6 +89,28 @@ Vector3 ClosestOnCapsule(const Vector3& p, int axis, float halfHeight, float rad
     if (len <= radius)
         return p;
     return core + d * (radius / len);
+}
+
+bool UnturnedBoxesOverlap(const Vector3& center, const Vector3& half, const Vector3& aabbCenter,
+                          const Vector3& aabbHalf) {
+    // The argument below needs finite values, halves of no negative size and an axis-aligned
+    // box thick enough that the edge axes' slack of 1e-6 times its halves stays above zero.
+    constexpr float kThinnest = 1e-30f;
+    const Vector3 t = center - aabbCenter;
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isfinite(t[i]) || !std::isfinite(half[i]) || !std::isfinite(aabbHalf[i]) ||
+            !(half[i] >= 0) || !(aabbHalf[i] >= kThinnest)) {
+            return BoxesOverlap(center, Quaternion(1, 0, 0, 0), half, aabbCenter, aabbHalf);
+        }
+    }
+    // Against the identity the box's own face axes repeat these tests, and every edge axis
+    // either holds the centres' offset at zero against a positive bound or is a face test whose
+    // bound only grew by the slack: neither separates what these let through.
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(t[i]) >= aabbHalf[i] + half[i])
+            return false;
+    }
+    return true;
 }
 
 bool BoxesOverlap(const Vector3& center, const Quaternion& rotation, const Vector3& half,

@@ -58,6 +58,11 @@ Vector3 ClosestOnCapsule(const Vector3& p, int axis, float halfHeight, float rad
 bool BoxesOverlap(const Vector3& center, const Quaternion& rotation, const Vector3& half,
                   const Vector3& aabbCenter, const Vector3& aabbHalf);
 
+/// BoxesOverlap(center, identity rotation, half, aabbCenter, aabbHalf), the same answer from the
+/// three face tests where they decide it alone (finite values, an axis-aligned box not too thin).
+bool UnturnedBoxesOverlap(const Vector3& center, const Vector3& half, const Vector3& aabbCenter,
+                          const Vector3& aabbHalf);
+
 /// A heightfield as HeightfieldCollider lays it out (raw samples row-major, rows along +z, each
 /// cell split from sample (c, r) to (c + 1, r + 1)), unrotated: `corner` is where sample (0, 0)
 /// of raw height 0 lies; `spacing` x and z must be positive, y may have either sign.

@@ -13,6 +13,7 @@
 #include "platform/physics/Rigidbody.h"
 
 using engine::Physics;
+using engine::Quaternion;
 using engine::QueryTriggerInteraction;
 using engine::Vector3;
 
@@ -216,6 +217,67 @@ TEST_F(QueryTest, UnturnedShapesAnswerAsTheGeneralTest) {
     ASSERT_TRUE(Physics::Raycast(Vector3(10.5f, 2, -0.5f), Vector3(0, -1, 0), hit, 2));
     EXPECT_EQ(hit.gameObject->name(), "sheet");
     EXPECT_NEAR(hit.distance, 1, 1e-3f);  // a box of no size keeps a sliver of thickness
+}
+
+TEST_F(QueryTest, RaysSeeEveryTurnOfAShape) {
+    // A long plank along x: turned a quarter about y it lies along z instead. Rays down at
+    // (1.5, z = 0) and (0, z = 1.5) tell which way it lies; each answer must also be the
+    // broadphase walk's, to the bit.
+    auto& plank = Box("plank", Vector3(0, -0.5f, 0), Vector3(4, 1, 0.5f));
+    // A body built unturned that its steps turn: it lands on a ramp.
+    auto& tumbler = Box("tumbler", Vector3(20, 2, 0), Vector3(4, 0.5f, 0.5f));
+    auto& body = tumbler.gameObject().AddComponent<engine::Rigidbody>();
+    auto& ramp = Box("ramp", Vector3(20, -1, 0), Vector3(40, 1, 40));
+    ramp.transform().setRotation(glm::angleAxis(0.3f, Vector3(0, 0, 1)));
+    Step(1);
+    const auto rayDown = [&](float x, float z, engine::RaycastHit& hit) {
+        engine::RaycastHit walked;
+        world().setQueryIndex(true);
+        const bool a = Physics::Raycast(Vector3(x, 3, z), Vector3(0, -1, 0), hit, 10);
+        world().setQueryIndex(false);
+        const bool b = Physics::Raycast(Vector3(x, 3, z), Vector3(0, -1, 0), walked, 10);
+        world().setQueryIndex(true);
+        EXPECT_EQ(a, b);
+        if (a && b) {
+            EXPECT_TRUE(hit.collider == walked.collider);
+            EXPECT_EQ(std::memcmp(&hit.point, &walked.point, sizeof hit.point), 0);
+            EXPECT_EQ(std::memcmp(&hit.normal, &walked.normal, sizeof hit.normal), 0);
+            EXPECT_EQ(std::memcmp(&hit.distance, &walked.distance, sizeof hit.distance), 0);
+        }
+        return a;
+    };
+    const auto lies = [&](const char* what) {
+        engine::RaycastHit alongX, alongZ;
+        const bool x = rayDown(1.5f, 0, alongX) && alongX.gameObject->name() == "plank";
+        const bool z = rayDown(0, 1.5f, alongZ) && alongZ.gameObject->name() == "plank";
+        SCOPED_TRACE(what);
+        return std::string(x ? "x" : "") + (z ? "z" : "");
+    };
+    EXPECT_EQ(lies("as built"), "x");
+    const Quaternion quarter = glm::angleAxis(glm::radians(90.0f), Vector3(0, 1, 0));
+    plank.transform().setRotation(quarter);
+    EXPECT_EQ(lies("turned a quarter"), "z");
+    plank.transform().setRotation(Quaternion(1, 0, 0, 0));
+    EXPECT_EQ(lies("turned back"), "x");
+    plank.transform().setRotation(glm::angleAxis(1e-3f, Vector3(0, 1, 0)));
+    EXPECT_EQ(lies("turned a hair"), "x");
+    plank.transform().setRotation(quarter);
+    Step(1);
+    EXPECT_EQ(lies("turned and stepped"), "z");
+
+    // A body's pose is written by its steps; once it is no body the last of them stays.
+    Step(40);
+    const Vector3 at = tumbler.transform().position();
+    const Quaternion turned = tumbler.transform().rotation();
+    ASSERT_GT(std::fabs(turned.z), 0.05f);
+    scene().DestroyImmediate(body);
+    int hits = 0;
+    for (const float dx : {-1.5f, -0.75f, 0.0f, 0.75f, 1.5f}) {
+        engine::RaycastHit hit;
+        if (rayDown(at.x + dx, at.z, hit) && hit.gameObject->name() == "tumbler")
+            ++hits;
+    }
+    EXPECT_EQ(hits, 5);
 }
 
 TEST_F(QueryTest, TriggersAreHitUnlessTheQueryOrTheSettingSaysOtherwise) {
