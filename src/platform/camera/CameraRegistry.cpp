@@ -28,8 +28,9 @@ std::vector<Camera*> CameraRegistry::Cameras() {
 
 Camera* CameraRegistry::FirstTagged(std::string_view tag) const {
     for (const Ref<Camera>& c : cameras_) {
+        // A registered camera is on an object: its tag is compared in line.
         if (Camera* camera = c.get();
-            camera && camera->isActiveAndEnabled() && camera->CompareTag(tag))
+            camera && camera->isActiveAndEnabled() && camera->gameObject().CompareTag(tag))
             return camera;
     }
     return nullptr;
