@@ -331,5 +331,33 @@ TEST(Tween, TheEngineLetsGoOfEveryTweenThatLeftTheTopLevel) {
     EXPECT_EQ(world.scene().System<TweenEngine>().activeCount(), 1u);
 }
 
+// SetTarget ties a tween to another object than the one it moves: the moved object may go
+// first. The tween then writes nothing (it must not reach the destroyed object) and plays on,
+// tied to the object that is still there, to its end; killed by it, it ends silently.
+TEST(Tween, ATweenTiedElsewhereOutlivesTheObjectItMovesWithoutTouchingIt) {
+    for (const bool complete : {false, true}) {
+        TweenWorld world;
+        GameObject& moved = world.Create("moved");
+        GameObject& keeper = world.Create("keeper");
+        int completed = 0;
+        Tween tween = Tweens::Scale(moved.transform(), Vector3(3), 1.0f)
+                          .SetTarget(Ref<Object>(&keeper))
+                          .OnComplete([&] { ++completed; });
+        world.StepSeconds(0.5f);
+        EXPECT_GT(moved.transform().localScale().x, 1.0f);
+        world.scene().DestroyImmediate(moved);
+        world.Step();
+        EXPECT_TRUE(tween.IsActive()) << "its target is still there";
+        if (complete) {
+            tween.Kill(true);
+            EXPECT_EQ(completed, 1);
+        } else {
+            world.StepSeconds(1);
+            EXPECT_EQ(completed, 1);
+        }
+        EXPECT_FALSE(tween.IsActive());
+    }
+}
+
 }  // namespace
 }  // namespace engine
