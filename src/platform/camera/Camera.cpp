@@ -42,7 +42,7 @@ Camera* Camera::main() {
     if (!Application::HasCurrent())
         return nullptr;
     CameraRegistry* registry = Application::Current().scene().FindSystem<CameraRegistry>();
-    return registry ? registry->FirstTagged("MainCamera") : nullptr;
+    return registry ? registry->FirstTagged(kMainCameraTag) : nullptr;
 }
 
 std::vector<Camera*> Camera::allCameras() {

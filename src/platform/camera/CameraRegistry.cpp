@@ -9,9 +9,11 @@ namespace engine {
 void CameraRegistry::Add(Camera& camera) {
     Remove(camera);
     cameras_.emplace_back(camera);
+    ++revision_;
 }
 
 void CameraRegistry::Remove(Camera& camera) {
+    ++revision_;
     const Ref<Camera> ref(camera);
     std::erase_if(cameras_, [&](const Ref<Camera>& c) { return c == ref || !c; });
 }
@@ -26,11 +28,15 @@ std::vector<Camera*> CameraRegistry::Cameras() {
     return out;
 }
 
-Camera* CameraRegistry::FirstTagged(std::string_view tag) const {
+Camera* CameraRegistry::FirstTagged(std::string_view tag, bool* listedFirst) const {
     for (const Ref<Camera>& c : cameras_) {
+        // A registered camera is on an object: its tag is compared in line.
         if (Camera* camera = c.get();
-            camera && camera->isActiveAndEnabled() && camera->CompareTag(tag))
+            camera && camera->isActiveAndEnabled() && camera->gameObject().CompareTag(tag)) {
+            if (listedFirst != nullptr)
+                *listedFirst = &c == &cameras_.front();
             return camera;
+        }
     }
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // CameraRegistry: the scene's enabled cameras in the order they were enabled (private to this
 // folder). A scene system only to live and die with the scene; its step does nothing.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +12,9 @@
 namespace engine {
 
 class Scene;
+
+/// The tag of the main camera (see Camera::main).
+inline constexpr std::string_view kMainCameraTag = "MainCamera";
 
 class CameraRegistry final : public SceneSystem {
 public:
@@ -23,9 +27,15 @@ public:
     /// Live, enabled cameras in enable order.
     std::vector<Camera*> Cameras();
     /// The first of them tagged `tag`, or nullptr (asked every frame: nothing is collected).
-    Camera* FirstTagged(std::string_view tag) const;
+    /// `listedFirst`, if given, tells whether it is the first camera listed, with no other
+    /// before it that a change of tag could put first.
+    Camera* FirstTagged(std::string_view tag, bool* listedFirst = nullptr) const;
+    /// Counts cameras added and removed in every scene: while it stands still, every list
+    /// holds the same cameras in the same order.
+    static std::uint64_t revision() { return revision_; }
 
 private:
+    static inline std::uint64_t revision_ = 0;
     std::vector<Ref<Camera>> cameras_;
 };
 

@@ -4,9 +4,12 @@
 #include <cstring>
 
 #include "../assets/FieldVisitor.h"
+#include "../engine/Application.h"
 #include "../engine/GameObject.h"
+#include "../engine/Scene.h"
 #include "../engine/Time.h"
 #include "Camera.h"
+#include "CameraRegistry.h"
 
 namespace engine {
 
@@ -57,6 +60,27 @@ void FollowCamera::Look(Transform& rig, const Vector3& looked, const Vector3& to
     rig.setRotation(lookRotation_);
 }
 
+Camera* FollowCamera::MainCamera() {
+    if (!Application::HasCurrent())
+        return nullptr;
+    const Scene& scene = Application::Current().scene();
+    // The list is as it was, so the first camera listed is still the first: if it still
+    // qualifies, it is the one Camera::main() finds.
+    if (mainListedFirst_ && mainScene_ == &scene && mainRevision_ == CameraRegistry::revision()) {
+        if (Camera* camera = main_.get(); camera != nullptr && camera->isActiveAndEnabled() &&
+                                          camera->gameObject().CompareTag(kMainCameraTag))
+            return camera;
+    }
+    const CameraRegistry* registry = scene.FindSystem<CameraRegistry>();
+    bool listedFirst = false;
+    Camera* camera = registry ? registry->FirstTagged(kMainCameraTag, &listedFirst) : nullptr;
+    main_ = camera;
+    mainScene_ = &scene;
+    mainRevision_ = CameraRegistry::revision();
+    mainListedFirst_ = camera != nullptr && listedFirst;
+    return camera;
+}
+
 void FollowCamera::LateUpdate() {
     Transform* follow = Follow.get();
     Transform* lookAt = LookAt.get();
@@ -87,7 +111,7 @@ void FollowCamera::LateUpdate() {
             Look(rig, looked, toTarget);
     }
     // The rig drives the main camera (unless the rig is the main camera itself).
-    Camera* camera = Camera::main();
+    Camera* camera = MainCamera();
     if (!camera || &camera->gameObject() == &gameObject())
         return;
     Transform& view = camera->transform();

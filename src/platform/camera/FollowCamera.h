@@ -3,6 +3,7 @@
 // own object and the main camera at the follow target's position plus `followOffset` (world
 // axes), approached per axis with `damping`, and turns them to look at the look-at target. With
 // no follow target the position is left where it is; with no look-at target, the rotation.
+#include <cstdint>
 #include <string_view>
 
 #include "../engine/Component.h"
@@ -11,6 +12,9 @@
 #include "../engine/Transform.h"
 
 namespace engine {
+
+class Camera;
+class Scene;
 
 class FollowCamera final : public ComponentOf<FollowCamera> {
 public:
@@ -37,6 +41,9 @@ private:
 
     /// Turns the rig to look along `toTarget`, from its own position to the look-at target.
     void Look(Transform& rig, const Vector3& looked, const Vector3& toTarget);
+    /// Camera::main(), asked again only of the camera it found last while no camera was added
+    /// to or removed from any scene's list and that camera is the first listed.
+    Camera* MainCamera();
 
     bool snap_ = true;
     Ref<Transform> lastFollow_;
@@ -49,6 +56,12 @@ private:
     bool lookKnown_ = false;
     Vector3 lookDirection_{0, 0, 0};
     Quaternion lookRotation_{1, 0, 0, 0};
+    // The main camera found last, in which scene, at which registry revision, and whether it
+    // was listed first (only then can no other camera take its place by a change of tag).
+    Ref<Camera> main_;
+    const Scene* mainScene_ = nullptr;  // compared only, never followed
+    std::uint64_t mainRevision_ = 0;
+    bool mainListedFirst_ = false;
 };
 
 }  // namespace engine

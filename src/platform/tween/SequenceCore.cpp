@@ -11,7 +11,7 @@ namespace {
 constexpr float kCallbackSlack = 1e-5f;
 }
 
-SequenceCore::SequenceCore() : TweenCore(0) {
+SequenceCore::SequenceCore() : TweenCore(0, true) {
     ease = Ease::Linear;
 }
 
@@ -96,8 +96,12 @@ bool SequenceCore::InsertCallback(float at, std::function<void()> callback) {
 bool SequenceCore::TargetsAlive() const {
     if (!TweenCore::TargetsAlive())
         return false;
+    // Asked at every step: a child tween's own target is checked in line, a child sequence
+    // asks its children.
     for (const Entry& e : entries_) {
-        if (e.tween && !e.tween->TargetsAlive())
+        const TweenCore* child = e.tween.get();
+        if (child != nullptr &&
+            !(child->isSequence() ? child->TargetsAlive() : child->OwnTargetAlive()))
             return false;
     }
     return true;

@@ -31,6 +31,7 @@ bool TweenCore::IsActive() const {
 void TweenCore::SetParent(const std::shared_ptr<SequenceCore>& parent) {
     parent_ = parent;
     nestedFlag_ = true;
+    ++leftTopLevel_;
 }
 
 float TweenCore::EasedProgress(float elapsedInCycle, int cycle) const {
@@ -121,6 +122,7 @@ void TweenCore::Kill(bool complete) {
         return;
     if (!complete || !TargetsAlive()) {
         killed_ = true;
+        ++leftTopLevel_;
         Release();
         return;
     }
@@ -144,6 +146,7 @@ void TweenCore::Kill(bool complete) {
 
 void TweenCore::Finish() {
     finished_ = true;
+    ++leftTopLevel_;
     Fire(onComplete, false);
     Release();
 }

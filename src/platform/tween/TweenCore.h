@@ -2,6 +2,7 @@
 // TweenCore (internal): the shared state behind a Tween handle and the timing every tween and
 // sequence has in common: delay, loops, ease, callbacks, kill and completion. Subclasses say
 // how a position in the cycle is shown (a value written to a target, or a timeline of children).
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -46,8 +47,12 @@ public:
     bool nested() const { return nestedFlag_; }  // set with the parent, kept once it is gone
     void SetParent(const std::shared_ptr<SequenceCore>& parent);
 
-    /// The target (and, for a sequence, every child's target) is still alive.
-    virtual bool TargetsAlive() const { return !hasTarget || target.get() != nullptr; }
+    /// The target (and, for a sequence, every child's target) is still alive. Only a
+    /// sequence widens it (see isSequence).
+    virtual bool TargetsAlive() const { return OwnTargetAlive(); }
+    bool OwnTargetAlive() const { return !hasTarget || target.get() != nullptr; }
+    /// A sequence (a timeline of children), not a tween of one value.
+    bool isSequence() const { return isSequence_; }
 
     /// One engine step of dt seconds (top-level tweens only).
     void Advance(float dt);
@@ -62,6 +67,10 @@ public:
     /// Back to before its start (a restarting sequence loop).
     void NestedRewind();
 
+    /// Counts the tweens that finished, were killed or joined a sequence (in any engine):
+    /// while it stands still, no tween left the top level.
+    static std::uint64_t leftTopLevel() { return leftTopLevel_; }
+
     /// Swaps start and end; only before the start.
     virtual void MakeFrom() {}
     /// A tween of one float value sends itself toward `end` from where its target then stands
@@ -75,7 +84,8 @@ public:
     void Restart();
 
 protected:
-    explicit TweenCore(float duration) : duration_(duration < 0 ? 0 : duration) {}
+    explicit TweenCore(float duration, bool isSequence = false)
+        : duration_(duration < 0 ? 0 : duration), isSequence_(isSequence) {}
     void setDuration(float duration) { duration_ = duration < 0 ? 0 : duration; }
     /// Reads the start value(s); called once, when the tween starts.
     virtual void Capture() = 0;
@@ -99,6 +109,7 @@ private:
     void Fire(std::function<void()>& callback, bool keep);
 
     float duration_ = 0;
+    bool isSequence_ = false;
     float elapsed_ = 0;
     float delayLeft_ = -1;  // -1: not yet set from `delay`
     float shown_ = 0;       // eased progress last rendered
@@ -128,6 +139,8 @@ private:
         float inCycle = 0;
         float progress = 0;
     };
+    static inline std::uint64_t leftTopLevel_ = 0;
+
     bool SamePlaceInputs(float time) const {
         const NestedPlace& p = nestedPlace_;
         return nestedPlaceKnown_ && p.time == time && p.delay == delay && p.duration == duration_ &&

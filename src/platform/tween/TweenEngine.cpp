@@ -42,7 +42,17 @@ void TweenEngine::Step(Scene& scene, float dt) {
         core.Advance(core.ignoreTimeScale ? unscaled : dt);
     }
     stepping_ = false;
+    Sweep();
+}
+
+// A tween leaves the list once done or nested, which only happens where leftTopLevel counts:
+// while the count stands still since the last sweep, there is nothing to sweep.
+void TweenEngine::Sweep() {
+    const std::uint64_t left = detail::TweenCore::leftTopLevel();
+    if (left == sweptAt_)
+        return;
     std::erase_if(tweens_, [](const auto& core) { return core->done() || core->nested(); });
+    sweptAt_ = left;
 }
 
 int TweenEngine::KillTarget(const Object& target, bool complete) {
@@ -58,7 +68,7 @@ int TweenEngine::KillTarget(const Object& target, bool complete) {
         }
     }
     if (!stepping_)
-        std::erase_if(tweens_, [](const auto& core) { return core->done() || core->nested(); });
+        Sweep();
     return killed;
 }
 
@@ -69,7 +79,7 @@ void TweenEngine::KillAll(bool complete) {
             core->Kill(complete);
     }
     if (!stepping_)
-        std::erase_if(tweens_, [](const auto& core) { return core->done() || core->nested(); });
+        Sweep();
 }
 
 std::size_t TweenEngine::activeCount() const {

@@ -1,6 +1,7 @@
 #pragma once
 // TweenEngine: the scene system that advances every tween once per frame in FramePhase::Tweens
 // (after Update and routines), with the frame's scaled delta time.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -33,8 +34,12 @@ public:
     static TweenEngine& Current();
 
 private:
+    /// Drops the tweens that are done or joined a sequence.
+    void Sweep();
+
     std::vector<std::shared_ptr<detail::TweenCore>> tweens_;
     bool stepping_ = false;
+    std::uint64_t sweptAt_ = 0;  // TweenCore::leftTopLevel() at the last sweep
 };
 
 }  // namespace engine

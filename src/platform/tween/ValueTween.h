@@ -53,8 +53,9 @@ private:
 };
 
 /// One property of a component: P names the component (P::Owner), the value type (P::Value)
-/// and its accessors (static P::Get and P::Set). The tween checks its target is alive before
-/// each read or write, as it does for a getter and a setter.
+/// and its accessors (static P::Get and P::Set). The tween reads and writes only while both
+/// the owner and its target are alive (the target is the owner unless SetTarget tied the tween
+/// to another object).
 template <class P>
 class PropertyAccess {
 public:
@@ -62,14 +63,27 @@ public:
     using Value = typename P::Value;
     explicit PropertyAccess(Owner& owner) : owner_(owner) {}
 
-    bool CanRead() const { return owner_.rawGeneration() != 0; }
-    bool CanWrite() const { return owner_.rawGeneration() != 0; }
-    Value Read() const { return P::Get(*owner_); }
-    void Write(const Value& value) const { P::Set(*owner_, value); }
+    /// The owner, if it and the tween's target are alive; else nullptr. One handle lookup when
+    /// the owner is the target, as it is unless SetTarget tied the tween elsewhere.
+    Owner* LiveFor(const TweenCore& tween) const {
+        Owner* owner = owner_.get();
+        if (owner == nullptr)
+            return nullptr;
+        if (tween.hasTarget && !(tween.target == owner_) && !tween.TargetsAlive())
+            return nullptr;
+        return owner;
+    }
+    static Value Read(const Owner& owner) { return P::Get(owner); }
+    static void Write(Owner& owner, const Value& value) { P::Set(owner, value); }
     void Release() { owner_.reset(); }
 
 private:
     Ref<Owner> owner_;
+};
+
+template <class Access>
+concept OwnerAccess = requires {
+    typename Access::Owner;
 };
 
 template <class T, class Access = FunctionAccess<T>>
@@ -90,21 +104,40 @@ public:
     }
 
     void MakeFrom() override {
-        if (started() || !access_.CanRead() || !access_.CanWrite() || !TargetsAlive())
+        if (started())
             return;
-        T current = access_.Read();
-        access_.Write(end_);
-        end_ = current;
+        if constexpr (OwnerAccess<Access>) {
+            auto* owner = access_.LiveFor(*this);
+            if (owner == nullptr)
+                return;
+            T current = Access::Read(*owner);
+            Access::Write(*owner, end_);
+            end_ = current;
+        } else {
+            if (!access_.CanRead() || !access_.CanWrite() || !TargetsAlive())
+                return;
+            T current = access_.Read();
+            access_.Write(end_);
+            end_ = current;
+        }
     }
 
 private:
     void Capture() override {
-        if (access_.CanRead() && TargetsAlive())
+        if constexpr (OwnerAccess<Access>) {
+            if (auto* owner = access_.LiveFor(*this))
+                start_ = Access::Read(*owner);
+        } else if (access_.CanRead() && TargetsAlive()) {
             start_ = access_.Read();
+        }
     }
     void Render(float, float f, bool) override {
-        if (access_.CanWrite() && TargetsAlive())
+        if constexpr (OwnerAccess<Access>) {
+            if (auto* owner = access_.LiveFor(*this))
+                Access::Write(*owner, Interpolate(start_, end_, f));
+        } else if (access_.CanWrite() && TargetsAlive()) {
             access_.Write(Interpolate(start_, end_, f));
+        }
     }
     void Release() override {
         TweenCore::Release();

@@ -32,26 +32,32 @@ void Button::OnDisable() {
         graphic->setTint(normalColor);
 }
 
-void Button::Update() {
-    if (pressedTimeLeft_ > 0)
-        pressedTimeLeft_ -= Time::unscaledDeltaTime();
-    ApplyTint();
+bool Button::Interactable() const {
+    return interactable && enabled() && gameObject().activeInHierarchy() &&
+           groups_.Interactable(gameObject());
 }
 
-void Button::ApplyTint() {
+void Button::Tint() {
     Graphic* graphic = targetGraphic.get();
     if (graphic == nullptr)
         return;
-    if (!IsInteractable()) {
-        graphic->setTint(disabledColor);
-    } else {
-        graphic->setTint(pressedTimeLeft_ > 0 ? pressedColor : normalColor);
-    }
+    graphic->setTint(!Interactable()        ? disabledColor
+                     : pressedTimeLeft_ > 0 ? pressedColor
+                                            : normalColor);
+}
+
+void Button::Update() {
+    if (pressedTimeLeft_ > 0)
+        pressedTimeLeft_ -= Time::unscaledDeltaTime();
+    Tint();
+}
+
+void Button::ApplyTint() {
+    Tint();
 }
 
 bool Button::IsInteractable() const {
-    return interactable && enabled() && gameObject().activeInHierarchy() &&
-           groups_.Interactable(gameObject());
+    return Interactable();
 }
 
 void Button::OnPointerDown() {

@@ -41,6 +41,9 @@ public:
 
 private:
     void ApplyTint();
+    // ApplyTint and IsInteractable in line (Button.cpp): every button tints at every frame.
+    inline void Tint();
+    inline bool Interactable() const;
     EventStream<> onClick_;
     mutable CanvasGroupChain groups_;  // the groups above, asked at every tint (a cache)
     float pressedTimeLeft_ = 0;

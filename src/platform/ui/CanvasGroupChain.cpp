@@ -5,11 +5,6 @@
 
 namespace engine {
 
-bool CanvasGroupChain::Current() const {
-    return collected_ && groupsRevision_ == CanvasGroup::revision() &&
-           parentingRevision_ == Transform::parentingRevision();
-}
-
 void CanvasGroupChain::Collect(const GameObject& object) {
     groups_.clear();
     for (const Transform* t = &object.transform(); t != nullptr; t = t->parent()) {
@@ -21,23 +16,6 @@ void CanvasGroupChain::Collect(const GameObject& object) {
     groupsRevision_ = CanvasGroup::revision();
     parentingRevision_ = Transform::parentingRevision();
     collected_ = true;
-}
-
-bool CanvasGroupChain::Interactable(const GameObject& object) {
-    if (!Current())
-        Collect(object);
-    bool result = true;
-    for (const Ref<CanvasGroup>& ref : groups_) {
-        const CanvasGroup* group = ref.get();
-        if (group == nullptr)  // going away without a revision yet: ask the tree itself
-            return CanvasGroup::EffectiveInteractable(object);
-        if (group->enabled()) {
-            result = group->interactable;
-            if (!result)
-                break;
-        }
-    }
-    return result;
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 // Cameras: the main camera by tag, drawing order, the follow rig, screen mapping.
 #include <cstring>
+#include <vector>
 
 #include "TestWorld.h"
 #include "platform/camera/Camera.h"
@@ -73,6 +74,67 @@ TEST_F(CameraTest, FollowRigPlacesTheMainCameraAtTargetPlusOffsetLookingAtIt) {
     rig.LookAt = nullptr;
     Step(3);
     EXPECT_EQ(main.transform().position(), Vector3(2, 4, 4));
+}
+
+// The rig drives whichever camera Camera::main() names at that frame, however the cameras
+// change between frames: tags changed in place (which no list hears of), cameras switched off
+// and on, made and destroyed, a camera listed before the main one taking its tag.
+TEST_F(CameraTest, FollowRigDrivesTheMainCameraOfEachFrame) {
+    engine::GameObject& racer = Create("racer");
+    auto& rig = Create("rig").AddComponent<FollowCamera>();
+    rig.damping = Vector3(0, 0, 0);
+    rig.Follow = racer.transform();
+    Camera& a = NewCamera("a", "MainCamera");
+    Camera& b = NewCamera("b", "MainCamera");
+    std::vector<Camera*> cameras{&a, &b};
+    float x = 0;
+    // Parks every camera away, moves the racer, steps, and names the camera the rig placed.
+    const auto driven = [&]() -> Camera* {
+        for (Camera* c : cameras)
+            c->transform().setPosition(Vector3(-1000, 0, 0));
+        racer.transform().setPosition(Vector3(x += 1, 0, 0));
+        Step(1);
+        Camera* placed = nullptr;
+        for (Camera* c : cameras) {
+            if (c->transform().position() == rig.transform().position()) {
+                EXPECT_EQ(placed, nullptr) << "two cameras placed";
+                placed = c;
+            }
+        }
+        EXPECT_EQ(placed, Camera::main());
+        return placed;
+    };
+
+    EXPECT_EQ(driven(), &a);
+    EXPECT_EQ(driven(), &a);
+    a.gameObject().setTag("Untagged");
+    EXPECT_EQ(driven(), &b) << "the main camera's tag taken away";
+    a.gameObject().setTag("MainCamera");
+    EXPECT_EQ(driven(), &a) << "given back: listed first again";
+    a.setEnabled(false);
+    EXPECT_EQ(driven(), &b) << "switched off";
+    a.setEnabled(true);
+    EXPECT_EQ(driven(), &b) << "switched on again: now listed after b";
+    b.gameObject().setTag("Untagged");
+    EXPECT_EQ(driven(), &a);
+
+    // The main camera listed after an untagged one: that one may take the tag.
+    b.setEnabled(false);
+    b.setEnabled(true);  // b is listed after a now
+    a.setEnabled(false);
+    a.setEnabled(true);  // ... and a after b: b (untagged), a
+    EXPECT_EQ(driven(), &a);
+    b.gameObject().setTag("MainCamera");
+    EXPECT_EQ(driven(), &b) << "the camera listed before it took the tag";
+
+    Camera& c = NewCamera("c", "MainCamera");
+    cameras.push_back(&c);
+    EXPECT_EQ(driven(), &b) << "a new camera comes last";
+    cameras.erase(cameras.begin() + 1);  // b
+    scene().DestroyImmediate(b.gameObject());
+    EXPECT_EQ(driven(), &a) << "the main camera destroyed";
+    a.gameObject().SetActive(false);
+    EXPECT_EQ(driven(), &c) << "the next one's object switched off";
 }
 
 TEST_F(CameraTest, DampingApproachesPerAxisAndSnapsOnANewTarget) {

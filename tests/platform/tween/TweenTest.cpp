@@ -275,5 +275,89 @@ TEST(Tween, ZeroLengthTweenSetsItsValueInTheNextStep) {
     EXPECT_EQ(completed, 1);
 }
 
+// The engine holds every tween; a handle only watches it. Once a tween is done or belongs to a
+// sequence, the engine lets it go at the end of the step (or at once for a kill by target),
+// however it got there, and its handle reads as let go.
+TEST(Tween, TheEngineLetsGoOfEveryTweenThatLeftTheTopLevel) {
+    TweenWorld world;
+    float value = 0;
+    const auto make = [&](float duration) {
+        return Tweens::To([&] { return value; }, [&](float v) { value = v; }, 1.0f, duration);
+    };
+    const auto held = [](const Tween& t) { return t.core() != nullptr; };
+
+    Tween runner = make(10);
+    Tween earlyVictim = make(10);  // killed after its own step in the pass
+    Tween finisher = make(TweenWorld::kDt * 0.5f);
+    Tween lateVictim = make(10);  // killed before its step in the pass
+    finisher.OnComplete([&] {
+        earlyVictim.Kill();
+        lateVictim.Kill(true);
+    });
+    world.Step();
+    EXPECT_FALSE(held(finisher));
+    EXPECT_FALSE(held(earlyVictim));
+    EXPECT_FALSE(held(lateVictim));
+    ASSERT_TRUE(held(runner));
+
+    // Killed between steps: let go by the next step, not before.
+    runner.Kill();
+    EXPECT_TRUE(held(runner));
+    world.Step();
+    EXPECT_FALSE(held(runner));
+
+    // Joining a sequence: the sequence holds it from then on.
+    Tween joined = make(10);
+    Sequence sequence = Tweens::Sequence();
+    sequence.Append(joined);
+    world.Step();
+    EXPECT_TRUE(held(joined));
+    EXPECT_TRUE(joined.IsActive());
+    sequence.Kill();
+    world.Step();
+    EXPECT_FALSE(joined.IsActive());
+    EXPECT_FALSE(held(joined));
+
+    // A kill by target lets go outside the step at once, and steps with nothing leaving keep
+    // what they hold.
+    Transform& t = world.Create("target").transform();
+    Tween byTarget = Tweens::Move(t, Vector3(1, 0, 0), 10);
+    Tween kept = make(10);
+    world.Step(3);
+    EXPECT_TRUE(held(byTarget));
+    EXPECT_EQ(Tweens::Kill(t, false), 1);
+    EXPECT_FALSE(held(byTarget));
+    EXPECT_TRUE(held(kept));
+    EXPECT_EQ(world.scene().System<TweenEngine>().activeCount(), 1u);
+}
+
+// SetTarget ties a tween to another object than the one it moves: the moved object may go
+// first. The tween then writes nothing (it must not reach the destroyed object) and plays on,
+// tied to the object that is still there, to its end; killed by it, it ends silently.
+TEST(Tween, ATweenTiedElsewhereOutlivesTheObjectItMovesWithoutTouchingIt) {
+    for (const bool complete : {false, true}) {
+        TweenWorld world;
+        GameObject& moved = world.Create("moved");
+        GameObject& keeper = world.Create("keeper");
+        int completed = 0;
+        Tween tween = Tweens::Scale(moved.transform(), Vector3(3), 1.0f)
+                          .SetTarget(Ref<Object>(&keeper))
+                          .OnComplete([&] { ++completed; });
+        world.StepSeconds(0.5f);
+        EXPECT_GT(moved.transform().localScale().x, 1.0f);
+        world.scene().DestroyImmediate(moved);
+        world.Step();
+        EXPECT_TRUE(tween.IsActive()) << "its target is still there";
+        if (complete) {
+            tween.Kill(true);
+            EXPECT_EQ(completed, 1);
+        } else {
+            world.StepSeconds(1);
+            EXPECT_EQ(completed, 1);
+        }
+        EXPECT_FALSE(tween.IsActive());
+    }
+}
+
 }  // namespace
 }  // namespace engine
