@@ -36,7 +36,7 @@ public:
 
     bool asBool() const;
     /// Any number as a double (integers converted as nlohmann's get<double> converts them).
-    double asDouble() const;
+    inline double asDouble() const;
     /// An Integer's value; an Unsigned's value when it fits, else nullopt.
     std::optional<std::int64_t> asInt64() const;
     std::string_view asString() const;
@@ -81,7 +81,9 @@ private:
     // 16 bytes: a number's value and where a string or container starts never go together.
     struct Node {
         JsonValue::Kind kind = JsonValue::Kind::Null;
-        bool flag = false;        // a Bool's value
+        // A Bool's value; for an Array, whether its elements are the nodes from `first` on
+        // (no container among them) rather than listed in elements_ from `first` on.
+        bool flag = false;
         std::uint32_t count = 0;  // string length, elements or members
         union {
             std::int64_t integer = 0;
@@ -116,7 +118,22 @@ std::size_t JsonValue::size() const {
     return n.kind == Kind::Array || n.kind == Kind::Object ? n.count : 0;
 }
 JsonValue JsonValue::operator[](std::size_t i) const {
-    return JsonValue(doc_, doc_->elements_[doc_->nodes_[node_].first + i]);
+    const JsonDocument::Node& n = doc_->nodes_[node_];
+    const auto at = static_cast<std::uint32_t>(n.first + i);
+    return JsonValue(doc_, n.flag ? at : doc_->elements_[at]);
+}
+double JsonValue::asDouble() const {
+    const JsonDocument::Node& n = doc_->nodes_[node_];
+    switch (n.kind) {
+        case Kind::Integer:
+            return static_cast<double>(n.integer);
+        case Kind::Unsigned:
+            return static_cast<double>(n.unsignedValue);
+        case Kind::Float:
+            return n.number;
+        default:
+            return 0;
+    }
 }
 
 }  // namespace engine
