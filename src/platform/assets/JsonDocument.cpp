@@ -579,29 +579,24 @@ std::string_view JsonValue::asString() const {
     return n.kind == Kind::String ? doc_->Chars(n.first, n.count) : std::string_view();
 }
 
-std::string_view JsonValue::keyAt(std::size_t i) const {
-    const JsonDocument::Member& m = doc_->members_[doc_->nodes_[node_].first + i];
-    return doc_->Chars(m.keyOffset, m.keyLength);
-}
-
-JsonValue JsonValue::valueAt(std::size_t i) const {
-    return JsonValue(doc_, doc_->members_[doc_->nodes_[node_].first + i].value);
-}
-
 std::optional<std::size_t> JsonValue::indexOf(std::string_view key) const {
     const JsonDocument::Node& n = doc_->nodes_[node_];
     if (n.kind != Kind::Object)
         return std::nullopt;
     // Objects are small (a handful of settings): a scan beats a binary search here. Most
-    // names asked for are absent (a component lists every field it has), so the length and
-    // the first character turn a member down before the bytes are compared.
+    // names asked for are absent (a component lists every field it has), so the length turns
+    // most members down; names are short, so the bytes are compared in line, the first one
+    // deciding most.
     const char* chars = doc_->chars_.get();
+    const JsonDocument::Member* members = doc_->members_.data() + n.first;
     for (std::uint32_t i = 0; i < n.count; ++i) {
-        const JsonDocument::Member& m = doc_->members_[n.first + i];
-        if (m.keyLength != key.size())
+        if (members[i].keyLength != key.size())
             continue;
-        if (key.empty() || (chars[m.keyOffset] == key.front() &&
-                            std::memcmp(chars + m.keyOffset, key.data(), key.size()) == 0))
+        const char* name = chars + members[i].keyOffset;
+        std::size_t same = 0;
+        while (same < key.size() && name[same] == key[same])
+            ++same;
+        if (same == key.size())
             return i;
     }
     return std::nullopt;

@@ -46,8 +46,8 @@ public:
     /// Element i of an array.
     inline JsonValue operator[](std::size_t i) const;
     /// Member i of an object, in key order.
-    std::string_view keyAt(std::size_t i) const;
-    JsonValue valueAt(std::size_t i) const;
+    inline std::string_view keyAt(std::size_t i) const;
+    inline JsonValue valueAt(std::size_t i) const;
     /// The member named `key` of an object, as its index; nullopt if absent or not an object.
     std::optional<std::size_t> indexOf(std::string_view key) const;
     std::optional<JsonValue> find(std::string_view key) const;
@@ -109,7 +109,7 @@ private:
     std::unique_ptr<char[]> chars_;
 };
 
-// The accessors the template reader calls for every value.
+// The accessors the template reader calls for every value and member.
 JsonValue::Kind JsonValue::kind() const {
     return doc_->nodes_[node_].kind;
 }
@@ -121,6 +121,13 @@ JsonValue JsonValue::operator[](std::size_t i) const {
     const JsonDocument::Node& n = doc_->nodes_[node_];
     const auto at = static_cast<std::uint32_t>(n.first + i);
     return JsonValue(doc_, n.flag ? at : doc_->elements_[at]);
+}
+std::string_view JsonValue::keyAt(std::size_t i) const {
+    const JsonDocument::Member& m = doc_->members_[doc_->nodes_[node_].first + i];
+    return doc_->Chars(m.keyOffset, m.keyLength);
+}
+JsonValue JsonValue::valueAt(std::size_t i) const {
+    return JsonValue(doc_, doc_->members_[doc_->nodes_[node_].first + i].value);
 }
 double JsonValue::asDouble() const {
     const JsonDocument::Node& n = doc_->nodes_[node_];

@@ -289,8 +289,10 @@ public:
         if (pass_ != Pass::Values || !entry_.isObject())
             return;
         for (std::size_t i = 0; i < entry_.size(); ++i) {
+            if (Used(i))
+                continue;
             const std::string_view key = entry_.keyAt(i);
-            bool ok = Used(i);
+            bool ok = false;
             for (std::string_view a : allowed)
                 ok = ok || key == a;
             if (!ok)
