@@ -172,8 +172,10 @@ private:
         return node;
     }
 
-    // A value starting at p_: scalars are read whole, containers are opened.
-    bool BeginValue() {
+    // A value starting at p_: scalars are read whole, containers are opened. This and the
+    // number and string readers are built into the scan loop itself: most values are a few
+    // characters, and a call's saved registers and stored results cost as much as reading them.
+    [[gnu::always_inline]] bool BeginValue() {
         if (p_ == end_)
             return false;
         switch (*p_) {
@@ -231,7 +233,7 @@ private:
         return p;
     }
 
-    bool ParseNumber() {
+    [[gnu::always_inline]] bool ParseNumber() {
         const char* start = p_;
         const char* p = p_;
         const bool negative = p != end_ && *p == '-';
@@ -413,7 +415,7 @@ private:
     }
 
     // A string at p_ (on its opening quote), decoded into the document's characters.
-    bool ParseString(std::uint32_t& offset, std::uint32_t& length) {
+    [[gnu::always_inline]] bool ParseString(std::uint32_t& offset, std::uint32_t& length) {
         offset = Written();
         ++p_;
         for (;;) {
