@@ -1,5 +1,7 @@
 #include "ComponentRegistry.h"
 
+#include <algorithm>
+
 #include "../engine/MeshRenderer.h"
 #include "../engine/Transform.h"
 
@@ -30,6 +32,7 @@ std::vector<std::string> ComponentRegistry::Names() const {
     names.reserve(factories_.size());
     for (const auto& [name, factory] : factories_)
         names.push_back(name);
+    std::sort(names.begin(), names.end());
     return names;
 }
 

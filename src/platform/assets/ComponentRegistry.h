@@ -1,10 +1,10 @@
 #pragma once
 // ComponentRegistry: type name -> factory, so templates can name component types.
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "../engine/Component.h"
@@ -27,10 +27,18 @@ public:
     /// A new component of that type, or nullptr if the name is unknown.
     std::unique_ptr<Component> Create(std::string_view typeName) const;
     bool Contains(std::string_view typeName) const;
+    /// The registered names, sorted.
     std::vector<std::string> Names() const;
 
 private:
-    std::map<std::string, Factory, std::less<>> factories_;
+    // Looked up by a name seen as a string_view (every component entry of every template).
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const noexcept {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    std::unordered_map<std::string, Factory, NameHash, std::equal_to<>> factories_;
 };
 
 /// Registers the engine's own component types (Transform and the facilities linked in). Each

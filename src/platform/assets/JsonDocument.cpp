@@ -26,7 +26,11 @@ public:
         // straight into a buffer of the text's size.
         doc_.chars_ = std::make_unique_for_overwrite<char[]>(text.size());
         out_ = doc_.chars_.get();
+        // Room for about as many values, members and elements as an indented file of this size
+        // holds, so the lists seldom move as they grow (room never touched costs no memory).
         doc_.nodes_.reserve(text.size() / 16 + 4);
+        doc_.members_.reserve(text.size() / 24 + 4);
+        doc_.elements_.reserve(text.size() / 64 + 4);
     }
 
     bool Run() {
@@ -70,7 +74,17 @@ public:
                 SkipSpace();
                 members_.push_back({keyOffset, keyLength, next});
             } else {
-                elements_.push_back(next);
+                // An array's elements wait in the scratch list only from its first container
+                // on: until then they are the nodes right after the array's own (a scalar takes
+                // one node), as in the lists of numbers that make up most of a level.
+                if (frame.dense && p_ != end_ && (*p_ == '{' || *p_ == '[')) {
+                    for (std::uint32_t k = 1; k <= frame.count; ++k)
+                        elements_.push_back(frame.node + k);
+                    frame.dense = false;
+                }
+                if (!frame.dense)
+                    elements_.push_back(next);
+                ++frame.count;
             }
             if (!BeginValue())  // may push a frame: `frame` is not used past this point
                 return false;
@@ -86,8 +100,10 @@ private:
     struct Frame {
         std::uint32_t node;
         std::uint32_t scratchStart;
+        std::uint32_t count = 0;  // an array's elements so far
         bool object;
-        bool fresh;  // nothing read inside yet
+        bool fresh;         // nothing read inside yet
+        bool dense = true;  // an array with no container among its elements so far
     };
 
     void SkipByteOrderMark() {
@@ -102,19 +118,23 @@ private:
         table[' '] = table['\n'] = table['\r'] = table['\t'] = true;
         return table;
     }();
+    // The hot scans work on a local copy of the read (and write) position: the characters
+    // they store could, as far as the compiler knows, overwrite the parser's own members.
     void SkipSpace() {
-        while (p_ != end_ && kSpace[static_cast<unsigned char>(*p_)]) {
-            if (*p_++ != '\n')
+        const char* p = p_;
+        while (p != end_ && kSpace[static_cast<unsigned char>(*p)]) {
+            if (*p++ != '\n')
                 continue;
-            while (end_ - p_ >= 8) {
-                const std::uint64_t others = Word(p_) ^ Bytes(' ');
+            while (end_ - p >= 8) {
+                const std::uint64_t others = Word(p) ^ Bytes(' ');
                 if (others != 0) {
-                    p_ += FirstByte(others);
+                    p += FirstByte(others);
                     break;
                 }
-                p_ += 8;
+                p += 8;
             }
         }
+        p_ = p;
     }
 
     // Eight characters as one word, the first in its lowest byte whatever the machine's order.
@@ -152,8 +172,10 @@ private:
         return node;
     }
 
-    // A value starting at p_: scalars are read whole, containers are opened.
-    bool BeginValue() {
+    // A value starting at p_: scalars are read whole, containers are opened. This and the
+    // number and string readers are built into the scan loop itself: most values are a few
+    // characters, and a call's saved registers and stored results cost as much as reading them.
+    [[gnu::always_inline]] bool BeginValue() {
         if (p_ == end_)
             return false;
         switch (*p_) {
@@ -165,7 +187,8 @@ private:
                 NewNode(object ? Kind::Object : Kind::Array);
                 const auto scratch =
                     static_cast<std::uint32_t>(object ? members_.size() : elements_.size());
-                stack_.push_back({node, scratch, object, true});
+                stack_.push_back(
+                    {.node = node, .scratchStart = scratch, .object = object, .fresh = true});
                 return true;
             }
             case '"': {
@@ -200,20 +223,23 @@ private:
 
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-    // Reads the digits at p_ into `digits` (while `count` stays within 19, so it cannot wrap).
-    void ScanDigits(std::uint64_t& digits, int& count) {
-        for (; p_ != end_ && IsDigit(*p_); ++p_) {
+    // Reads the digits at p into `digits` (while `count` stays within 19, so it cannot wrap);
+    // where they end.
+    const char* ScanDigits(const char* p, std::uint64_t& digits, int& count) const {
+        for (; p != end_ && IsDigit(*p); ++p) {
             if (++count <= 19)
-                digits = digits * 10 + std::uint64_t(*p_ - '0');
+                digits = digits * 10 + std::uint64_t(*p - '0');
         }
+        return p;
     }
 
-    bool ParseNumber() {
+    [[gnu::always_inline]] bool ParseNumber() {
         const char* start = p_;
-        const bool negative = p_ != end_ && *p_ == '-';
+        const char* p = p_;
+        const bool negative = p != end_ && *p == '-';
         if (negative)
-            ++p_;
-        if (p_ == end_ || !IsDigit(*p_))
+            ++p;
+        if (p == end_ || !IsDigit(*p))
             return false;
         // The digits as one whole number as they are scanned (leading zeros of a fraction
         // count too: a bound, not an exact tally).
@@ -221,30 +247,31 @@ private:
         int count = 0;
         int fraction = 0;  // digits after the point
         bool exponent = false;
-        if (*p_ == '0') {
-            ++p_;
+        if (*p == '0') {
+            ++p;
             count = 1;
         } else {
-            ScanDigits(digits, count);
+            p = ScanDigits(p, digits, count);
         }
         const int wholeDigits = count;
-        if (p_ != end_ && *p_ == '.') {
-            ++p_;
-            if (p_ == end_ || !IsDigit(*p_))
+        if (p != end_ && *p == '.') {
+            ++p;
+            if (p == end_ || !IsDigit(*p))
                 return false;
-            ScanDigits(digits, count);
+            p = ScanDigits(p, digits, count);
             fraction = count - wholeDigits;
         }
-        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+        if (p != end_ && (*p == 'e' || *p == 'E')) {
             exponent = true;
-            ++p_;
-            if (p_ != end_ && (*p_ == '+' || *p_ == '-'))
-                ++p_;
-            if (p_ == end_ || !IsDigit(*p_))
+            ++p;
+            if (p != end_ && (*p == '+' || *p == '-'))
+                ++p;
+            if (p == end_ || !IsDigit(*p))
                 return false;
-            while (p_ != end_ && IsDigit(*p_))
-                ++p_;
+            while (p != end_ && IsDigit(*p))
+                ++p;
         }
+        p_ = p;
         const bool whole = fraction == 0 && !exponent;
         // Whole numbers that fit 64 bits are integers; larger ones become doubles. Up to 18
         // digits always fit; longer ones are left to from_chars, which knows the limits.
@@ -364,27 +391,31 @@ private:
     // far as it is plain (the output never runs ahead of the text, so the store fits), the
     // last few one by one.
     void CopyPlain() {
-        while (end_ - p_ >= 8) {
-            std::memcpy(out_, p_, 8);
-            if (const std::uint64_t special = Special(Word(p_)); special != 0) {
+        const char* p = p_;
+        char* out = out_;
+        while (end_ - p >= 8) {
+            std::memcpy(out, p, 8);
+            if (const std::uint64_t special = Special(Word(p)); special != 0) {
                 const int plain = FirstByte(special);
-                p_ += plain;
-                out_ += plain;
+                p_ = p + plain;
+                out_ = out + plain;
                 return;
             }
-            p_ += 8;
-            out_ += 8;
+            p += 8;
+            out += 8;
         }
-        while (p_ != end_) {
-            const auto c = static_cast<unsigned char>(*p_);
+        while (p != end_) {
+            const auto c = static_cast<unsigned char>(*p);
             if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80)
-                return;
-            Put(*p_++);
+                break;
+            *out++ = *p++;
         }
+        p_ = p;
+        out_ = out;
     }
 
     // A string at p_ (on its opening quote), decoded into the document's characters.
-    bool ParseString(std::uint32_t& offset, std::uint32_t& length) {
+    [[gnu::always_inline]] bool ParseString(std::uint32_t& offset, std::uint32_t& length) {
         offset = Written();
         ++p_;
         for (;;) {
@@ -459,6 +490,12 @@ private:
         const Frame frame = stack_.back();
         stack_.pop_back();
         JsonDocument::Node& node = doc_.nodes_[frame.node];
+        if (!frame.object && frame.dense) {
+            node.flag = true;
+            node.first = frame.node + 1;
+            node.count = frame.count;
+            return;
+        }
         if (!frame.object) {
             node.first = static_cast<std::uint32_t>(doc_.elements_.size());
             node.count = static_cast<std::uint32_t>(elements_.size() - frame.scratchStart);
@@ -469,9 +506,6 @@ private:
         }
         // Key order, and a repeated key keeps only its last value.
         const auto begin = members_.begin() + frame.scratchStart;
-        const auto key = [this](const JsonDocument::Member& m) {
-            return doc_.Chars(m.keyOffset, m.keyLength);
-        };
         // Byte order (as std::string_view compares); keys of one object mostly differ in
         // their first byte, which decides without a call.
         const auto* chars = reinterpret_cast<const unsigned char*>(doc_.chars_.get());
@@ -497,8 +531,9 @@ private:
             std::stable_sort(begin, members_.end(), less);
         }
         node.first = static_cast<std::uint32_t>(doc_.members_.size());
+        // Sorted: a member equals the next one unless it orders before it.
         for (auto it = begin; it != members_.end(); ++it) {
-            if (it + 1 != members_.end() && key(it[1]) == key(*it))
+            if (it + 1 != members_.end() && !less(*it, it[1]))
                 continue;
             doc_.members_.push_back(*it);
         }
@@ -528,21 +563,8 @@ std::optional<JsonDocument> JsonDocument::Parse(std::string_view text) {
 }
 
 bool JsonValue::asBool() const {
-    return doc_->nodes_[node_].flag;
-}
-
-double JsonValue::asDouble() const {
     const JsonDocument::Node& n = doc_->nodes_[node_];
-    switch (n.kind) {
-        case Kind::Integer:
-            return static_cast<double>(n.integer);
-        case Kind::Unsigned:
-            return static_cast<double>(n.unsignedValue);
-        case Kind::Float:
-            return n.number;
-        default:
-            return 0;
-    }
+    return n.kind == Kind::Bool && n.flag;
 }
 
 std::optional<std::int64_t> JsonValue::asInt64() const {
@@ -559,29 +581,24 @@ std::string_view JsonValue::asString() const {
     return n.kind == Kind::String ? doc_->Chars(n.first, n.count) : std::string_view();
 }
 
-std::string_view JsonValue::keyAt(std::size_t i) const {
-    const JsonDocument::Member& m = doc_->members_[doc_->nodes_[node_].first + i];
-    return doc_->Chars(m.keyOffset, m.keyLength);
-}
-
-JsonValue JsonValue::valueAt(std::size_t i) const {
-    return JsonValue(doc_, doc_->members_[doc_->nodes_[node_].first + i].value);
-}
-
 std::optional<std::size_t> JsonValue::indexOf(std::string_view key) const {
     const JsonDocument::Node& n = doc_->nodes_[node_];
     if (n.kind != Kind::Object)
         return std::nullopt;
     // Objects are small (a handful of settings): a scan beats a binary search here. Most
-    // names asked for are absent (a component lists every field it has), so the length and
-    // the first character turn a member down before the bytes are compared.
+    // names asked for are absent (a component lists every field it has), so the length turns
+    // most members down; names are short, so the bytes are compared in line, the first one
+    // deciding most.
     const char* chars = doc_->chars_.get();
+    const JsonDocument::Member* members = doc_->members_.data() + n.first;
     for (std::uint32_t i = 0; i < n.count; ++i) {
-        const JsonDocument::Member& m = doc_->members_[n.first + i];
-        if (m.keyLength != key.size())
+        if (members[i].keyLength != key.size())
             continue;
-        if (key.empty() || (chars[m.keyOffset] == key.front() &&
-                            std::memcmp(chars + m.keyOffset, key.data(), key.size()) == 0))
+        const char* name = chars + members[i].keyOffset;
+        std::size_t same = 0;
+        while (same < key.size() && name[same] == key[same])
+            ++same;
+        if (same == key.size())
             return i;
     }
     return std::nullopt;

@@ -36,7 +36,7 @@ public:
 
     bool asBool() const;
     /// Any number as a double (integers converted as nlohmann's get<double> converts them).
-    double asDouble() const;
+    inline double asDouble() const;
     /// An Integer's value; an Unsigned's value when it fits, else nullopt.
     std::optional<std::int64_t> asInt64() const;
     std::string_view asString() const;
@@ -46,8 +46,8 @@ public:
     /// Element i of an array.
     inline JsonValue operator[](std::size_t i) const;
     /// Member i of an object, in key order.
-    std::string_view keyAt(std::size_t i) const;
-    JsonValue valueAt(std::size_t i) const;
+    inline std::string_view keyAt(std::size_t i) const;
+    inline JsonValue valueAt(std::size_t i) const;
     /// The member named `key` of an object, as its index; nullopt if absent or not an object.
     std::optional<std::size_t> indexOf(std::string_view key) const;
     std::optional<JsonValue> find(std::string_view key) const;
@@ -81,7 +81,9 @@ private:
     // 16 bytes: a number's value and where a string or container starts never go together.
     struct Node {
         JsonValue::Kind kind = JsonValue::Kind::Null;
-        bool flag = false;        // a Bool's value
+        // A Bool's value; for an Array, whether its elements are the nodes from `first` on
+        // (no container among them) rather than listed in elements_ from `first` on.
+        bool flag = false;
         std::uint32_t count = 0;  // string length, elements or members
         union {
             std::int64_t integer = 0;
@@ -107,7 +109,7 @@ private:
     std::unique_ptr<char[]> chars_;
 };
 
-// The accessors the template reader calls for every value.
+// The accessors the template reader calls for every value and member.
 JsonValue::Kind JsonValue::kind() const {
     return doc_->nodes_[node_].kind;
 }
@@ -116,7 +118,29 @@ std::size_t JsonValue::size() const {
     return n.kind == Kind::Array || n.kind == Kind::Object ? n.count : 0;
 }
 JsonValue JsonValue::operator[](std::size_t i) const {
-    return JsonValue(doc_, doc_->elements_[doc_->nodes_[node_].first + i]);
+    const JsonDocument::Node& n = doc_->nodes_[node_];
+    const auto at = static_cast<std::uint32_t>(n.first + i);
+    return JsonValue(doc_, n.flag ? at : doc_->elements_[at]);
+}
+std::string_view JsonValue::keyAt(std::size_t i) const {
+    const JsonDocument::Member& m = doc_->members_[doc_->nodes_[node_].first + i];
+    return doc_->Chars(m.keyOffset, m.keyLength);
+}
+JsonValue JsonValue::valueAt(std::size_t i) const {
+    return JsonValue(doc_, doc_->members_[doc_->nodes_[node_].first + i].value);
+}
+double JsonValue::asDouble() const {
+    const JsonDocument::Node& n = doc_->nodes_[node_];
+    switch (n.kind) {
+        case Kind::Integer:
+            return static_cast<double>(n.integer);
+        case Kind::Unsigned:
+            return static_cast<double>(n.unsignedValue);
+        case Kind::Float:
+            return n.number;
+        default:
+            return 0;
+    }
 }
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #include "ObjectCopier.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <variant>
 
 #include "../engine/Log.h"
@@ -76,28 +78,61 @@ private:
     std::vector<TapeValue>& tape_;
 };
 
-// Originals of the copied subtree -> their copies, sorted by original for lookups (built once
-// per copy; only reference fields look anything up).
+// Originals of the copied subtree -> their copies, in an open-addressing table keyed by the
+// originals' handle slots (each live object has its own): filled in one pass, with no sort of
+// the thousands of pairs a level holds when only its few reference fields look anything up.
 class Remap {
 public:
-    void Reserve(std::size_t n) { pairs_.reserve(n); }
-    void Add(const Object* from, Object* to) { pairs_.emplace_back(from, to); }
-    void Seal() { std::sort(pairs_.begin(), pairs_.end()); }
+    void Reserve(std::size_t n) {
+        copies_.reserve(n);
+        Rehash(std::bit_ceil(std::max<std::size_t>(16, n * 2)));
+    }
+    void Add(const Object* from, Object* to) {
+        if ((copies_.size() + 1) * 2 > slots_.size())
+            Rehash(slots_.size() * 2);
+        copies_.emplace_back(from, to);
+        Place(static_cast<std::uint32_t>(copies_.size() - 1));
+    }
     /// The copy of `o`, or nullptr when `o` is not part of the copied subtree.
     Object* Find(const Object* o) const {
-        auto it = std::lower_bound(pairs_.begin(), pairs_.end(),
-                                   std::pair<const Object*, Object*>(o, nullptr));
-        return it != pairs_.end() && it->first == o ? it->second : nullptr;
+        if (slots_.empty())
+            return nullptr;
+        for (std::size_t s = Home(*o);; s = (s + 1) & (slots_.size() - 1)) {
+            const std::uint32_t at = slots_[s];
+            if (at == kEmpty)
+                return nullptr;
+            if (copies_[at].first == o)
+                return copies_[at].second;
+        }
     }
 
 private:
-    std::vector<std::pair<const Object*, Object*>> pairs_;
+    static constexpr std::uint32_t kEmpty = UINT32_MAX;
+    // Handle slots are mostly handed out in a row: a multiplicative hash spreads them.
+    std::size_t Home(const Object& o) const {
+        return (std::size_t{o.handleIndex()} * 0x9E3779B97F4A7C15ull >> 32) & (slots_.size() - 1);
+    }
+    void Place(std::uint32_t at) {
+        std::size_t s = Home(*copies_[at].first);
+        while (slots_[s] != kEmpty)
+            s = (s + 1) & (slots_.size() - 1);
+        slots_[s] = at;
+    }
+    void Rehash(std::size_t size) {
+        slots_.assign(std::max<std::size_t>(size, 16), kEmpty);
+        for (std::uint32_t at = 0; at < copies_.size(); ++at)
+            Place(at);
+    }
+
+    std::vector<std::pair<const Object*, Object*>> copies_;  // in the order they were made
+    std::vector<std::uint32_t> slots_;  // indices into copies_, kEmpty where free
 };
 
-// Plays a tape back into a fresh component of the same type, remapping references.
+// Plays a tape back into a fresh component of the same type, remapping references. The values
+// move out of the tape (it is recorded afresh for the next component).
 class TapePlayer final : public FieldVisitor {
 public:
-    TapePlayer(const std::vector<TapeValue>& tape, const Remap& remap, const Component& original)
+    TapePlayer(std::vector<TapeValue>& tape, const Remap& remap, const Component& original)
         : tape_(tape), remap_(remap), original_(original) {}
 
     void Field(std::string_view n, bool& v, const FieldInfo&) override { Take(n, v); }
@@ -161,7 +196,7 @@ private:
             failed_ = true;
             return false;
         }
-        value = std::get<T>(tape_[next_++]);
+        value = std::move(std::get<T>(tape_[next_++]));
         return true;
     }
     Ref<Object> Map(const Ref<Object>& target) const {
@@ -172,7 +207,7 @@ private:
         return Ref<Object>(copy != nullptr ? copy : o);
     }
 
-    const std::vector<TapeValue>& tape_;
+    std::vector<TapeValue>& tape_;
     const Remap& remap_;
     const Component& original_;
     std::size_t next_ = 0;
@@ -243,7 +278,6 @@ GameObject& ObjectCopier::CopyHeld(Scene& scene, const GameObject& original, Tra
             pairs.emplace_back(c.get(), added);
         }
     }
-    remap.Seal();
     std::vector<TapeValue> tape;
     for (const auto& [from, to] : pairs) {
         tape.clear();

@@ -32,6 +32,23 @@ std::string Lower(std::string s) {
     return s;
 }
 
+// A file's extension and its name without it, as std::filesystem tells them, from the name
+// as it stands (no parsed path): the extension starts at the name's last dot unless that dot
+// starts the name, and "." and ".." have none.
+std::string_view ExtensionOf(std::string_view file) {
+    const std::size_t slash = file.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? file : file.substr(slash + 1);
+    if (name == "." || name == "..")
+        return {};
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos || dot == 0 ? std::string_view() : name.substr(dot);
+}
+std::string_view StemOf(std::string_view file) {
+    const std::size_t slash = file.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? file : file.substr(slash + 1);
+    return name.substr(0, name.size() - ExtensionOf(name).size());
+}
+
 // What a file name is on disk, links followed as is_regular_file follows them; a name that is
 // itself a link is told apart, since only then does the name's own place differ from its
 // folder's place with the name appended.
@@ -100,31 +117,32 @@ struct ResourceStore::Impl {
     std::map<std::string, Ref<Object>, std::less<>> found;
     // The content folder with its links resolved, worked out once (every file a resource path
     // resolves to is checked against it).
+    // The answer is kept in place, not copied out: a path is a string and a list of parts.
     mutable std::optional<fs::path> resolvedRoot;
-    std::optional<fs::path> ResolvedRoot(const fs::path& root) const {
+    const fs::path* ResolvedRoot(const std::string& root) const {
         if (!resolvedRoot) {
             std::error_code ec;
-            fs::path resolved = fs::weakly_canonical(root, ec);
+            fs::path resolved = fs::weakly_canonical(fs::path(root), ec);
             if (ec)
-                return std::nullopt;
+                return nullptr;
             resolvedRoot = std::move(resolved);
         }
-        return resolvedRoot;
+        return &*resolvedRoot;
     }
-    bool Inside(const fs::path& root, const fs::path& inner) const {
-        const std::optional<fs::path> resolved = ResolvedRoot(root);
-        return resolved && IsInside(*resolved, inner);
+    bool Inside(const std::string& root, const fs::path& inner) const {
+        const fs::path* resolved = ResolvedRoot(root);
+        return resolved != nullptr && IsInside(*resolved, inner);
     }
     // The folders plain files were found in, with their links resolved, each worked out once:
     // a plain file (not a link itself) resolves to its folder's place with its name appended,
     // so checking it walks no links. A file that is a link is resolved whole.
     mutable std::map<std::string, fs::path, std::less<>> resolvedFolders;
-    bool FileInside(const fs::path& root, const std::string& file, FileKind kind) const {
+    bool FileInside(const std::string& root, const std::string& file, FileKind kind) const {
         const std::size_t slash = file.rfind('/');
         if (kind != FileKind::Plain || slash == std::string::npos)
             return Inside(root, fs::path(file));
-        const std::optional<fs::path> resolved = ResolvedRoot(root);
-        if (!resolved)
+        const fs::path* resolved = ResolvedRoot(root);
+        if (resolved == nullptr)
             return false;
         const std::string_view folder(file.data(), slash == 0 ? 1 : slash);
         auto it = resolvedFolders.find(folder);
@@ -245,7 +263,7 @@ std::optional<ResourceStore::Resolved> ResourceStore::Resolve(std::string_view p
         const FileKind kind = KindOfFile(candidate);
         if (kind == FileKind::Missing)
             return std::nullopt;  // the next candidate
-        if (!impl_->FileInside(fs::path(contentDir_), candidate, kind)) {
+        if (!impl_->FileInside(contentDir_, candidate, kind)) {
             Log::Error("ResourceStore: refused resource path \"" + std::string(path) +
                        "\": it resolves outside the content folder");
             return std::optional<Resolved>();
@@ -291,7 +309,7 @@ Ref<Object> ResourceStore::Cached(std::string_view path, const std::string& file
         const Impl::Entry& entry = it->second;
         if (Object* root = entry.templateRoot.get())
             return Ref<Object>(root);
-        const std::string stem = fs::path(file).stem().string();
+        const std::string_view stem = StemOf(file);
         for (const Ref<Object>& a : entry.assets) {
             if (a && a->name() == stem)
                 return a;
@@ -340,7 +358,7 @@ bool ResourceStore::LoadFile(const std::string& file, std::string_view resourceP
         ~Done() { impl.loading.erase(file); }
     } done{*impl_, file};
 
-    const std::string extension = Lower(fs::path(file).extension().string());
+    const std::string extension = Lower(std::string(ExtensionOf(file)));
     std::vector<std::unique_ptr<Asset>> assets;
     if (extension == ".json") {
         std::optional<FileBytes> text = FileBytes::Read(file);
@@ -421,34 +439,34 @@ std::vector<Ref<Object>> ResourceStore::LoadAll(std::string_view path) {
                    "\": " + RefusalReason(path));
         return {};
     }
-    const fs::path root(contentDir_);
-    const fs::path folder = root / std::string(path);
+    const fs::path folder = fs::path(contentDir_) / std::string(path);
     std::error_code ec;
-    if (!fs::is_directory(folder, ec) || !impl_->Inside(root, folder))
+    if (!fs::is_directory(folder, ec) || !impl_->Inside(contentDir_, folder))
         return {};
-    std::vector<fs::path> files;
+    std::vector<std::pair<std::string, fs::path>> files;  // each with its name, to sort by
     for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
-        const std::string name = e.path().filename().string();
+        std::string name = e.path().filename().string();
         // The entry knows its type from the listing: only links are asked about on disk.
         std::error_code typeError;
         if (name.empty() || name.front() == '.' || !e.is_regular_file(typeError))
             continue;
-        const std::string extension = Lower(e.path().extension().string());
+        const std::string extension = Lower(std::string(ExtensionOf(name)));
         if (extension != ".json" && impl_->extensionLoaders.count(extension) == 0)
             continue;
-        if (e.is_symlink(typeError) && !impl_->Inside(root, e.path())) {
+        if (e.is_symlink(typeError) && !impl_->Inside(contentDir_, e.path())) {
             Log::Error("ResourceStore: refused \"" + std::string(path) + "/" + name +
                        "\": it resolves outside the content folder");
             continue;
         }
-        files.push_back(e.path());
+        files.emplace_back(std::move(name), e.path());
     }
+    // By name (one part each: ordered as the paths of the names would be).
     std::sort(files.begin(), files.end(),
-              [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Ref<Object>> out;
-    for (const fs::path& f : files) {
+    for (const auto& [name, f] : files) {
         const std::string file = f.string();
-        const std::string resourcePath = std::string(path) + "/" + f.stem().string();
+        const std::string resourcePath = std::string(path) + "/" + std::string(StemOf(name));
         if (!LoadFile(file, resourcePath))
             continue;
         const Impl::Entry& entry = impl_->byFile[file];

@@ -289,8 +289,10 @@ public:
         if (pass_ != Pass::Values || !entry_.isObject())
             return;
         for (std::size_t i = 0; i < entry_.size(); ++i) {
+            if (Used(i))
+                continue;
             const std::string_view key = entry_.keyAt(i);
-            bool ok = Used(i);
+            bool ok = false;
             for (std::string_view a : allowed)
                 ok = ok || key == a;
             if (!ok)
@@ -364,13 +366,15 @@ private:
                                        std::to_string(maxCount) + " numbers");
         }
         float read[4] = {0, 0, 0, 0};
-        for (std::size_t i = 0; i < j.size(); ++i) {
-            if (!j[i].isNumber())
+        const std::size_t count = j.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const JsonValue element = j[i];
+            if (!element.isNumber())
                 return Bad(name, "expected numbers");
-            if (!NumberAsFloat(j[i], read[i]))
+            if (!NumberAsFloat(element, read[i]))
                 return Bad(name, "number out of range for a float");
         }
-        for (std::size_t i = 0; i < j.size(); ++i)
+        for (std::size_t i = 0; i < count; ++i)
             out[i] = read[i];
         return true;
     }

@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -313,6 +314,76 @@ TEST(JsonDocumentTest, IndentationOfEveryDepthIsSkipped) {
         EXPECT_FALSE(JsonDocument::Parse("[1]\n" + indent + "x")) << depth;
         EXPECT_FALSE(JsonDocument::Parse("[1,\n" + indent + "\x01 2]")) << depth;
     }
+}
+
+// A value written back as compact JSON, members in key order: everything a parse holds.
+std::string Written(const JsonValue& v) {
+    switch (v.kind()) {
+        case JsonValue::Kind::Null:
+            return "null";
+        case JsonValue::Kind::Bool:
+            return v.asBool() ? "true" : "false";
+        case JsonValue::Kind::String:
+            return "\"" + std::string(v.asString()) + "\"";
+        case JsonValue::Kind::Array: {
+            std::string out = "[";
+            for (std::size_t i = 0; i < v.size(); ++i)
+                out += (i > 0 ? "," : "") + Written(v[i]);
+            return out + "]";
+        }
+        case JsonValue::Kind::Object: {
+            std::string out = "{";
+            for (std::size_t i = 0; i < v.size(); ++i)
+                out += (i > 0 ? ",\"" : "\"") + std::string(v.keyAt(i)) +
+                       "\":" + Written(v.valueAt(i));
+            return out + "}";
+        }
+        default:
+            return std::to_string(*v.asInt64());
+    }
+}
+
+// Arrays hold their elements whatever mix of scalars and containers they have and wherever
+// the first container comes (lists of plain values are laid out apart from the others): every
+// sequence of up to four elements, alone, nested in an array after a scalar and in an object
+// beside other members, reads back as written.
+TEST(JsonDocumentTest, ArraysKeepEveryMixOfScalarsAndContainers) {
+    const std::string kinds[] = {"1",       "\"s\"",       "true",          "null", "[]",
+                                 "[2,[3]]", "{\"k\":[4]}", "[{\"a\":5},6]", "{}"};
+    std::vector<std::string> arrays = {"[]"};
+    std::vector<std::vector<std::size_t>> sequences = {{}};
+    for (std::size_t length = 1; length <= 4; ++length) {
+        std::vector<std::vector<std::size_t>> longer;
+        for (const auto& sequence : sequences) {
+            if (sequence.size() != length - 1)
+                continue;
+            for (std::size_t k = 0; k < std::size(kinds); ++k) {
+                longer.push_back(sequence);
+                longer.back().push_back(k);
+            }
+        }
+        for (const auto& sequence : longer) {
+            std::string text = "[";
+            for (std::size_t i = 0; i < sequence.size(); ++i)
+                text += (i > 0 ? "," : "") + kinds[sequence[i]];
+            arrays.push_back(text + "]");
+        }
+        sequences.insert(sequences.end(), longer.begin(), longer.end());
+    }
+    for (const std::string& array : arrays) {
+        for (const std::string& text :
+             {array, "[7," + array + ",8]", "{\"a\":" + array + ",\"b\":[9,10]}",
+              "[[" + array + "]," + array + "]"}) {
+            const auto doc = JsonDocument::Parse(text);
+            ASSERT_TRUE(doc) << text;
+            EXPECT_EQ(Written(doc->root()), text);
+        }
+        // A broken element anywhere is still refused.
+        EXPECT_FALSE(JsonDocument::Parse(array.substr(0, array.size() - 1) + ",]")) << array;
+        EXPECT_FALSE(JsonDocument::Parse(array.substr(0, array.size() - 1))) << array;
+    }
+    // An array is never read as a true value.
+    EXPECT_FALSE(JsonDocument::Parse("[1,2]")->root().asBool());
 }
 
 }  // namespace

@@ -208,6 +208,31 @@ TEST_F(ResourceStoreTest, LoadAllYieldsTheFolderInFileNameOrderWithEveryKnownKin
     EXPECT_TRUE(resources().Load("ui/a_arrow") == all.front()) << "same cache for single loads";
 }
 
+// A file's kind is its name's last extension whatever its case, its resource path its name
+// without that extension, and the folder loads in byte order of the names: dots inside a name,
+// upper case, a bare trailing dot and a leading dot (left out) are told as file systems tell
+// them.
+TEST_F(ResourceStoreTest, FileNamesWithSeveralOrOddDotsLoadAsTheirLastExtensionSays) {
+    RegisterNotes();
+    Write("odd/a.b.note", "two dots");
+    Write("odd/C.NOTE", "upper case");
+    Write("odd/d.json.note", "a note, not a template");
+    Write("odd/f.JSON", R"({"name": "f"})");
+    Write("odd/e.", "no known extension");
+    Write("odd/.g.note", "hidden");
+    const auto all = resources().LoadAll("odd");
+    EXPECT_THAT(Names(all), ElementsAre("C", "a.b", "d.json", "f"));
+    ASSERT_EQ(all.size(), 4u);
+    const char* paths[] = {"odd/C", "odd/a.b", "odd/d.json", "odd/f"};
+    for (std::size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(resources().PathOf(*all[i]), paths[i]);
+    // A single load asks for the lower-case extensions: these two answer from the same cache.
+    EXPECT_TRUE(resources().Load("odd/a.b") == all[1]);
+    EXPECT_TRUE(resources().Load("odd/d.json") == all[2]);
+    EXPECT_EQ(resources().Load<Note>("odd/d.json")->text, "a note, not a template");
+    EXPECT_EQ(reads, 3);
+}
+
 TEST_F(ResourceStoreTest, JsonFilesWithAKindGoToTheirLoader) {
     resources().RegisterJsonKind("Greeting", [](const std::string&, std::string_view path) {
         std::vector<std::unique_ptr<engine::Asset>> out;
