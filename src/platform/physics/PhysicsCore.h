@@ -404,8 +404,23 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     /// ChainMatches for a chain written to since recorded: compares the written links.
     static bool ChainPlacementsMatch(ChainCache& cache, const Transform& transform);
     /// Records the chain's placements as of now, and watches its transforms (see
-    /// UnwatchedAlone).
-    void RecordChain(ChainCache& cache, const Transform& transform);
+    /// UnwatchedAlone). A root recorded before as a root (a controller after its move, the
+    /// usual one) is recorded here without the walk: it is watched already.
+    void RecordChain(ChainCache& cache, const Transform& transform) {
+        PoseLink& link = cache.links[0];
+        if (cache.depth == 1 && transform.parent() == nullptr &&
+            link.index == transform.handleIndex() &&
+            link.generation == transform.handleGeneration()) {
+            cache.recordedAt = Transform::placementClock();
+            link.position = transform.localPosition();
+            link.rotation = transform.localRotation();
+            link.scale = transform.localScale();
+            return;
+        }
+        RecordChainWalk(cache, transform);
+    }
+    /// RecordChain past its common answer: walks the chain.
+    void RecordChainWalk(ChainCache& cache, const Transform& transform);
     /// Syncs the colliders of the group whose transforms changed at or after epoch `since`, all
     /// of them when its parent's chain moved. A still group, the usual one at every walk, is
     /// passed over here without the call.

@@ -697,6 +697,33 @@ TEST_F(ControllerTest, TurnsBetweenMovesCarryAnOffCentreCapsule) {
     }
 }
 
+// A controller's move records its own placement for the next sync. Turned back and forth
+// between moves to angles it held before (a root and one under a rig), its off-centre
+// capsule's bounds follow every turn.
+TEST_F(ControllerTest, TurnsBackToEarlierAnglesCarryAnOffCentreCapsule) {
+    for (const bool parented : {false, true}) {
+        SCOPED_TRACE(parented ? "under a rig" : "a root");
+        Restart();
+        GroundRow(8);
+        auto& cc = Controller("racer", Vector3(0, 0.05f, 1));
+        if (parented)
+            cc.transform().SetParent(&Create("rig").transform());
+        cc.setCenter(Vector3(0.3f, 1, 0.2f));
+        const float angles[] = {0, 40, 0, 90, 40, 0};
+        for (int frame = 0; frame < 120; ++frame) {
+            if (frame % 5 == 2)
+                cc.transform().setEulerAngles(Vector3(0, angles[(frame / 5) % 6], 0));
+            cc.SimpleMove(Vector3(0.4f, 0, 2));
+            Step(1, kRaceDt);
+            Vector3 lo, hi;
+            ASSERT_TRUE(world().BroadphaseBounds(cc, lo, hi));
+            const Vector3 centre =
+                cc.transform().position() + cc.transform().rotation() * cc.center();
+            ASSERT_LT(glm::length((lo + hi) * 0.5f - centre), 1e-4f) << "frame " << frame;
+        }
+    }
+}
+
 TEST_F(ControllerTest, MoveWithoutGravityFollowsTheDelta) {
     auto& npc = Controller("npc", Vector3(0, 5, 0));
     Step(1);
