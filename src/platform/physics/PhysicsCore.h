@@ -451,15 +451,18 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     bool ClearOfTriggers(ColliderSlot& mover, const btCollisionObject& object);
     /// Whether the object of a solid mover lies inside the box ClearOfTriggers last found clear
     /// in the current index build, with the same shape and basis. The index must be current
-    /// and its triggers still.
-    bool InClearBox(const ColliderSlot& mover, const btCollisionObject& object) const {
+    /// and its triggers still. `unturned`: the object is a controller's, whose basis is always
+    /// the same identity (see PlaceObject and Unturned), so it is not compared.
+    bool InClearBox(const ColliderSlot& mover, const btCollisionObject& object,
+                    bool unturned = false) const {
         const btTransform& pose = object.getWorldTransform();
         const btVector3& origin = pose.getOrigin();
         return mover.clearIndex == rayIndexBuilds &&
                mover.clearShape == object.getCollisionShape() && mover.clearLo.x() <= origin.x() &&
                mover.clearLo.y() <= origin.y() && mover.clearLo.z() <= origin.z() &&
                origin.x() <= mover.clearHi.x() && origin.y() <= mover.clearHi.y() &&
-               origin.z() <= mover.clearHi.z() && SameBytes(mover.clearBasis, pose.getBasis());
+               origin.z() <= mover.clearHi.z() &&
+               (unturned || SameBytes(mover.clearBasis, pose.getBasis()));
     }
     /// memcmp(&a, &b, sizeof(btMatrix3x3)) == 0, word by word in line instead of a call.
     static bool SameBytes(const btMatrix3x3& a, const btMatrix3x3& b) {

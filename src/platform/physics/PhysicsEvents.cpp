@@ -158,7 +158,8 @@ void PhysicsCore::DetectTriggers() {
         if (!slot || !slot->hasShape)
             continue;
         btCollisionObject* object = nullptr;
-        if (slot->kind == ColliderKind::CharacterController && slot->inWorld) {
+        const bool controller = slot->kind == ColliderKind::CharacterController;
+        if (controller && slot->inWorld) {
             object = slot->object.get();
         } else if (slot->body >= 0 && bodies[slot->body] && bodies[slot->body]->inWorld &&
                    bodies[slot->body]->detectCollisions) {
@@ -174,7 +175,7 @@ void PhysicsCore::DetectTriggers() {
                     BuildRayIndex();
                 clearBoxes = rayIndexOn && triggersStill ? ClearBoxes::Hold : ClearBoxes::Void;
             }
-            if (clearBoxes == ClearBoxes::Hold && InClearBox(*slot, *object))
+            if (clearBoxes == ClearBoxes::Hold && InClearBox(*slot, *object, controller))
                 continue;
         }
         overlapScratch.clear();
