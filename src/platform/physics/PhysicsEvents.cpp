@@ -205,12 +205,14 @@ void PhysicsCore::DetectTriggers() {
             triggerPairs.push_back(rec);
         }
     }
+    triggerEnters.clear();
+    if (triggerPairs.empty() && previousTriggerPairs.empty())
+        return;  // no pair in this step or the last, the usual step: nothing entered
     std::sort(triggerPairs.begin(), triggerPairs.end());
     triggerPairs.erase(
         std::unique(triggerPairs.begin(), triggerPairs.end(),
                     [](const ContactRecord& x, const ContactRecord& y) { return x.key == y.key; }),
         triggerPairs.end());
-    triggerEnters.clear();
     std::set_difference(triggerPairs.begin(), triggerPairs.end(), previousTriggerPairs.begin(),
                         previousTriggerPairs.end(), std::back_inserter(triggerEnters));
     std::swap(triggerPairs, previousTriggerPairs);
