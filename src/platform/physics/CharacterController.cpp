@@ -322,7 +322,7 @@ CollisionFlags PhysicsCore::MoveController(CharacterController& cc, const Vector
                             std::max(fallReach, 0.0f) + kGroundTolerance + 0.05f;
         const btVector3 margin =
             btVector3(reach, reach, reach) + (lo.absolute() + hi.absolute()) * 1e-4f;
-        GatherNear(lo - margin, hi + margin, slot->object.get());
+        GatherNear(lo - margin, hi + margin, slot->object.get(), slot->stillNear);
     }
     struct NearScope {
         PhysicsCore& core;

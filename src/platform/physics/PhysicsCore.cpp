@@ -653,7 +653,7 @@ bool PhysicsCore::ChainPlacementsMatch(ChainCache& cache, const Transform& trans
     return true;
 }
 
-void PhysicsCore::RecordChain(ChainCache& cache, const Transform& transform) {
+void PhysicsCore::RecordChainWalk(ChainCache& cache, const Transform& transform) {
     cache.recordedAt = Transform::placementClock();
     int depth = 0;
     for (const Transform* t = &transform; t != nullptr; t = t->parent()) {

@@ -173,6 +173,17 @@ struct ColliderSlot {
     bool carriesColliders = false;
     int syncRank = 0;  // place in the sync's walk over the groups
 
+    /// For a controller: the still objects of the query index (in the order its walk meets
+    /// them) whose bounds meet a box with room around the objects its last move listed near it
+    /// (see GatherNear). While its next moves list within that box in the same index build,
+    /// their still neighbours are among these.
+    struct StillNear {
+        std::uint64_t build = 0;  // the index build they were listed in; 0: none
+        btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+        std::vector<const btBroadphaseProxy*> proxies;
+    };
+    StillNear stillNear;
+
     // For a solid mover: the triggers its last trigger test found, and what that test saw. The
     // same object at the same pose against the same still triggers finds the same ones.
     std::vector<int> lastTriggers;
@@ -406,8 +417,23 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     /// ChainMatches for a chain written to since recorded: compares the written links.
     static bool ChainPlacementsMatch(ChainCache& cache, const Transform& transform);
     /// Records the chain's placements as of now, and watches its transforms (see
-    /// UnwatchedAlone).
-    void RecordChain(ChainCache& cache, const Transform& transform);
+    /// UnwatchedAlone). A root recorded before as a root (a controller after its move, the
+    /// usual one) is recorded here without the walk: it is watched already.
+    void RecordChain(ChainCache& cache, const Transform& transform) {
+        PoseLink& link = cache.links[0];
+        if (cache.depth == 1 && transform.parent() == nullptr &&
+            link.index == transform.handleIndex() &&
+            link.generation == transform.handleGeneration()) {
+            cache.recordedAt = Transform::placementClock();
+            link.position = transform.localPosition();
+            link.rotation = transform.localRotation();
+            link.scale = transform.localScale();
+            return;
+        }
+        RecordChainWalk(cache, transform);
+    }
+    /// RecordChain past its common answer: walks the chain.
+    void RecordChainWalk(ChainCache& cache, const Transform& transform);
     /// Syncs the colliders of the group whose transforms changed at or after epoch `since`, all
     /// of them when its parent's chain moved. A still group, the usual one at every walk, is
     /// passed over here without the call.
@@ -438,15 +464,18 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     bool ClearOfTriggers(ColliderSlot& mover, const btCollisionObject& object);
     /// Whether the object of a solid mover lies inside the box ClearOfTriggers last found clear
     /// in the current index build, with the same shape and basis. The index must be current
-    /// and its triggers still.
-    bool InClearBox(const ColliderSlot& mover, const btCollisionObject& object) const {
+    /// and its triggers still. `unturned`: the object is a controller's, whose basis is always
+    /// the same identity (see PlaceObject and Unturned), so it is not compared.
+    bool InClearBox(const ColliderSlot& mover, const btCollisionObject& object,
+                    bool unturned = false) const {
         const btTransform& pose = object.getWorldTransform();
         const btVector3& origin = pose.getOrigin();
         return mover.clearIndex == rayIndexBuilds &&
                mover.clearShape == object.getCollisionShape() && mover.clearLo.x() <= origin.x() &&
                mover.clearLo.y() <= origin.y() && mover.clearLo.z() <= origin.z() &&
                origin.x() <= mover.clearHi.x() && origin.y() <= mover.clearHi.y() &&
-               origin.z() <= mover.clearHi.z() && SameBytes(mover.clearBasis, pose.getBasis());
+               origin.z() <= mover.clearHi.z() &&
+               (unturned || SameBytes(mover.clearBasis, pose.getBasis()));
     }
     /// memcmp(&a, &b, sizeof(btMatrix3x3)) == 0, word by word in line instead of a call.
     static bool SameBytes(const btMatrix3x3& a, const btMatrix3x3& b) {
@@ -647,8 +676,21 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     };
     NearList nearList;
     /// Lists the objects (but `skip`, which no query of the move looks at) whose bounds meet
-    /// [lo, hi] into nearList until EndNear.
-    void GatherNear(const btVector3& lo, const btVector3& hi, const btCollisionObject* skip);
+    /// [lo, hi] into nearList until EndNear, in the order VisitLayer meets them: the moving ones
+    /// as they stand now, the still ones from `kept` while [lo, hi] lies within its box in the
+    /// current index build (listed there again, with room around [lo, hi], when not).
+    void GatherNear(const btVector3& lo, const btVector3& hi, const btCollisionObject* skip,
+                    ColliderSlot::StillNear& kept);
+    /// How far the box of a controller's kept still neighbours reaches past the box its move
+    /// asked for, world units: a controller moves a few centimetres a step, so one listing
+    /// serves dozens of moves, and the list stays a few objects long.
+    static constexpr btScalar kStillNearRoom = 1.0f;
+    /// The still part of VisitLayer's walk: the objects of `layer`'s still list whose bounds
+    /// meet [lo, hi], in the order VisitLayer meets them (from the last in the list to the
+    /// first, whether it walks a cell or the sorted list), each passed to `visit`.
+    template <class Visit>
+    void VisitStill(const QueryLayer& layer, const btVector3& lo, const btVector3& hi,
+                    Visit&& visit) const;
     void EndNear() { nearList.active = false; }
     /// Whether [lo, hi], widened past the rounding slack any query within the near list adds
     /// to its own bounds, lies within the near list and meets none of its objects: then a
@@ -732,6 +774,35 @@ bool PhysicsCore::VisitLayer(const QueryLayer& layer, const btVector3& lo, const
             return false;
     }
     return true;
+}
+
+template <class Visit>
+void PhysicsCore::VisitStill(const QueryLayer& layer, const btVector3& lo, const btVector3& hi,
+                             Visit&& visit) const {
+    const float low = lo[queryAxis];
+    const float high = hi[queryAxis];
+    if (layer.lastCell >= 0) {
+        const int cell = layer.CellOf(low);
+        if (cell >= 0 && cell == layer.CellOf(high)) {
+            const btBroadphaseProxy* const* first = layer.cellItems.data() + layer.cellStart[cell];
+            for (const btBroadphaseProxy* const* at =
+                     layer.cellItems.data() + layer.cellStart[cell + 1];
+                 at != first;) {
+                const btBroadphaseProxy* proxy = *--at;
+                if (BoundsMeet(*proxy, lo, hi))
+                    visit(proxy);
+            }
+            return;
+        }
+    }
+    std::size_t i =
+        std::size_t(std::upper_bound(layer.fixedLow.begin(), layer.fixedLow.end(), high) -
+                    layer.fixedLow.begin());
+    while (i > 0 && layer.fixedReach[i - 1] >= low) {
+        --i;
+        if (BoundsMeet(*layer.fixed[i], lo, hi))
+            visit(layer.fixed[i]);
+    }
 }
 
 template <class Visit>

@@ -158,7 +158,8 @@ void PhysicsCore::DetectTriggers() {
         if (!slot || !slot->hasShape)
             continue;
         btCollisionObject* object = nullptr;
-        if (slot->kind == ColliderKind::CharacterController && slot->inWorld) {
+        const bool controller = slot->kind == ColliderKind::CharacterController;
+        if (controller && slot->inWorld) {
             object = slot->object.get();
         } else if (slot->body >= 0 && bodies[slot->body] && bodies[slot->body]->inWorld &&
                    bodies[slot->body]->detectCollisions) {
@@ -174,7 +175,7 @@ void PhysicsCore::DetectTriggers() {
                     BuildRayIndex();
                 clearBoxes = rayIndexOn && triggersStill ? ClearBoxes::Hold : ClearBoxes::Void;
             }
-            if (clearBoxes == ClearBoxes::Hold && InClearBox(*slot, *object))
+            if (clearBoxes == ClearBoxes::Hold && InClearBox(*slot, *object, controller))
                 continue;
         }
         overlapScratch.clear();
@@ -204,12 +205,14 @@ void PhysicsCore::DetectTriggers() {
             triggerPairs.push_back(rec);
         }
     }
+    triggerEnters.clear();
+    if (triggerPairs.empty() && previousTriggerPairs.empty())
+        return;  // no pair in this step or the last, the usual step: nothing entered
     std::sort(triggerPairs.begin(), triggerPairs.end());
     triggerPairs.erase(
         std::unique(triggerPairs.begin(), triggerPairs.end(),
                     [](const ContactRecord& x, const ContactRecord& y) { return x.key == y.key; }),
         triggerPairs.end());
-    triggerEnters.clear();
     std::set_difference(triggerPairs.begin(), triggerPairs.end(), previousTriggerPairs.begin(),
                         previousTriggerPairs.end(), std::back_inserter(triggerEnters));
     std::swap(triggerPairs, previousTriggerPairs);

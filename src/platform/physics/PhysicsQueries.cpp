@@ -389,18 +389,49 @@ void PhysicsCore::BuildRayIndex() {
 }
 
 void PhysicsCore::GatherNear(const btVector3& lo, const btVector3& hi,
-                             const btCollisionObject* skip) {
+                             const btCollisionObject* skip, ColliderSlot::StillNear& kept) {
     nearList.active = false;
     nearList.proxies.clear();
     if (!rayIndexOn || !world)
         return;
     if (rayIndexDirty)
         BuildRayIndex();
-    VisitLayer(everyLayer, lo, hi, [&](btCollisionObject& object) {
-        if (&object != skip)
-            nearList.proxies.push_back(object.getBroadphaseHandle());
-        return true;
-    });
+    std::vector<const btBroadphaseProxy*>& near = nearList.proxies;
+    // The moving objects first, as VisitLayer meets them: they may have moved since any listing.
+    for (const btBroadphaseProxy* proxy : everyLayer.moving) {
+        if (proxy->m_clientObject != skip && BoundsMeet(*proxy, lo, hi))
+            near.push_back(proxy);
+    }
+    // Then the still ones, which stand where they stood while the index does: those meeting
+    // [lo, hi] are those of a list for a box around it that meet [lo, hi], in the same order.
+    const bool within = kept.build == rayIndexBuilds && lo.x() >= kept.lo.x() &&
+                        lo.y() >= kept.lo.y() && lo.z() >= kept.lo.z() && hi.x() <= kept.hi.x() &&
+                        hi.y() <= kept.hi.y() && hi.z() <= kept.hi.z();
+    if (!within) {
+        kept.build = 0;
+        kept.proxies.clear();
+        const btVector3 room(kStillNearRoom, kStillNearRoom, kStillNearRoom);
+        const btVector3 keptLo = lo - room;
+        const btVector3 keptHi = hi + room;
+        // Bounds that are not finite are listed as asked, and kept for no other move.
+        if (std::isfinite(keptLo.x()) && std::isfinite(keptLo.y()) && std::isfinite(keptLo.z()) &&
+            std::isfinite(keptHi.x()) && std::isfinite(keptHi.y()) && std::isfinite(keptHi.z())) {
+            VisitStill(everyLayer, keptLo, keptHi,
+                       [&](const btBroadphaseProxy* proxy) { kept.proxies.push_back(proxy); });
+            kept.lo = keptLo;
+            kept.hi = keptHi;
+            kept.build = rayIndexBuilds;
+        } else {
+            VisitStill(everyLayer, lo, hi,
+                       [&](const btBroadphaseProxy* proxy) { near.push_back(proxy); });
+        }
+    }
+    if (kept.build == rayIndexBuilds) {
+        for (const btBroadphaseProxy* proxy : kept.proxies) {
+            if (BoundsMeet(*proxy, lo, hi))
+                near.push_back(proxy);
+        }
+    }
     nearList.lo = lo;
     nearList.hi = hi;
     // Within lo..hi a coordinate is at most max(|lo|, |hi|) <= |lo| + |hi| from 0 (see Widen).

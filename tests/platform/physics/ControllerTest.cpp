@@ -279,6 +279,82 @@ TEST_F(ControllerTest, MovesEndingInOpenSpaceAreCheckedFromTheirStart) {
     }
 }
 
+// A controller keeps the still colliders around its last moves for its next ones. Colliders
+// added, moved, grown or removed right in front of runners (within that room), and a runner
+// crossing another's lane, must stop, turn and drop them exactly as when every query takes the
+// broadphase walk.
+TEST_F(ControllerTest, NeighboursKeptAcrossMovesSeeCollidersChangedNearThem) {
+    struct Event {
+        int frame;
+        const char* what;
+    };
+    const Event events[] = {
+        {60, "crate added ahead of lane 0"},
+        {120, "post moved into lane 1"},
+        {180, "plank grown into lane 2"},
+        {240, "ground under the runners removed"},
+    };
+    auto run = [&](bool indexed) {
+        world().setQueryIndex(indexed);
+        Box("ground", Vector3(0, -0.5f, 4), Vector3(6, 1, 12), "general", "ground");
+        Box("ground2", Vector3(0, -0.5f, 16), Vector3(6, 1, 12), "general", "ground");
+        auto& post = Box("post", Vector3(9, 1, 4), Vector3(0.4f, 2, 0.4f));
+        auto& plank = Box("plank", Vector3(3.2f, 0.5f, 4.2f), Vector3(1, 1, 0.3f));
+        std::vector<engine::CharacterController*> runners;
+        for (int lane = 0; lane < 3; ++lane) {
+            auto& cc = Controller("runner" + std::to_string(lane),
+                                  Vector3(-1.5f + 1.5f * float(lane), 0.05f, 1));
+            DriveEachFrame(cc, Vector3(0, 0, 4));
+            runners.push_back(&cc);
+        }
+        auto& crosser = Controller("crosser", Vector3(-3, 0.05f, 3.2f));
+        DriveEachFrame(crosser, Vector3(6, 0, 0.2f));
+        runners.push_back(&crosser);
+        std::vector<Vector3> track;
+        for (int frame = 1; frame <= 400; ++frame) {
+            const float z = runners[0]->transform().position().z;
+            if (frame == events[0].frame)
+                Box("crate", Vector3(-1.5f, 0.5f, z + 1.3f), Vector3(1, 1, 0.3f));
+            if (frame == events[1].frame)
+                post.transform().setPosition(Vector3(0, 1, z + 1.2f));
+            if (frame == events[2].frame)
+                plank.setSize(Vector3(3.4f, 1, 0.3f));
+            if (frame == events[3].frame)
+                scene().DestroyImmediate(*scene().Find("ground"));
+            Step(1, kRaceDt);
+            for (const engine::CharacterController* cc : runners)
+                track.push_back(cc->transform().position());
+        }
+        return track;
+    };
+    const std::vector<Vector3> indexed = run(true);
+    Restart();
+    const std::vector<Vector3> walked = run(false);
+    ASSERT_EQ(indexed.size(), walked.size());
+    for (std::size_t i = 0; i < indexed.size(); ++i) {
+        const int frame = int(i / 4) + 1;
+        std::string after = "start";
+        for (const Event& e : events) {
+            if (frame >= e.frame)
+                after = e.what;
+        }
+        ASSERT_EQ(std::memcmp(&indexed[i], &walked[i], sizeof(Vector3)), 0)
+            << "frame " << frame << " (after " << after << ") runner " << i % 4 << ": "
+            << indexed[i].x << " " << indexed[i].y << " " << indexed[i].z << " vs " << walked[i].x
+            << " " << walked[i].y << " " << walked[i].z;
+    }
+    // Each change met someone: the crate, the post and the plank stopped their lanes (the
+    // capsules' radius is 0.5), and every runner fell where the ground went.
+    const auto at = [&](int frame, int runner) {
+        return indexed[std::size_t(frame - 1) * 4 + std::size_t(runner)];
+    };
+    EXPECT_LT(at(110, 0).z + 0.5f, at(60, 0).z + 1.3f - 0.15f);
+    EXPECT_LT(at(170, 1).z + 0.5f, at(120, 0).z + 1.2f - 0.2f);
+    EXPECT_LT(at(230, 2).z + 0.5f, 4.2f - 0.15f);
+    for (int runner = 0; runner < 4; ++runner)
+        EXPECT_LT(at(400, runner).y, -1.0f) << "runner " << runner;
+}
+
 // Controllers' capsules and their sweeps get their bounds without Bullet's virtual call; over
 // thousands of random moves (walking, falling, pushed into boxes, bumping each other and a
 // falling body, scaled and offset capsules) everything must come out as with Bullet's bounds.
@@ -618,6 +694,33 @@ TEST_F(ControllerTest, TurnsBetweenMovesCarryAnOffCentreCapsule) {
         ASSERT_TRUE(world().BroadphaseBounds(cc, lo, hi));
         const Vector3 centre = cc.transform().position() + cc.transform().rotation() * cc.center();
         ASSERT_LT(glm::length((lo + hi) * 0.5f - centre), 1e-4f) << "frame " << frame;
+    }
+}
+
+// A controller's move records its own placement for the next sync. Turned back and forth
+// between moves to angles it held before (a root and one under a rig), its off-centre
+// capsule's bounds follow every turn.
+TEST_F(ControllerTest, TurnsBackToEarlierAnglesCarryAnOffCentreCapsule) {
+    for (const bool parented : {false, true}) {
+        SCOPED_TRACE(parented ? "under a rig" : "a root");
+        Restart();
+        GroundRow(8);
+        auto& cc = Controller("racer", Vector3(0, 0.05f, 1));
+        if (parented)
+            cc.transform().SetParent(&Create("rig").transform());
+        cc.setCenter(Vector3(0.3f, 1, 0.2f));
+        const float angles[] = {0, 40, 0, 90, 40, 0};
+        for (int frame = 0; frame < 120; ++frame) {
+            if (frame % 5 == 2)
+                cc.transform().setEulerAngles(Vector3(0, angles[(frame / 5) % 6], 0));
+            cc.SimpleMove(Vector3(0.4f, 0, 2));
+            Step(1, kRaceDt);
+            Vector3 lo, hi;
+            ASSERT_TRUE(world().BroadphaseBounds(cc, lo, hi));
+            const Vector3 centre =
+                cc.transform().position() + cc.transform().rotation() * cc.center();
+            ASSERT_LT(glm::length((lo + hi) * 0.5f - centre), 1e-4f) << "frame " << frame;
+        }
     }
 }
 
