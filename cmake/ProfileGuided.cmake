@@ -1,4 +1,4 @@
-# Profile-guided and link-time optimisation for the game binary.
+# Profile-guided optimisation for the engine, the game and their apps.
 #
 # scripts/train-profile builds an instrumented racer (RACER_PROFILE=generate), plays headless races
 # with it and leaves the counts in RACER_PROFILE_DIR. A build with RACER_PROFILE=use lays out,
@@ -10,17 +10,17 @@ set(RACER_PROFILE "" CACHE STRING "Profile-guided optimisation: generate, use, o
 set_property(CACHE RACER_PROFILE PROPERTY STRINGS "" generate use)
 set(RACER_PROFILE_DIR ${PROJECT_SOURCE_DIR}/build/profile CACHE PATH
   "Where the training runs write the profile and optimised builds read it")
-option(RACER_LTO "Optimise the game binary across libraries at link time" OFF)
 
+set(RACER_PROFILE_OPTIONS "")
 if(RACER_PROFILE STREQUAL "generate")
   # Atomic counters: the preference writer's thread runs instrumented code too.
-  add_compile_options(-fprofile-generate=${RACER_PROFILE_DIR}
+  set(RACER_PROFILE_OPTIONS -fprofile-generate=${RACER_PROFILE_DIR}
     -fprofile-prefix-path=${PROJECT_BINARY_DIR} -fprofile-update=atomic)
   add_link_options(-fprofile-generate=${RACER_PROFILE_DIR})
 elseif(RACER_PROFILE STREQUAL "use")
   if(EXISTS ${RACER_PROFILE_DIR}/trained)
-    # Untrained code (tests, the fire demo) is optimised as without a profile, not for size.
-    add_compile_options(-fprofile-use=${RACER_PROFILE_DIR}
+    # Untrained code (the fire demo, the tools) is optimised as without a profile, not for size.
+    set(RACER_PROFILE_OPTIONS -fprofile-use=${RACER_PROFILE_DIR}
       -fprofile-prefix-path=${PROJECT_BINARY_DIR} -fprofile-partial-training
       -Wno-missing-profile -Wno-coverage-mismatch)
     message(STATUS "Optimising with the profile in ${RACER_PROFILE_DIR}")
@@ -31,16 +31,15 @@ elseif(RACER_PROFILE STREQUAL "use")
 elseif(NOT RACER_PROFILE STREQUAL "")
   message(FATAL_ERROR "RACER_PROFILE must be generate, use or empty, not \"${RACER_PROFILE}\"")
 endif()
+add_compile_options(${RACER_PROFILE_OPTIONS})
 
-if(RACER_LTO)
-  # Fat objects: the tests and benchmarks link the ordinary code in them quickly; only the binaries
-  # given racer_link_optimised() pay for the whole-program link.
-  add_compile_options(-flto=auto -ffat-lto-objects)
-endif()
-
-# Links TARGET with link-time optimisation when RACER_LTO is on.
-function(racer_link_optimised target)
-  if(RACER_LTO)
-    target_link_options(${target} PRIVATE -flto=auto)
+# Builds the calling folder's own sources without the profile (tests and benchmarks: nothing
+# trains them, and what they measure is the libraries' code).
+function(racer_plain_optimisation)
+  if(NOT RACER_PROFILE_OPTIONS)
+    return()
   endif()
+  get_directory_property(options COMPILE_OPTIONS)
+  list(REMOVE_ITEM options ${RACER_PROFILE_OPTIONS})
+  set_directory_properties(PROPERTIES COMPILE_OPTIONS "${options}")
 endfunction()
