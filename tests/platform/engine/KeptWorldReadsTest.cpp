@@ -2,12 +2,16 @@
 // only its parents change or its placement is written again with the same bits): after any change
 // up the chain, an owed pose, a reparenting or a write of other bits for the same value, each read
 // gives the bits a chain nobody read before gives.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/Math.h"
 
@@ -198,6 +202,68 @@ TEST_F(KeptWorldReadsTest, ChangesLeftUnreadAreSeenTogether) {
     root.setLocalEulerAngles(Vector3(0, 31, 0));
     EXPECT_EQ(WorldReads::Of(leaf), Fresh(leaf));
     EXPECT_NE(WorldReads::Of(leaf), before);
+}
+
+// A placement that moves and keeps its rotation and scale (a running root, a bobbing bone) gets
+// the matrix glm's translate * rotate * scale gives, bit for bit, also where a part of the
+// position crosses or touches zero (-0 and +0, tiny values), turns infinite or NaN and back, and
+// under rotations and scales with zero parts of either sign.
+TEST_F(KeptWorldReadsTest, MovedPlacementsHaveTheBitsOfTheProducts) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float positions[] = {
+        0.0f,    -0.0f, 1.0f,   -1.0f,  2.5f, -0.75f, 1e-40f,
+        -1e-40f, 3e38f, -3e38f, 1e-30f, inf,  -inf,   std::numeric_limits<float>::quiet_NaN()};
+    const Quaternion rotations[] = {
+        Quaternion(1, 0, 0, 0),           Quaternion(1, -0.0f, 0, -0.0f),
+        engine::EulerDegrees({0, 90, 0}), engine::EulerDegrees({0, -180, 0}),
+        engine::EulerDegrees({10, 0, 5}), Quaternion(0, 0, 0, 0),
+        Quaternion(-0.0f, 1, 0, 0),       Quaternion(2e19f, 0, 0, 0),
+    };
+    const Vector3 scales[] = {Vector3(1), Vector3(-1, 1, 1), Vector3(0, 2, -0.0f),
+                              Vector3(0.5f, -3, 1e-40f)};
+    std::mt19937 random(11);
+    std::uniform_int_distribution<std::size_t> pickPosition(0, std::size(positions) - 1);
+    std::uniform_int_distribution<std::size_t> pickRotation(0, std::size(rotations) - 1);
+    std::uniform_int_distribution<std::size_t> pickScale(0, std::size(scales) - 1);
+    std::uniform_real_distribution<float> any(-3, 3);
+    std::uniform_int_distribution<int> roll(0, 19);
+    // A NaN's sign and payload depend on which operand the compiler put first, so any NaN
+    // matches any NaN; every other entry matches bit for bit.
+    const auto same = [](const engine::Matrix4& a, const engine::Matrix4& b) {
+        for (int c = 0; c < 4; ++c) {
+            for (int r = 0; r < 4; ++r) {
+                const bool bothNaN = std::isnan(a[c][r]) && std::isnan(b[c][r]);
+                if (!bothNaN && std::memcmp(&a[c][r], &b[c][r], sizeof(float)) != 0)
+                    return false;
+            }
+        }
+        return true;
+    };
+    const auto product = [](const SetPose& pose) {
+        return glm::translate(engine::Matrix4(1), pose.position) * glm::mat4_cast(pose.rotation) *
+               glm::scale(engine::Matrix4(1), pose.scale);
+    };
+    SetPose rootPose;
+    SetPose leafPose;
+    leaf.SetParent(&root, false);
+    for (int i = 0; i < 20000; ++i) {
+        const bool onRoot = i % 2 == 0;
+        SetPose& pose = onRoot ? rootPose : leafPose;
+        // Mostly a move, now and then a turn or a new scale as well.
+        if (roll(random) == 0)
+            pose.rotation = rotations[pickRotation(random)];
+        if (roll(random) == 0)
+            pose.scale = scales[pickScale(random)];
+        for (int axis = 0; axis < 3; ++axis) {
+            if (roll(random) < 12)
+                pose.position[axis] =
+                    roll(random) < 10 ? any(random) : positions[pickPosition(random)];
+        }
+        pose.Owe(onRoot ? root : leaf);
+        const engine::Matrix4 rootLocal = product(rootPose);
+        ASSERT_TRUE(same(root.localToWorldMatrix(), rootLocal)) << "step " << i;
+        ASSERT_TRUE(same(leaf.localToWorldMatrix(), rootLocal * product(leafPose))) << "step " << i;
+    }
 }
 
 }  // namespace
