@@ -205,9 +205,10 @@ TEST_F(KeptWorldReadsTest, ChangesLeftUnreadAreSeenTogether) {
 }
 
 // A placement that moves and keeps its rotation and scale (a running root, a bobbing bone) gets
-// the matrix glm's translate * rotate * scale gives, bit for bit, also where a part of the
-// position crosses or touches zero (-0 and +0, tiny values), turns infinite or NaN and back, and
-// under rotations and scales with zero parts of either sign.
+// the local and world matrices glm's translate * rotate * scale and the products up the chain
+// give, bit for bit, also where a part of the position crosses or touches zero (-0 and +0, tiny
+// values), turns infinite or NaN and back, and under rotations and scales with zero parts of
+// either sign.
 TEST_F(KeptWorldReadsTest, MovedPlacementsHaveTheBitsOfTheProducts) {
     const float inf = std::numeric_limits<float>::infinity();
     const float positions[] = {
@@ -243,12 +244,19 @@ TEST_F(KeptWorldReadsTest, MovedPlacementsHaveTheBitsOfTheProducts) {
         return glm::translate(engine::Matrix4(1), pose.position) * glm::mat4_cast(pose.rotation) *
                glm::scale(engine::Matrix4(1), pose.scale);
     };
-    SetPose rootPose;
-    SetPose leafPose;
-    leaf.SetParent(&root, false);
-    for (int i = 0; i < 20000; ++i) {
-        const bool onRoot = i % 2 == 0;
-        SetPose& pose = onRoot ? rootPose : leafPose;
+    // A chain of three, one link placed anew at each step: a move of one link reaches those
+    // below it, a zero crossed anywhere too.
+    Transform* const links[] = {&root, &mid, &leaf};
+    SetPose poses[3];
+    for (int k = 0; k < 3; ++k) {
+        poses[k].position = links[k]->localPosition();
+        poses[k].rotation = links[k]->localRotation();
+        poses[k].scale = links[k]->localScale();
+    }
+    std::uniform_int_distribution<int> pickLink(0, 2);
+    for (int i = 0; i < 30000; ++i) {
+        const int link = pickLink(random);
+        SetPose& pose = poses[link];
         // Mostly a move, now and then a turn or a new scale as well.
         if (roll(random) == 0)
             pose.rotation = rotations[pickRotation(random)];
@@ -259,10 +267,13 @@ TEST_F(KeptWorldReadsTest, MovedPlacementsHaveTheBitsOfTheProducts) {
                 pose.position[axis] =
                     roll(random) < 10 ? any(random) : positions[pickPosition(random)];
         }
-        pose.Owe(onRoot ? root : leaf);
-        const engine::Matrix4 rootLocal = product(rootPose);
-        ASSERT_TRUE(same(root.localToWorldMatrix(), rootLocal)) << "step " << i;
-        ASSERT_TRUE(same(leaf.localToWorldMatrix(), rootLocal * product(leafPose))) << "step " << i;
+        pose.Owe(*links[link]);
+        engine::Matrix4 world(1.0f);
+        for (int k = 0; k < 3; ++k) {
+            world = k == 0 ? product(poses[0]) : world * product(poses[k]);
+            ASSERT_TRUE(same(links[k]->localToWorldMatrix(), world))
+                << "step " << i << ", " << links[k]->name();
+        }
     }
 }
 
