@@ -200,7 +200,8 @@ inline KeptWorldPose& Transform::Cache::Kept(const Transform& t) {
     return *cache.kept;
 }
 
-KeptWorldPose& Transform::Cache::KeptPlaced(const Transform& t) {
+// In its two readers: most reads find the chain checked or still.
+[[gnu::always_inline]] inline KeptWorldPose& Transform::Cache::KeptPlaced(const Transform& t) {
     KeptWorldPose& kept = Kept(t);
     const std::uint64_t clock = gTransformVersion;
     if (kept.checkedAt != clock) {
