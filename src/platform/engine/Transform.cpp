@@ -389,7 +389,7 @@ Vector3 Transform::WorldPosition() const {
     return kept.position;
 }
 
-void Transform::setPosition(const Vector3& p) {
+void Transform::SetWorldPosition(const Vector3& p) {
     SettlePose();
     StoreLocalPosition(parent_ == nullptr ? p : parent_->InverseTransformPoint(p));
 }
@@ -397,6 +397,10 @@ void Transform::setPosition(const Vector3& p) {
 void Transform::StoreLocalPosition(const Vector3& p) {
     if (SameBits(localPosition_, p))
         return;
+    StoreNewLocalPosition(p);
+}
+
+void Transform::StoreNewLocalPosition(const Vector3& p) {
     localPosition_ = p;
     MarkChanged();
 }
