@@ -230,6 +230,51 @@ BENCHMARK(BM_Animators)
     ->Args({100, 0, 1})
     ->Unit(benchmark::kMicrosecond);
 
+// Racers running down their roads while their animators pose them: each step moves every root
+// forward and reads the world matrix of an emitter on a posed bone, as a waiting spray on a
+// racer's spine does (its stamp, then the matrix, since the placement changed).
+void BM_RunningRacers(benchmark::State& state) {
+    engine::Log::SetConsoleEnabled(false);
+    engine::Application app(Options());
+    engine::RegisterAnimationComponents();
+    auto clip = engine::AnimationClip::FromJson(R"({ "length": 0.8, "loop": true, "curves": [
+        { "path": "Hips", "property": "localPosition", "interpolation": "smooth",
+          "keys": [ { "time": 0, "value": [0, 0.95, 0] }, { "time": 0.4, "value": [0, 1, 0] }, { "time": 0.8, "value": [0, 0.95, 0] } ] },
+        { "path": "Hips/Spine", "property": "localRotation",
+          "keys": [ { "time": 0, "value": [10, 0, 0] }, { "time": 0.8, "value": [10, 0, 0] } ] } ] })",
+                                                "Bench/runner");
+    app.resources().Add("Bench/runner", std::move(clip));
+    auto controller = engine::AnimatorController::FromJson(
+        R"({ "clips": { "0": "Bench/runner" } })", "Bench/runnerCtrl");
+    auto* ctrl = static_cast<engine::AnimatorController*>(
+        app.resources().Add("Bench/runnerCtrl", std::move(controller)).get());
+    std::vector<engine::Transform*> roots;
+    std::vector<engine::Transform*> emitters;
+    for (int i = 0; i < state.range(0); ++i) {
+        engine::GameObject& racer = app.scene().CreateGameObject("racer");
+        racer.transform().setPosition(engine::Vector3(static_cast<float>(i), 0, 0));
+        engine::GameObject& model = app.scene().CreateGameObject("Model", &racer.transform());
+        engine::GameObject& hips = app.scene().CreateGameObject("Hips", &model.transform());
+        engine::GameObject& spine = app.scene().CreateGameObject("Spine", &hips.transform());
+        engine::GameObject& emitter = app.scene().CreateGameObject("Emitter", &spine.transform());
+        emitter.transform().setLocalPosition(engine::Vector3(0, 0.1f, -0.2f));
+        model.AddComponent<engine::Animator>().setController(ctrl);
+        roots.push_back(&racer.transform());
+        emitters.push_back(&emitter.transform());
+    }
+    auto& animators = app.scene().System<engine::AnimatorSystem>();
+    for (auto _ : state) {
+        for (engine::Transform* root : roots)
+            root->setPosition(root->position() + engine::Vector3(0, 0, 0.02f));
+        animators.Step(app.scene(), kDt);
+        for (const engine::Transform* emitter : emitters) {
+            benchmark::DoNotOptimize(emitter->worldMatrixStamp());
+            benchmark::DoNotOptimize(emitter->localToWorldMatrix());
+        }
+    }
+}
+BENCHMARK(BM_RunningRacers)->Arg(3)->Arg(100)->Unit(benchmark::kMicrosecond);
+
 // Allocations of one steady particle step over many flame systems (emission and retirement
 // balance, so the buffers reserved at start suffice).
 double AllocationsPerParticleStep() {

@@ -1,6 +1,7 @@
 #include "Transform.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -92,7 +93,39 @@ struct KeptLocalMatrix {
     Matrix4 local{1.0f};
     Placement placement;
     std::uint64_t at = 0;  // 0: nothing composed yet
+    bool finite = false;   // every entry of `local` and of `placement` is finite (see Moved)
 };
+
+bool Finite(float x) {
+    return (std::bit_cast<std::uint32_t>(x) & 0x7f800000u) != 0x7f800000u;
+}
+
+bool Finite(const Vector3& v) {
+    return Finite(v.x) && Finite(v.y) && Finite(v.z);
+}
+
+bool Finite(const Matrix4& m) {
+    bool finite = true;
+    for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < 4; ++r)
+            finite = finite && Finite(m[c][r]);
+    }
+    return finite;
+}
+
+/// Whether `to`, placed where `from` was with the same rotation and scale, composes the matrix of
+/// `from` with only its translation column changed: translate * rotate * scale, multiplied out as
+/// glm does, gives column 3 = (p + 0, 1) (the identity's zeros add to p exactly, a -0 becomes +0),
+/// and the position reaches columns 0 to 2 only through products with the identity's zeros,
+/// signed zeros that take the sign of p + 0. So it holds while the sign of p + 0 stays in each
+/// axis and everything is finite (`kept.finite`, and `to`: an infinite part makes NaNs).
+bool Moved(const KeptLocalMatrix& kept, const KeptLocalMatrix::Placement& to) {
+    const KeptLocalMatrix::Placement& from = kept.placement;
+    return kept.finite && SameBits(from.rotation, to.rotation) && SameBits(from.scale, to.scale) &&
+           Finite(to.position) && (from.position.x < 0) == (to.position.x < 0) &&
+           (from.position.y < 0) == (to.position.y < 0) &&
+           (from.position.z < 0) == (to.position.z < 0);
+}
 
 }  // namespace
 
@@ -167,7 +200,8 @@ inline KeptWorldPose& Transform::Cache::Kept(const Transform& t) {
     return *cache.kept;
 }
 
-KeptWorldPose& Transform::Cache::KeptPlaced(const Transform& t) {
+// In its two readers: most reads find the chain checked or still.
+[[gnu::always_inline]] inline KeptWorldPose& Transform::Cache::KeptPlaced(const Transform& t) {
     KeptWorldPose& kept = Kept(t);
     const std::uint64_t clock = gTransformVersion;
     if (kept.checkedAt != clock) {
@@ -355,7 +389,7 @@ Vector3 Transform::WorldPosition() const {
     return kept.position;
 }
 
-void Transform::setPosition(const Vector3& p) {
+void Transform::SetWorldPosition(const Vector3& p) {
     SettlePose();
     StoreLocalPosition(parent_ == nullptr ? p : parent_->InverseTransformPoint(p));
 }
@@ -363,6 +397,10 @@ void Transform::setPosition(const Vector3& p) {
 void Transform::StoreLocalPosition(const Vector3& p) {
     if (SameBits(localPosition_, p))
         return;
+    StoreNewLocalPosition(p);
+}
+
+void Transform::StoreNewLocalPosition(const Vector3& p) {
     localPosition_ = p;
     MarkChanged();
 }
@@ -490,7 +528,16 @@ const Matrix4& Transform::Cache::LocalMatrix(const Transform& t, Matrix4& scratc
         return kept.local;
     const KeptLocalMatrix::Placement now{t.localPosition_, t.localRotation_, t.localScale_};
     if (kept.at == 0 || !SameBits(kept.placement, now)) {
-        kept.local = Compose(t);
+        if (kept.at != 0 && Moved(kept, now)) {
+            // A root that runs, a bone that bobs: the new translation column alone.
+            const Vector3& p = now.position;
+            kept.local[3] = Vector4(p.x + 0.0f, p.y + 0.0f, p.z + 0.0f, 1.0f);
+        } else {
+            kept.local = Compose(t);
+            kept.finite = Finite(kept.local) && Finite(now.position) && Finite(now.scale) &&
+                          Finite(now.rotation.w) && Finite(now.rotation.x) &&
+                          Finite(now.rotation.y) && Finite(now.rotation.z);
+        }
         kept.placement = now;
     }
     kept.at = gTransformVersion;

@@ -2,6 +2,7 @@
 // Transform: placement of a scene object and its place in the hierarchy. Every GameObject has
 // exactly one, created with it; it cannot be removed.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -82,7 +83,16 @@ public:
     Vector3 position() const {
         return parent_ == nullptr && !poseOwed_ ? localPosition_ : WorldPosition();
     }
-    void setPosition(const Vector3& p);
+    /// A root's (owing no pose) is its local one, written inline: a write of the bits it holds
+    /// changes nothing (a racer kept on its road's line), so it costs a compare.
+    void setPosition(const Vector3& p) {
+        if (parent_ == nullptr && !poseOwed_) {
+            if (std::memcmp(&localPosition_, &p, sizeof p) != 0)
+                StoreNewLocalPosition(p);
+            return;
+        }
+        SetWorldPosition(p);
+    }
     Quaternion rotation() const {
         return parent_ == nullptr && !poseOwed_ ? localRotation_ : WorldRotation();
     }
@@ -196,6 +206,10 @@ private:
     void MarkChanged();
     /// Store a new local placement, stamped as a change only when its bits differ.
     void StoreLocalPosition(const Vector3& p);
+    /// Stores a local position whose bits differ from the one held, stamped as a change.
+    void StoreNewLocalPosition(const Vector3& p);
+    /// setPosition's way for a transform under a parent or owing a pose.
+    void SetWorldPosition(const Vector3& p);
     void StoreLocalRotation(const Quaternion& q);
     /// Whether the cached world matrix still holds the placement: nothing on the chain up to
     /// the root changed since it was worked out.

@@ -162,6 +162,16 @@ TEST_F(HierarchyTest, AWriteOfTheHeldPlacementIsNoChange) {
         {"same local scale", [&] { t.setLocalScale(t.localScale()); }, false},
         {"same world position of a root", [&] { parent.setPosition(parent.position()); }, false,
          &parent},
+        {"a root's zero of the other sign",
+         [&] {
+             parent.setPosition({2, 1, -0.0f});
+         },
+         true, &parent},
+        {"other world position of a root",
+         [&] {
+             parent.setPosition({2, 1, 0.5f});
+         },
+         true, &parent},
         {"other local position",
          [&] {
              t.setLocalPosition({0.5f, 0, -2});

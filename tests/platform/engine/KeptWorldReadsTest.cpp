@@ -2,12 +2,16 @@
 // only its parents change or its placement is written again with the same bits): after any change
 // up the chain, an owed pose, a reparenting or a write of other bits for the same value, each read
 // gives the bits a chain nobody read before gives.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/Math.h"
 
@@ -198,6 +202,79 @@ TEST_F(KeptWorldReadsTest, ChangesLeftUnreadAreSeenTogether) {
     root.setLocalEulerAngles(Vector3(0, 31, 0));
     EXPECT_EQ(WorldReads::Of(leaf), Fresh(leaf));
     EXPECT_NE(WorldReads::Of(leaf), before);
+}
+
+// A placement that moves and keeps its rotation and scale (a running root, a bobbing bone) gets
+// the local and world matrices glm's translate * rotate * scale and the products up the chain
+// give, bit for bit, also where a part of the position crosses or touches zero (-0 and +0, tiny
+// values), turns infinite or NaN and back, and under rotations and scales with zero parts of
+// either sign.
+TEST_F(KeptWorldReadsTest, MovedPlacementsHaveTheBitsOfTheProducts) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float positions[] = {
+        0.0f,    -0.0f, 1.0f,   -1.0f,  2.5f, -0.75f, 1e-40f,
+        -1e-40f, 3e38f, -3e38f, 1e-30f, inf,  -inf,   std::numeric_limits<float>::quiet_NaN()};
+    const Quaternion rotations[] = {
+        Quaternion(1, 0, 0, 0),           Quaternion(1, -0.0f, 0, -0.0f),
+        engine::EulerDegrees({0, 90, 0}), engine::EulerDegrees({0, -180, 0}),
+        engine::EulerDegrees({10, 0, 5}), Quaternion(0, 0, 0, 0),
+        Quaternion(-0.0f, 1, 0, 0),       Quaternion(2e19f, 0, 0, 0),
+    };
+    const Vector3 scales[] = {Vector3(1), Vector3(-1, 1, 1), Vector3(0, 2, -0.0f),
+                              Vector3(0.5f, -3, 1e-40f)};
+    std::mt19937 random(11);
+    std::uniform_int_distribution<std::size_t> pickPosition(0, std::size(positions) - 1);
+    std::uniform_int_distribution<std::size_t> pickRotation(0, std::size(rotations) - 1);
+    std::uniform_int_distribution<std::size_t> pickScale(0, std::size(scales) - 1);
+    std::uniform_real_distribution<float> any(-3, 3);
+    std::uniform_int_distribution<int> roll(0, 19);
+    // A NaN's sign and payload depend on which operand the compiler put first, so any NaN
+    // matches any NaN; every other entry matches bit for bit.
+    const auto same = [](const engine::Matrix4& a, const engine::Matrix4& b) {
+        for (int c = 0; c < 4; ++c) {
+            for (int r = 0; r < 4; ++r) {
+                const bool bothNaN = std::isnan(a[c][r]) && std::isnan(b[c][r]);
+                if (!bothNaN && std::memcmp(&a[c][r], &b[c][r], sizeof(float)) != 0)
+                    return false;
+            }
+        }
+        return true;
+    };
+    const auto product = [](const SetPose& pose) {
+        return glm::translate(engine::Matrix4(1), pose.position) * glm::mat4_cast(pose.rotation) *
+               glm::scale(engine::Matrix4(1), pose.scale);
+    };
+    // A chain of three, one link placed anew at each step: a move of one link reaches those
+    // below it, a zero crossed anywhere too.
+    Transform* const links[] = {&root, &mid, &leaf};
+    SetPose poses[3];
+    for (int k = 0; k < 3; ++k) {
+        poses[k].position = links[k]->localPosition();
+        poses[k].rotation = links[k]->localRotation();
+        poses[k].scale = links[k]->localScale();
+    }
+    std::uniform_int_distribution<int> pickLink(0, 2);
+    for (int i = 0; i < 30000; ++i) {
+        const int link = pickLink(random);
+        SetPose& pose = poses[link];
+        // Mostly a move, now and then a turn or a new scale as well.
+        if (roll(random) == 0)
+            pose.rotation = rotations[pickRotation(random)];
+        if (roll(random) == 0)
+            pose.scale = scales[pickScale(random)];
+        for (int axis = 0; axis < 3; ++axis) {
+            if (roll(random) < 12)
+                pose.position[axis] =
+                    roll(random) < 10 ? any(random) : positions[pickPosition(random)];
+        }
+        pose.Owe(*links[link]);
+        engine::Matrix4 world(1.0f);
+        for (int k = 0; k < 3; ++k) {
+            world = k == 0 ? product(poses[0]) : world * product(poses[k]);
+            ASSERT_TRUE(same(links[k]->localToWorldMatrix(), world))
+                << "step " << i << ", " << links[k]->name();
+        }
+    }
 }
 
 }  // namespace
