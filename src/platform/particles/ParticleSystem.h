@@ -144,8 +144,11 @@ public:
         ++last.count;
         return true;
     }
-    /// Runs of waiting steps kept before they run anyway (one run per step while moving).
-    static constexpr std::size_t kMaxWaitingRuns = 256;
+    /// Runs of waiting steps kept before they run anyway (one run per step while moving): as
+    /// many as the motion log keeps steps, some 14 s of a moving emitter at 300 steps a second,
+    /// so that an emitter on a moving racer that nobody looks at is mostly switched off or
+    /// gone before its steps would run.
+    static constexpr std::size_t kMaxWaitingRuns = 4096;
     /// Runs of steps waiting now (tests).
     std::size_t waitingRuns() const { return waiting_.size(); }
 

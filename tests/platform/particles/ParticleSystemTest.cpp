@@ -1199,7 +1199,7 @@ TEST(ParticleSystem, WaitingStepsStayFewHoweverLongNobodyLooks) {
     Emitter moving = MakeEmitter(world, setup);
     Emitter doomed = MakeEmitter(world, setup);
     std::size_t mostRuns = 0;
-    for (int frame = 0; frame < 3000; ++frame) {
+    for (int frame = 0; frame < 5000; ++frame) {
         moving.object->transform().Translate(Vector3(0.01f, 0, 0));
         if (frame < 1500)
             doomed.object->transform().Rotate(Vector3(0, 2, 0));
