@@ -149,6 +149,62 @@ void BM_WaterJet(benchmark::State& state) {
 }
 BENCHMARK(BM_WaterJet)->Unit(benchmark::kMicrosecond);
 
+// Effect one-shots as the game spawns them on racers: a burst of 40 that ages out, then a stop
+// callback. One iteration is the whole play of `count` of them at 300 steps a second, nobody
+// looking at their particles, until the last one stopped.
+class StopCounter final : public engine::ComponentOf<StopCounter> {
+public:
+    static constexpr std::string_view kTypeName = "StopCounter";
+    int* stopped = nullptr;
+    void OnParticleSystemStopped() override { ++*stopped; }
+};
+
+void BM_OneShotEffects(benchmark::State& state) {
+    engine::Log::SetConsoleEnabled(false);
+    engine::Application app(Options());
+    engine::RegisterParticleComponents();
+    const int count = static_cast<int>(state.range(0));
+    auto& manager = app.scene().System<engine::ParticleSystemManager>();
+    int stopped = 0;
+    long long steps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<engine::GameObject*> effects;
+        for (int i = 0; i < count; ++i) {
+            engine::GameObject& o = app.scene().CreateGameObject("effect");
+            o.transform().setPosition(engine::Vector3(static_cast<float>(i), 1, 0));
+            o.SetActive(false);
+            auto& ps = o.AddComponent<engine::ParticleSystem>();
+            ps.editMain().looping = false;
+            ps.editMain().duration = 1;
+            ps.editMain().simulationSpace = engine::ParticleSystemSimulationSpace::World;
+            ps.editMain().startLifetimeRange = engine::Vector2(0.56f, 0.8f);
+            ps.editMain().gravityModifier = -0.25f;
+            ps.editMain().stopAction = engine::ParticleSystemStopAction::Callback;
+            ps.editEmission().rateOverTime = 0;
+            ps.editEmission().bursts.push_back(engine::ParticleBurst{0, 40, 1, 0.01f});
+            ps.editShape().shapeType = engine::ParticleSystemShapeType::Sphere;
+            ps.editColorOverLifetime().enabled = true;
+            o.AddComponent<StopCounter>().stopped = &stopped;
+            o.SetActive(true);
+            effects.push_back(&o);
+        }
+        stopped = 0;
+        state.ResumeTiming();
+        while (stopped < count) {
+            manager.Step(app.scene(), 1.0f / 300);
+            ++steps;
+        }
+        state.PauseTiming();
+        for (engine::GameObject* o : effects)
+            app.scene().DestroyImmediate(*o);
+        state.ResumeTiming();
+    }
+    state.counters["steps"] =
+        benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_OneShotEffects)->Arg(4)->Arg(40)->Unit(benchmark::kMicrosecond);
+
 void BM_Tweens(benchmark::State& state) {
     engine::Log::SetConsoleEnabled(false);
     engine::Application app(Options());

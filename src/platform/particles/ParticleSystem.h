@@ -21,6 +21,7 @@
 #include "Particle.h"
 #include "ParticleModules.h"
 #include "ParticleMotionLog.h"
+#include "ParticleStopWatch.h"
 
 namespace engine {
 
@@ -119,6 +120,11 @@ public:
     /// at once gives, and steps nobody looks at before the system goes away never run. Equal
     /// steps in one placement are counted in one run; at most kMaxWaitingRuns runs wait (then
     /// they run), so the record of a system that moves at every step stays small.
+    /// A system with a stop action waits likewise once nothing more can be born in its play (a
+    /// one-shot after its bursts, or one whose emission is over): a watch of its cycle clock
+    /// and longest lifetime (see ParticleStopWatch) tells the step that ends the play, which
+    /// then leaves what the steps would have left (no particle, the cycle at its end) and runs
+    /// the stop action, at that very step and place in the frame.
     /// Without collision and trigger, the particles' motion itself waits likewise (lifetimes,
     /// emission and stop actions do not): a particle that dies unseen is never moved. With
     /// either, they move at every step, but their colour and size wait until read.
@@ -133,11 +139,16 @@ public:
         WaitingSteps& last = waiting_.back();
         if (last.dt != dt || (last.placed && !PlacedAsAt(last.stamp)))
             return false;
+        if (stopWatch_.on() && !stopWatch_.Pass(dt))
+            return false;  // the step that ends the play
         ++last.count;
         return true;
     }
-    /// Runs of waiting steps kept before they run anyway (one run per step while moving).
-    static constexpr std::size_t kMaxWaitingRuns = 256;
+    /// Runs of waiting steps kept before they run anyway (one run per step while moving): as
+    /// many as the motion log keeps steps, some 14 s of a moving emitter at 300 steps a second,
+    /// so that an emitter on a moving racer that nobody looks at is mostly switched off or
+    /// gone before its steps would run.
+    static constexpr std::size_t kMaxWaitingRuns = 4096;
     /// Runs of steps waiting now (tests).
     std::size_t waitingRuns() const { return waiting_.size(); }
 
@@ -185,7 +196,13 @@ private:
     void DropWaiting() {
         waiting_.clear();
         movedLastStep_ = false;
+        stopWatch_.Stop();
     }
+    /// Starts the stop watch for a wait that begins now; false when steps may still give birth
+    /// in this play (or a lifetime is not a number), so they cannot wait.
+    bool StartStopWatch();
+    /// The step that ends a watched play: what the waiting steps and it leave, and the stop.
+    void EndWatchedPlay();
     /// Moves every particle through the steps whose motion waits (see Simulate), and tints
     /// the particles that owe their colour and size.
     void CatchUpMotion() const;
@@ -195,6 +212,9 @@ private:
     void Emission(float dt, StepFrame& frame);
     /// Whether the emission walk would emit nothing in the rest of the cycle up to `to`.
     bool NothingDueBefore(float to, float duration) const;
+    /// Whether steps from now can give birth no more in this play: not emitting, or a one-shot
+    /// past its start delay with nothing due in the rest of its cycle.
+    bool EmissionOver() const;
     void EmitOne(float age, StepFrame& frame);
     void Advance(Particle& particle, float dt, const StepFrame& frame);
     /// Keeps the step's waiting motion in motion_; false when it should be applied now.
@@ -289,6 +309,7 @@ private:
     std::vector<WaitingSteps> waiting_;
     std::vector<WaitingSteps> running_;  // the runs being run (their buffer kept for the next)
     bool movedLastStep_ = false;         // the last waiting step found a new placement
+    ParticleStopWatch stopWatch_;        // on while steps of a system with a stop action wait
     bool replaying_ = false;    // waiting steps run: the object may already be switched off
     bool disableOwed_ = false;  // switched off with steps waiting: cleared once they ran
 };

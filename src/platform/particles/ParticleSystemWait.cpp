@@ -1,5 +1,7 @@
 #include "ParticleSystem.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "../engine/Transform.h"
@@ -14,6 +16,19 @@ void ParticleSystem::Simulate(float dt) {
         CatchUp();
         SimulateNow(dt, nullptr);
         return;
+    }
+    if (main_.stopAction != ParticleSystemStopAction::None) {
+        // Its steps wait only while the watch tells that they leave the play going (the watch
+        // is on whenever its steps wait: an edit that sets a stop action runs them first).
+        if (waiting_.empty() && !StartStopWatch()) {
+            SimulateNow(dt, nullptr);
+            return;
+        }
+        // The manager's KeepWaiting may have passed this step already.
+        if (stopWatch_.ended() || !stopWatch_.Pass(dt)) {
+            EndWatchedPlay();
+            return;
+        }
     }
     WaitingSteps* last = waiting_.empty() ? nullptr : &waiting_.back();
     if (!(dt > 0 && StepReadsPlacement())) {
@@ -57,8 +72,7 @@ void ParticleSystem::Wait(const WaitingSteps& run) {
 }
 
 bool ParticleSystem::Defers() const {
-    return !collision_.enabled && !trigger_.enabled &&
-           main_.stopAction == ParticleSystemStopAction::None && callbacksOn_ && !replaying_;
+    return !collision_.enabled && !trigger_.enabled && callbacksOn_ && !replaying_;
 }
 
 bool ParticleSystem::StepReadsPlacement() const {
@@ -66,7 +80,46 @@ bool ParticleSystem::StepReadsPlacement() const {
     // start them, so a step that reads nothing now is followed by steps that read nothing.
     if (!playing_ || paused_)
         return false;
-    return main_.simulationSpace == ParticleSystemSimulationSpace::Local || emitting_;
+    // A world-space step reads its transform only where a particle is born.
+    return main_.simulationSpace == ParticleSystemSimulationSpace::Local || !EmissionOver();
+}
+
+bool ParticleSystem::EmissionOver() const {
+    if (!emitting_)
+        return true;
+    // A looping cycle starts its bursts again; a start delay runs before the cycle does.
+    if (main_.looping || delayLeft_ > 0)
+        return false;
+    const float duration = std::max(main_.duration, 1e-3f);
+    return NothingDueBefore(duration, duration);
+}
+
+bool ParticleSystem::StartStopWatch() {
+    if (!playing_ || paused_ || !EmissionOver())
+        return false;
+    const bool any = !particles_.empty();
+    float longest = any ? particles_.front().remainingLifetime : 0.0f;
+    for (const Particle& p : particles_) {
+        if (std::isnan(p.remainingLifetime))
+            return false;  // never dies, nor keeps an order with the others
+        longest = std::max(longest, p.remainingLifetime);
+    }
+    stopWatch_.Start(emitting_, cycleTime_, std::max(main_.duration, 1e-3f), any, longest);
+    return true;
+}
+
+void ParticleSystem::EndWatchedPlay() {
+    // The waiting steps and this one only aged every particle out and moved the cycle clock
+    // to its end (they gave no birth and read nothing of the transform): their end state is
+    // the watch's, with no particle left.
+    cycleTime_ = stopWatch_.cycleTime();
+    emitting_ = stopWatch_.emitting();
+    DropWaiting();
+    ClearParticles();
+    collisionEvents_.clear();
+    for (auto& list : triggerIndices_)
+        list.clear();
+    CheckStopped();
 }
 
 void ParticleSystem::CatchUp() const {
@@ -96,6 +149,7 @@ void ParticleSystem::RunDeferred() {
     }
     running_.clear();
     replaying_ = false;
+    stopWatch_.Stop();  // the next wait starts it again from the state they left
     if (disableOwed_) {
         disableOwed_ = false;
         ApplyDisable();

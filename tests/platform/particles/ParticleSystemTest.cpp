@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "ParticleWorld.h"
+#include "platform/particles/ParticleStopWatch.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/particles/ParticleSystemManager.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -1033,13 +1037,8 @@ TEST(ParticleSystem, AWaitingSystemShowsWhatATwinSteppedAtOnceShows) {
         ParticleWorld world{17};
         GameObject* arm;
         Emitter e;
-        Run(const std::function<void(ParticleSystem&)>& setup, bool waits)
-            : arm(&world.scene().CreateGameObject("arm")),
-              e(MakeEmitter(world, [&](ParticleSystem& ps) {
-                  setup(ps);
-                  if (!waits)
-                      ps.editMain().stopAction = ParticleSystemStopAction::Callback;
-              })) {
+        explicit Run(const std::function<void(ParticleSystem&)>& setup)
+            : arm(&world.scene().CreateGameObject("arm")), e(MakeEmitter(world, setup)) {
             e.object->transform().SetParent(&arm->transform(), false);
             e.object->transform().setLocalPosition(Vector3(0, 0.3f, 0.1f));
         }
@@ -1134,12 +1133,13 @@ TEST(ParticleSystem, AWaitingSystemShowsWhatATwinSteppedAtOnceShows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Run stepped(c.setup, false), waiting(c.setup, true);
+        Run stepped(c.setup), waiting(c.setup);
         std::size_t mostRuns = 0;
         for (int frame = 0; frame < 200; ++frame) {
             c.event(stepped, frame);
             c.event(waiting, frame);
             stepped.world.Step();
+            (void)stepped.e.system->particleCount();  // looked at after every step
             waiting.world.Step();
             mostRuns = std::max(mostRuns, waiting.e.system->waitingRuns());
             ASSERT_EQ(stepped.e.system->waitingRuns(), 0u);
@@ -1199,7 +1199,7 @@ TEST(ParticleSystem, WaitingStepsStayFewHoweverLongNobodyLooks) {
     Emitter moving = MakeEmitter(world, setup);
     Emitter doomed = MakeEmitter(world, setup);
     std::size_t mostRuns = 0;
-    for (int frame = 0; frame < 3000; ++frame) {
+    for (int frame = 0; frame < 5000; ++frame) {
         moving.object->transform().Translate(Vector3(0.01f, 0, 0));
         if (frame < 1500)
             doomed.object->transform().Rotate(Vector3(0, 2, 0));
@@ -1215,6 +1215,226 @@ TEST(ParticleSystem, WaitingStepsStayFewHoweverLongNobodyLooks) {
     EXPECT_GT(still.system->particleCount(), 0);
     EXPECT_EQ(still.system->waitingRuns(), 0u);
     EXPECT_EQ(world.scene().System<ParticleSystemManager>().count(), 2u);
+}
+
+/// Logs its object's stop, switch-off and destruction, with the frame they came in.
+class StopLog final : public ComponentOf<StopLog> {
+public:
+    static constexpr std::string_view kTypeName = "StopLog";
+    std::vector<std::string>* log = nullptr;
+    const int* frame = nullptr;
+
+    void OnParticleSystemStopped() override {
+        const ParticleSystem& ps = *gameObject().GetComponent<ParticleSystem>();
+        char line[160];
+        std::snprintf(line, sizeof line, "%d %s stopped t=%.9g n=%d playing=%d emitting=%d", *frame,
+                      gameObject().name().c_str(), static_cast<double>(ps.time()),
+                      ps.particleCount(), int(ps.isPlaying()), int(ps.isEmitting()));
+        log->push_back(line);
+    }
+    void OnDisable() override { Note("off"); }
+    void OnDestroy() override { Note("destroyed"); }
+
+private:
+    void Note(const char* what) {
+        if (log != nullptr)
+            log->push_back(std::to_string(*frame) + " " + gameObject().name() + " " + what);
+    }
+};
+
+// Systems with a stop action wait once nothing more can be born in their play, and end it at
+// the step, and in the order among other systems, of twins that cannot wait (a trigger module
+// that finds nothing makes a system step at once), leaving the same state to their callbacks.
+TEST(ParticleSystem, WaitingSystemsWithAStopActionEndWhereTwinsSteppedAtOnceEnd) {
+    struct World {
+        std::vector<std::string> log;  // outlives the objects, which log their destruction
+        int frame = 0;
+        ParticleWorld world{11};
+        GameObject* arm;
+        std::vector<Emitter> emitters;
+        std::vector<Ref<GameObject>> objects;  // one for one with them: the Destroy one goes
+    };
+    const ParticleSystemStopAction actions[] = {ParticleSystemStopAction::Callback,
+                                                ParticleSystemStopAction::Disable,
+                                                ParticleSystemStopAction::Destroy};
+    const auto make = [&](World& w, const std::function<void(ParticleSystem&)>& setup, bool eager) {
+        w.arm = &w.world.scene().CreateGameObject("arm");
+        const char* names[] = {"callback", "disable", "destroy"};
+        for (int i = 0; i < 3; ++i) {
+            Emitter e = MakeEmitter(w.world, [&](ParticleSystem& ps) {
+                ps.editMain().looping = false;
+                ps.editMain().duration = 0.5f;
+                ps.editMain().simulationSpace = ParticleSystemSimulationSpace::World;
+                ps.editMain().startLifetimeRange = Vector2(0.2f, 1.1f);
+                ps.editMain().gravityModifier = -0.3f;
+                ps.editEmission().rateOverTime = 0;
+                ps.editEmission().bursts.push_back(ParticleBurst{0, 20, 1, 0.01f});
+                ps.editColorOverLifetime().enabled = true;
+                setup(ps);
+                ps.editMain().stopAction = actions[i];
+                ps.editMain().randomSeed = 40 + i;  // the same streams in both worlds
+                if (eager) {
+                    ps.editTrigger().enabled = true;
+                    ps.editTrigger().enter = ParticleSystemOverlapAction::Ignore;
+                    ps.editTrigger().exit = ParticleSystemOverlapAction::Ignore;
+                }
+            });
+            e.object->setName(names[i]);
+            e.object->transform().SetParent(&w.arm->transform(), false);
+            auto& log = e.object->AddComponent<StopLog>();
+            log.log = &w.log;
+            log.frame = &w.frame;
+            w.emitters.push_back(e);
+            w.objects.emplace_back(*e.object);
+        }
+    };
+    const auto moveArm = [](World& w) {
+        const float f = static_cast<float>(w.frame);
+        w.arm->transform().Rotate(Vector3(2, 4 + 0.1f * f, 1));
+        w.arm->transform().setPosition(Vector3(0.04f * f, 0, 0.03f * f));
+    };
+    const auto all = [](World& w, const std::function<void(ParticleSystem&)>& call) {
+        for (std::size_t i = 0; i < w.emitters.size(); ++i) {
+            if (w.objects[i] && w.objects[i]->activeSelf())
+                call(*w.emitters[i].system);
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(ParticleSystem&)> setup;
+        std::function<void(World&)> event;  // before each frame's step
+        float dt = ParticleWorld::kDt;      // -1: lengths varying by frame; -2: one not a number
+    };
+    const auto none = [](World&) {};
+    const Case cases[] = {
+        {"a burst at the start", [](ParticleSystem&) {}, none},
+        {"equal lifetimes: all end in one step",
+         [](ParticleSystem& ps) {
+             ps.editMain().startLifetime = 0.7f;
+             ps.editMain().startLifetimeRange = Vector2(0.7f, 0.7f);
+         },
+         none},
+        {"lifetimes over before the cycle is",
+         [](ParticleSystem& ps) { ps.editMain().startLifetimeRange = Vector2(0.05f, 0.3f); }, none},
+        {"on a moving parent", [](ParticleSystem&) {}, moveArm},
+        {"in its own space on a moving parent",
+         [](ParticleSystem& ps) {
+             ps.editMain().simulationSpace = ParticleSystemSimulationSpace::Local;
+         },
+         moveArm},
+        {"rate emission all through the cycle",
+         [](ParticleSystem& ps) {
+             ps.editEmission().bursts.clear();
+             ps.editEmission().rateOverTime = 40;
+         },
+         none},
+        {"a start delay and bursts later in the cycle",
+         [](ParticleSystem& ps) {
+             ps.editMain().startDelay = 0.1f;
+             ps.editEmission().bursts = {ParticleBurst{0.05f, 5, 1, 0.01f},
+                                         ParticleBurst{0.25f, 3, 2, 0.1f}};
+         },
+         none},
+        {"steps of varying length, some of none", [](ParticleSystem&) {}, none, -1},
+        {"no particle of its own and a step of no number",
+         [](ParticleSystem& ps) { ps.editEmission().bursts.clear(); }, none, -2},
+        {"a start delay and no emission of its own",
+         [](ParticleSystem& ps) {
+             ps.editMain().startDelay = 0.3f;
+             ps.editEmission().bursts.clear();
+         },
+         none},
+        {"looked at now and then", [](ParticleSystem&) {},
+         [&](World& w) {
+             if (w.frame % 7 == 3)
+                 all(w, [](ParticleSystem& ps) { (void)ps.particleCount(); });
+         }},
+        {"a loop stopped by hand",
+         [](ParticleSystem& ps) {
+             ps.editMain().looping = true;
+             ps.editEmission().rateOverTime = 15;
+         },
+         [&](World& w) {
+             if (w.frame == 31)
+                 all(w, [](ParticleSystem& ps) { ps.Stop(false); });
+         }},
+        {"paused and played again", [](ParticleSystem&) {},
+         [&](World& w) {
+             if (w.frame == 12)
+                 all(w, [](ParticleSystem& ps) { ps.Pause(false); });
+             if (w.frame == 20)
+                 all(w, [](ParticleSystem& ps) { ps.Play(false); });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World eager, waiting;
+        make(eager, c.setup, true);
+        make(waiting, c.setup, false);
+        std::size_t mostRuns = 0;
+        for (int frame = 0; frame < 150; ++frame) {
+            const float lengths[] = {0.02f, 0.013f, 0.0f, 0.031f, 0.02f};
+            float dt = c.dt >= 0 ? c.dt : lengths[frame % 5];
+            if (c.dt == -2)
+                dt = frame == 3 ? std::numeric_limits<float>::quiet_NaN() : ParticleWorld::kDt;
+            for (World* w : {&eager, &waiting}) {
+                w->frame = frame;
+                c.event(*w);
+                w->world.Step(1, dt);
+            }
+            all(waiting,
+                [&](ParticleSystem& ps) { mostRuns = std::max(mostRuns, ps.waitingRuns()); });
+            all(eager, [](ParticleSystem& ps) { ASSERT_EQ(ps.waitingRuns(), 0u); });
+        }
+        EXPECT_EQ(waiting.log, eager.log);
+        // Each ended once: a stop callback; a switch-off; a switch-off and the destruction.
+        EXPECT_EQ(eager.log.size(), 4u);
+        EXPECT_GT(mostRuns, 0u);  // they did wait
+    }
+}
+
+// Every particle loses the same step lengths, so the longest-lived one tells when none is left:
+// the watch ends at the very step an explicit ageing of them all empties the list, for
+// lifetimes of every size, ties and neighbours one bit apart, with steps of one or of varied
+// lengths.
+TEST(ParticleStopWatch, EndsAtTheStepTheLastOfItsParticlesDies) {
+    RandomStream random(5);
+    for (int trial = 0; trial < 300; ++trial) {
+        std::vector<float> lives;
+        const int n = 1 + trial % 40;
+        const float scale = std::ldexp(1.0f, trial % 9 - 4);
+        for (int i = 0; i < n; ++i) {
+            float life = random.Range(0.001f, 1.0f) * scale;
+            if (i > 0 && i % 3 == 0)
+                life = std::nextafter(lives.back(), 2.0f * scale);  // one bit above another
+            if (i > 0 && i % 5 == 0)
+                life = lives.front();  // a tie
+            lives.push_back(life);
+        }
+        const bool varied = trial % 2 == 1;
+        float step = random.Range(1.0f / 600, 1.0f / 30) * scale;
+        if (trial % 4 == 0) {
+            // Steps of a power of two and lifetimes a whole number of them: one reaches zero
+            // exactly, and is gone then.
+            step = std::ldexp(1.0f, -6) * scale;
+            for (float& life : lives)
+                life = std::ceil(life / step) * step;
+        }
+        ParticleStopWatch watch;
+        watch.Start(false, 0, 1, true, *std::max_element(lives.begin(), lives.end()));
+        int steps = 0;
+        for (;; ++steps) {
+            const float dt = varied ? step * random.Range(0.0f, 2.0f) : step;
+            for (float& life : lives)
+                life -= dt;
+            std::erase_if(lives, [](float life) { return life <= 0; });
+            const bool goesOn = watch.Pass(dt);
+            ASSERT_EQ(goesOn, !lives.empty()) << "trial " << trial << " step " << steps;
+            if (!goesOn)
+                break;
+        }
+        EXPECT_TRUE(watch.ended());
+    }
 }
 
 }  // namespace
