@@ -691,6 +691,11 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     template <class Visit>
     void VisitStill(const QueryLayer& layer, const btVector3& lo, const btVector3& hi,
                     Visit&& visit) const;
+    /// The still part of both: calls `visit(proxy)` for each still object meeting [lo, hi] in
+    /// VisitLayer's order until it returns false; false when it did.
+    template <class Visit>
+    bool WalkStill(const QueryLayer& layer, const btVector3& lo, const btVector3& hi,
+                   Visit&& visit) const;
     void EndNear() { nearList.active = false; }
     /// Whether [lo, hi], widened past the rounding slack any query within the near list adds
     /// to its own bounds, lies within the near list and meets none of its objects: then a
@@ -739,11 +744,29 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
 template <class Visit>
 bool PhysicsCore::VisitLayer(const QueryLayer& layer, const btVector3& lo, const btVector3& hi,
                              Visit&& visit) const {
-    const auto meets = [&](const btBroadphaseProxy* proxy) { return BoundsMeet(*proxy, lo, hi); };
     for (const btBroadphaseProxy* proxy : layer.moving) {
-        if (meets(proxy) && !visit(*static_cast<btCollisionObject*>(proxy->m_clientObject)))
+        if (BoundsMeet(*proxy, lo, hi) &&
+            !visit(*static_cast<btCollisionObject*>(proxy->m_clientObject))) {
             return false;
+        }
     }
+    return WalkStill(layer, lo, hi, [&](const btBroadphaseProxy* proxy) {
+        return visit(*static_cast<btCollisionObject*>(proxy->m_clientObject));
+    });
+}
+
+template <class Visit>
+void PhysicsCore::VisitStill(const QueryLayer& layer, const btVector3& lo, const btVector3& hi,
+                             Visit&& visit) const {
+    WalkStill(layer, lo, hi, [&](const btBroadphaseProxy* proxy) {
+        visit(proxy);
+        return true;
+    });
+}
+
+template <class Visit>
+bool PhysicsCore::WalkStill(const QueryLayer& layer, const btVector3& lo, const btVector3& hi,
+                            Visit&& visit) const {
     const float low = lo[queryAxis];
     const float high = hi[queryAxis];
     // Within one cell: its objects, in the order of the walk below.
@@ -755,10 +778,8 @@ bool PhysicsCore::VisitLayer(const QueryLayer& layer, const btVector3& lo, const
                      layer.cellItems.data() + layer.cellStart[cell + 1];
                  at != first;) {
                 const btBroadphaseProxy* proxy = *--at;
-                if (meets(proxy) &&
-                    !visit(*static_cast<btCollisionObject*>(proxy->m_clientObject))) {
+                if (BoundsMeet(*proxy, lo, hi) && !visit(proxy))
                     return false;
-                }
             }
             return true;
         }
@@ -770,39 +791,10 @@ bool PhysicsCore::VisitLayer(const QueryLayer& layer, const btVector3& lo, const
     while (i > 0 && layer.fixedReach[i - 1] >= low) {
         --i;
         const btBroadphaseProxy* proxy = layer.fixed[i];
-        if (meets(proxy) && !visit(*static_cast<btCollisionObject*>(proxy->m_clientObject)))
+        if (BoundsMeet(*proxy, lo, hi) && !visit(proxy))
             return false;
     }
     return true;
-}
-
-template <class Visit>
-void PhysicsCore::VisitStill(const QueryLayer& layer, const btVector3& lo, const btVector3& hi,
-                             Visit&& visit) const {
-    const float low = lo[queryAxis];
-    const float high = hi[queryAxis];
-    if (layer.lastCell >= 0) {
-        const int cell = layer.CellOf(low);
-        if (cell >= 0 && cell == layer.CellOf(high)) {
-            const btBroadphaseProxy* const* first = layer.cellItems.data() + layer.cellStart[cell];
-            for (const btBroadphaseProxy* const* at =
-                     layer.cellItems.data() + layer.cellStart[cell + 1];
-                 at != first;) {
-                const btBroadphaseProxy* proxy = *--at;
-                if (BoundsMeet(*proxy, lo, hi))
-                    visit(proxy);
-            }
-            return;
-        }
-    }
-    std::size_t i =
-        std::size_t(std::upper_bound(layer.fixedLow.begin(), layer.fixedLow.end(), high) -
-                    layer.fixedLow.begin());
-    while (i > 0 && layer.fixedReach[i - 1] >= low) {
-        --i;
-        if (BoundsMeet(*layer.fixed[i], lo, hi))
-            visit(layer.fixed[i]);
-    }
 }
 
 template <class Visit>
