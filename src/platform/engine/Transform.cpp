@@ -104,6 +104,10 @@ bool Finite(const Vector3& v) {
     return Finite(v.x) && Finite(v.y) && Finite(v.z);
 }
 
+bool Finite(const Quaternion& q) {
+    return Finite(q.w) && Finite(q.x) && Finite(q.y) && Finite(q.z);
+}
+
 bool Finite(const Matrix4& m) {
     bool finite = true;
     for (int c = 0; c < 4; ++c) {
@@ -535,8 +539,7 @@ const Matrix4& Transform::Cache::LocalMatrix(const Transform& t, Matrix4& scratc
         } else {
             kept.local = Compose(t);
             kept.finite = Finite(kept.local) && Finite(now.position) && Finite(now.scale) &&
-                          Finite(now.rotation.w) && Finite(now.rotation.x) &&
-                          Finite(now.rotation.y) && Finite(now.rotation.z);
+                          Finite(now.rotation);
         }
         kept.placement = now;
     }

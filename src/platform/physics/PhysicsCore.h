@@ -71,6 +71,13 @@ inline btTransform Unturned(const btVector3& origin) {
             bits(1, 2) | bits(2, 0) | bits(2, 1) | (bits(2, 2) ^ one)) == 0;
 }
 
+/// Whether the box [lo, hi] lies within [outerLo, outerHi].
+[[gnu::always_inline]] inline bool BoxWithin(const btVector3& lo, const btVector3& hi,
+                                             const btVector3& outerLo, const btVector3& outerHi) {
+    return lo.x() >= outerLo.x() && lo.y() >= outerLo.y() && lo.z() >= outerLo.z() &&
+           hi.x() <= outerHi.x() && hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
+}
+
 /// The bounds of a capsule placed at `origin` with an identity basis, as Bullet works them out.
 inline void UnturnedCapsuleBounds(const btCapsuleShape& capsule, const btVector3& origin,
                                   btVector3& lo, btVector3& hi) {
@@ -675,6 +682,22 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
         btVector3 slack{0, 0, 0};
     };
     NearList nearList;
+    /// Whether a query of every layer within [lo, hi] may walk the near list instead of the index.
+    bool NearListHolds(const btVector3& lo, const btVector3& hi) const {
+        return nearList.active && nearList.build == rayIndexBuilds &&
+               BoxWithin(lo, hi, nearList.lo, nearList.hi);
+    }
+    /// The near list's walk for such a query: `visit` each object meeting [lo, hi], in order,
+    /// until it returns false.
+    template <class Visit>
+    void VisitNearList(const btVector3& lo, const btVector3& hi, Visit&& visit) const {
+        for (const btBroadphaseProxy* proxy : nearList.proxies) {
+            if (BoundsMeet(*proxy, lo, hi) &&
+                !visit(*static_cast<btCollisionObject*>(proxy->m_clientObject))) {
+                return;
+            }
+        }
+    }
     /// Lists the objects (but `skip`, which no query of the move looks at) whose bounds meet
     /// [lo, hi] into nearList until EndNear, in the order VisitLayer meets them: the moving ones
     /// as they stand now, the still ones from `kept` while [lo, hi] lies within its box in the
@@ -702,17 +725,13 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     /// query of every layer whose bounds lie in [lo, hi] (a controller's sweep or contact test
     /// there) meets nothing.
     bool NothingNear(const btVector3& lo, const btVector3& hi) const {
-        const NearList& near = nearList;
-        if (!near.active || near.build != rayIndexBuilds || rayIndexDirty || !rayIndexOn)
+        if (rayIndexDirty || !rayIndexOn)
             return false;
-        const btVector3 wideLo = lo - near.slack;
-        const btVector3 wideHi = hi + near.slack;
-        if (!(wideLo.x() >= near.lo.x() && wideLo.y() >= near.lo.y() && wideLo.z() >= near.lo.z() &&
-              wideHi.x() <= near.hi.x() && wideHi.y() <= near.hi.y() &&
-              wideHi.z() <= near.hi.z())) {
+        const btVector3 wideLo = lo - nearList.slack;
+        const btVector3 wideHi = hi + nearList.slack;
+        if (!NearListHolds(wideLo, wideHi))
             return false;
-        }
-        for (const btBroadphaseProxy* proxy : near.proxies) {
+        for (const btBroadphaseProxy* proxy : nearList.proxies) {
             if (BoundsMeet(*proxy, wideLo, wideHi))
                 return false;
         }
@@ -806,16 +825,8 @@ bool PhysicsCore::ForEachNear(std::uint32_t layers, const btVector3& lo, const b
         BuildRayIndex();
     layers &= rayLayersUsed;
     if (layers == rayLayersUsed) {
-        const NearList& near = nearList;
-        if (near.active && near.build == rayIndexBuilds && lo.x() >= near.lo.x() &&
-            lo.y() >= near.lo.y() && lo.z() >= near.lo.z() && hi.x() <= near.hi.x() &&
-            hi.y() <= near.hi.y() && hi.z() <= near.hi.z()) {
-            for (const btBroadphaseProxy* proxy : near.proxies) {
-                if (BoundsMeet(*proxy, lo, hi) &&
-                    !visit(*static_cast<btCollisionObject*>(proxy->m_clientObject))) {
-                    break;
-                }
-            }
+        if (NearListHolds(lo, hi)) {
+            VisitNearList(lo, hi, visit);
             return true;
         }
         VisitLayer(everyLayer, lo, hi, visit);  // one walk instead of one per layer

@@ -404,10 +404,7 @@ void PhysicsCore::GatherNear(const btVector3& lo, const btVector3& hi,
     }
     // Then the still ones, which stand where they stood while the index does: those meeting
     // [lo, hi] are those of a list for a box around it that meet [lo, hi], in the same order.
-    const bool within = kept.build == rayIndexBuilds && lo.x() >= kept.lo.x() &&
-                        lo.y() >= kept.lo.y() && lo.z() >= kept.lo.z() && hi.x() <= kept.hi.x() &&
-                        hi.y() <= kept.hi.y() && hi.z() <= kept.hi.z();
-    if (!within) {
+    if (!(kept.build == rayIndexBuilds && BoxWithin(lo, hi, kept.lo, kept.hi))) {
         kept.build = 0;
         kept.proxies.clear();
         const btVector3 room(kStillNearRoom, kStillNearRoom, kStillNearRoom);
@@ -527,18 +524,10 @@ bool PhysicsCore::NearRaycast(const Vector3& origin, const Vector3& dir, float m
     const float length = std::min(maxDistance, kLongestRay);
     btVector3 lo, hi;
     SegmentBounds(origin, dir, length, lo, hi);
-    const NearList& near = nearList;
     // ForEachNear's walk over the near list, for a mask of every layer.
-    if (rayIndexOn && world && !rayIndexDirty && near.active && near.build == rayIndexBuilds &&
-        lo.x() >= near.lo.x() && lo.y() >= near.lo.y() && lo.z() >= near.lo.z() &&
-        hi.x() <= near.hi.x() && hi.y() <= near.hi.y() && hi.z() <= near.hi.z()) {
+    if (rayIndexOn && world && !rayIndexDirty && NearListHolds(lo, hi)) {
         NearestHit nearest(*this, origin, dir, length, ~0u, false, ignoreSlot);
-        for (const btBroadphaseProxy* proxy : near.proxies) {
-            if (BoundsMeet(*proxy, lo, hi) &&
-                !nearest(*static_cast<btCollisionObject*>(proxy->m_clientObject))) {
-                break;
-            }
-        }
+        VisitNearList(lo, hi, nearest);
         switch (Answer(true, nearest, hit)) {
             case RayAnswer::Hit:
                 return true;
