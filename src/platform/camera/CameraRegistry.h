@@ -30,6 +30,8 @@ public:
     /// `listedFirst`, if given, tells whether it is the first camera listed, with no other
     /// before it that a change of tag could put first.
     Camera* FirstTagged(std::string_view tag, bool* listedFirst = nullptr) const;
+    /// Whether `camera` is one FirstTagged may answer for `tag`: enabled, active and tagged so.
+    static bool Answers(const Camera& camera, std::string_view tag);
     /// Counts cameras added and removed in every scene: while it stands still, every list
     /// holds the same cameras in the same order.
     static std::uint64_t revision() { return revision_; }

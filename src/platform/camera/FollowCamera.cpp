@@ -67,8 +67,8 @@ Camera* FollowCamera::MainCamera() {
     // The list is as it was, so the first camera listed is still the first: if it still
     // qualifies, it is the one Camera::main() finds.
     if (mainListedFirst_ && mainScene_ == &scene && mainRevision_ == CameraRegistry::revision()) {
-        if (Camera* camera = main_.get(); camera != nullptr && camera->isActiveAndEnabled() &&
-                                          camera->gameObject().CompareTag(kMainCameraTag))
+        if (Camera* camera = main_.get();
+            camera != nullptr && CameraRegistry::Answers(*camera, kMainCameraTag))
             return camera;
     }
     const CameraRegistry* registry = scene.FindSystem<CameraRegistry>();
