@@ -1,12 +1,10 @@
 #include "AnimatorController.h"
 
 #include <charconv>
-#include <fstream>
-#include <nlohmann/json.hpp>  // controller files are JSON
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../assets/JsonDocument.h"
 #include "../assets/ResourceStore.h"
 #include "../engine/Log.h"
 #include "AnimationClip.h"
@@ -14,8 +12,6 @@
 namespace engine {
 
 namespace {
-
-using nlohmann::json;
 
 void Fail(std::string_view source, std::string_view what) {
     Log::Error(std::string(source) + ": AnimatorController: " + std::string(what));
@@ -39,9 +35,9 @@ ResourceStore::ParsedJsonLoader ClipLoader() {
     };
 }
 ResourceStore::ParsedJsonLoader ControllerLoader() {
-    return [](std::string_view text, const JsonValue&, std::string_view resourcePath) {
+    return [](std::string_view, const JsonValue& root, std::string_view resourcePath) {
         std::vector<std::unique_ptr<Asset>> out;
-        if (auto controller = AnimatorController::FromJson(text, resourcePath))
+        if (auto controller = AnimatorController::FromJson(root, resourcePath))
             out.push_back(std::move(controller));
         return out;
     };
@@ -51,45 +47,55 @@ ResourceStore::ParsedJsonLoader ControllerLoader() {
 
 std::unique_ptr<AnimatorController> AnimatorController::FromJson(std::string_view text,
                                                                  std::string_view source) {
-    const json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    const std::optional<JsonDocument> document = JsonDocument::Parse(text);
+    if (!document) {
+        Fail(source, "not a JSON object");
+        return nullptr;
+    }
+    return FromJson(document->root(), source);
+}
+
+std::unique_ptr<AnimatorController> AnimatorController::FromJson(const JsonValue& root,
+                                                                 std::string_view source) {
+    if (!root.isObject()) {
         Fail(source, "not a JSON object");
         return nullptr;
     }
     std::string name(source);
     if (auto slash = name.find_last_of('/'); slash != std::string::npos)
         name = name.substr(slash + 1);
-    if (doc.contains("name") && doc["name"].is_string())
-        name = doc["name"].get<std::string>();
+    if (auto given = root.find("name"); given && given->isString())
+        name = std::string(given->asString());
     auto controller = std::make_unique<AnimatorController>(name);
-    if (doc.contains("parameter")) {
-        if (!doc["parameter"].is_string() || doc["parameter"].get<std::string>().empty()) {
+    if (auto parameter = root.find("parameter")) {
+        if (!parameter->isString() || parameter->asString().empty()) {
             Fail(source, "\"parameter\" must be a non-empty name");
             return nullptr;
         }
-        controller->parameter = doc["parameter"].get<std::string>();
+        controller->parameter = std::string(parameter->asString());
     }
-    if (doc.contains("defaultClip")) {
-        if (!doc["defaultClip"].is_string()) {
+    if (auto defaultClip = root.find("defaultClip")) {
+        if (!defaultClip->isString()) {
             Fail(source, "\"defaultClip\" must be a resource path");
             return nullptr;
         }
-        controller->defaultClip = doc["defaultClip"].get<std::string>();
+        controller->defaultClip = std::string(defaultClip->asString());
     }
-    if (doc.contains("clips")) {
-        const json& clips = doc["clips"];
-        if (!clips.is_object()) {
+    if (auto clips = root.find("clips")) {
+        if (!clips->isObject()) {
             Fail(source, "\"clips\" must map parameter values to clip paths");
             return nullptr;
         }
-        for (const auto& [key, value] : clips.items()) {
+        for (std::size_t i = 0; i < clips->size(); ++i) {
+            const std::string_view key = clips->keyAt(i);
+            const JsonValue value = clips->valueAt(i);
             const auto number = ParseInt(key);
-            if (!number || !value.is_string()) {
-                Fail(source,
-                     "\"clips\" entry \"" + key + "\" must map a whole number to a clip path");
+            if (!number || !value.isString()) {
+                Fail(source, "\"clips\" entry \"" + std::string(key) +
+                                 "\" must map a whole number to a clip path");
                 return nullptr;
             }
-            controller->clips[*number] = value.get<std::string>();
+            controller->clips[*number] = std::string(value.asString());
         }
     }
     if (controller->defaultClip.empty() && controller->clips.empty()) {

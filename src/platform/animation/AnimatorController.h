@@ -17,6 +17,7 @@
 namespace engine {
 
 class AnimationClip;
+class JsonValue;
 class ResourceStore;
 
 class AnimatorController final : public Asset {
@@ -25,6 +26,9 @@ public:
 
     /// Parses controller JSON; nullptr (and a logged error naming `source`) when invalid.
     static std::unique_ptr<AnimatorController> FromJson(std::string_view text,
+                                                        std::string_view source);
+    /// The same, from a document already parsed.
+    static std::unique_ptr<AnimatorController> FromJson(const JsonValue& root,
                                                         std::string_view source);
 
     std::string parameter = "state";   // the integer parameter that selects the clip
