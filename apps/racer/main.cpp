@@ -8,8 +8,15 @@
 #include "RacerOptions.h"
 #include "WindowedRunner.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/HeapReserve.h"
 #include "platform/render/DisplayOptions.h"
 #include "ui/GameRegistration.h"
+
+namespace {
+/// Enough for the largest level with its racers, effects and race display (about 5.5 MB of heap at
+/// its peak).
+constexpr std::size_t kWorkingMemory = std::size_t(8) << 20;
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -30,6 +37,7 @@ int main(int argc, char** argv) {
         std::cout << racer::RacerUsage() << engine::DisplayUsage();
         return 0;
     }
+    engine::ReserveHeap(kWorkingMemory);
     racer::RegisterAllComponents();
     engine::Application app(engine::ParseApplicationOptions(argc, argv));
     racer::RegisterLoaders(app);
