@@ -495,6 +495,30 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
         };
         return (differ(0) | differ(1) | differ(2) | differ(3) | differ(4) | differ(5)) == 0;
     }
+    /// A solid controller's clear box (see ColliderSlot::clearLo) kept beside its place in
+    /// the movers list: a step passes over a controller still inside it by a few compares,
+    /// without reaching its slot. Its object stays alive while the index build it was found
+    /// in stands (taking an object out of the world or rebuilding its shape starts a new one).
+    struct ClearWatch {
+        int slot = -1;
+        std::uint64_t build = 0;  // the slot's clearIndex when copied; 0: none
+        const btCollisionObject* object = nullptr;
+        const btCollisionShape* shape = nullptr;
+        btVector3 lo{0, 0, 0};
+        btVector3 hi{0, 0, 0};
+        /// InClearBox of a controller, as of the copy, for a current index with still triggers.
+        bool Holds(std::uint64_t builds) const {
+            if (build != builds || object->getCollisionShape() != shape)
+                return false;
+            const btVector3& origin = object->getWorldTransform().getOrigin();
+            return lo.x() <= origin.x() && lo.y() <= origin.y() && lo.z() <= origin.z() &&
+                   origin.x() <= hi.x() && origin.y() <= hi.y() && origin.z() <= hi.z();
+        }
+    };
+    std::vector<ClearWatch> clearWatch;  // parallel to movers
+    /// Copies a controller mover's clear box into clearWatch[k].
+    void WatchClearBox(std::size_t k, int slotIndex, const ColliderSlot& mover,
+                       const btCollisionObject& object);
     void ScanManifolds();
     static void TickCallback(btDynamicsWorld* world, btScalar timeStep);
 
@@ -607,6 +631,12 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     /// tests over the triggers whose bounds meet its own, never looking at the solids.
     void TriggerContactTest(btCollisionObject& object,
                             btCollisionWorld::ContactResultCallback& callback);
+    /// world->contactPairTest(&mover, &trigger, callback) for a trigger test's callback, which
+    /// reads only whether a point penetrates: an upright capsule against an unturned box whose
+    /// geometry plainly meets or misses it (see CapsuleBoxContact) is answered without GJK, a
+    /// meeting by one penetrating point.
+    void TriggerPairTest(btCollisionObject& mover, btCollisionObject& trigger,
+                         btCollisionWorld::ContactResultCallback& callback);
     /// world->updateSingleAabb(&object): the same bounds given to the broadphase, found without
     /// the virtual call for an unturned capsule (see ShapeBounds), and set in place while they
     /// stay inside the room the broadphase's tree keeps around them.

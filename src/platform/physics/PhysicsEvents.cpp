@@ -12,6 +12,7 @@
 #include "Collision.h"
 #include "PhysicsCore.h"
 #include "Rigidbody.h"
+#include "TriggerContact.h"
 
 namespace engine::detail {
 
@@ -100,6 +101,53 @@ struct TriggerScan final : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
+namespace {
+
+/// CapsuleBoxContact of a mover and a trigger, when they are an unturned capsule and an unturned
+/// box (Unsure for any other pair).
+PairContact ShapesContact(const btCollisionObject& mover, const btCollisionObject& trigger) {
+    const btCollisionShape* a = mover.getCollisionShape();
+    const btCollisionShape* b = trigger.getCollisionShape();
+    if (a->getShapeType() != CAPSULE_SHAPE_PROXYTYPE || b->getShapeType() != BOX_SHAPE_PROXYTYPE)
+        return PairContact::Unsure;
+    const btTransform& pa = mover.getWorldTransform();
+    const btTransform& pb = trigger.getWorldTransform();
+    if (!IsIdentity(pa.getBasis()) || !IsIdentity(pb.getBasis()))
+        return PairContact::Unsure;
+    const auto& capsule = static_cast<const btCapsuleShape&>(*a);
+    const auto& box = static_cast<const btBoxShape&>(*b);
+    const btVector3& oa = pa.getOrigin();
+    const btVector3& ob = pb.getOrigin();
+    const float magnitude = std::max({std::fabs(oa.x()), std::fabs(oa.y()), std::fabs(oa.z()),
+                                      std::fabs(ob.x()), std::fabs(ob.y()), std::fabs(ob.z())});
+    return CapsuleBoxContact(FromBt(oa) - FromBt(ob), capsule.getUpAxis(), capsule.getRadius(),
+                             capsule.getHalfHeight(), FromBt(box.getHalfExtentsWithoutMargin()),
+                             box.getMargin(), magnitude);
+}
+
+}  // namespace
+
+void PhysicsCore::TriggerPairTest(btCollisionObject& mover, btCollisionObject& trigger,
+                                  btCollisionWorld::ContactResultCallback& callback) {
+    switch (ShapesContact(mover, trigger)) {
+        case PairContact::Misses:
+            return;
+        case PairContact::Meets: {
+            const btCollisionObjectWrapper a(nullptr, mover.getCollisionShape(), &mover,
+                                             mover.getWorldTransform(), -1, -1);
+            const btCollisionObjectWrapper b(nullptr, trigger.getCollisionShape(), &trigger,
+                                             trigger.getWorldTransform(), -1, -1);
+            btManifoldPoint point(btVector3(0, 0, 0), btVector3(0, 0, 0), btVector3(0, 1, 0),
+                                  btScalar(-1));
+            callback.addSingleResult(point, &a, 0, -1, &b, 0, -1);
+            return;
+        }
+        case PairContact::Unsure:
+            world->contactPairTest(&mover, &trigger, callback);
+            return;
+    }
+}
+
 bool PhysicsCore::TriggersAsBefore(const ColliderSlot& mover, const btCollisionObject& object) {
     if (!rayIndexOn)
         return false;
@@ -146,14 +194,41 @@ bool PhysicsCore::ClearOfTriggers(ColliderSlot& mover, const btCollisionObject& 
     return clear;
 }
 
+void PhysicsCore::WatchClearBox(std::size_t k, int slotIndex, const ColliderSlot& mover,
+                                const btCollisionObject& object) {
+    ClearWatch& watch = clearWatch[k];
+    watch.slot = slotIndex;
+    watch.build = mover.clearIndex;
+    watch.object = &object;
+    watch.shape = mover.clearShape;
+    watch.lo = mover.clearLo;
+    watch.hi = mover.clearHi;
+}
+
 void PhysicsCore::DetectTriggers() {
     triggerPairs.clear();
     if (groupsDirty)
         RebuildGroups();
+    if (clearWatch.size() != movers.size())
+        clearWatch.assign(movers.size(), ClearWatch{});
     // Whether the clear boxes of the movers hold (see ClearOfTriggers): asked once for the step,
-    // at its first solid mover (nothing in the loop changes the world's objects).
+    // at its first solid mover or watched box (nothing in the loop changes the world's objects).
     enum class ClearBoxes { Unknown, Hold, Void } clearBoxes = ClearBoxes::Unknown;
-    for (int i : movers) {
+    const auto boxesHold = [&] {
+        if (clearBoxes == ClearBoxes::Unknown) {
+            if (rayIndexOn && rayIndexDirty)
+                BuildRayIndex();
+            clearBoxes = rayIndexOn && triggersStill ? ClearBoxes::Hold : ClearBoxes::Void;
+        }
+        return clearBoxes == ClearBoxes::Hold;
+    };
+    for (std::size_t k = 0; k < movers.size(); ++k) {
+        const int i = movers[k];
+        // The usual mover, a controller still inside its watched clear box.
+        if (const ClearWatch& watch = clearWatch[k];
+            watch.slot == i && watch.build != 0 && boxesHold() && watch.Holds(rayIndexBuilds)) {
+            continue;
+        }
         ColliderSlot* slot = i < int(slots.size()) ? slots[i].get() : nullptr;
         if (!slot || !slot->hasShape)
             continue;
@@ -168,32 +243,35 @@ void PhysicsCore::DetectTriggers() {
         if (!object)
             continue;
         if (!slot->isTrigger) {
-            // The usual solid mover, still inside the box its last test found clear of every
-            // trigger, is passed over here without setting up a test.
-            if (clearBoxes == ClearBoxes::Unknown) {
-                if (rayIndexOn && rayIndexDirty)
-                    BuildRayIndex();
-                clearBoxes = rayIndexOn && triggersStill ? ClearBoxes::Hold : ClearBoxes::Void;
-            }
-            if (clearBoxes == ClearBoxes::Hold && InClearBox(*slot, *object, controller))
+            // A solid mover still inside the box its last test found clear of every trigger is
+            // passed over here without setting up a test.
+            if (boxesHold() && InClearBox(*slot, *object, controller)) {
+                if (controller)
+                    WatchClearBox(k, i, *slot, *object);
                 continue;
+            }
         }
         overlapScratch.clear();
         TriggerScan scan(*this, i, overlapScratch);
         // A set of overlapped colliders: any order. A solid mover only meets triggers.
         if (slot->isTrigger) {
             ContactTest(*object, scan, true);
-        } else if (ClearOfTriggers(*slot, *object)) {
-            continue;  // no trigger near it: no pair
-        } else if (TriggersAsBefore(*slot, *object)) {
-            overlapScratch.assign(slot->lastTriggers.begin(), slot->lastTriggers.end());
         } else {
-            TriggerContactTest(*object, scan);
-            if (rayIndexOn) {
-                slot->lastTriggers.assign(overlapScratch.begin(), overlapScratch.end());
-                slot->lastTriggerObject = object;
-                slot->lastTriggerPose = object->getWorldTransform();
-                slot->lastTriggerIndex = rayIndexBuilds;
+            const bool clear = ClearOfTriggers(*slot, *object);
+            if (controller)
+                WatchClearBox(k, i, *slot, *object);
+            if (clear)
+                continue;  // no trigger near it: no pair
+            if (TriggersAsBefore(*slot, *object)) {
+                overlapScratch.assign(slot->lastTriggers.begin(), slot->lastTriggers.end());
+            } else {
+                TriggerContactTest(*object, scan);
+                if (rayIndexOn) {
+                    slot->lastTriggers.assign(overlapScratch.begin(), overlapScratch.end());
+                    slot->lastTriggerObject = object;
+                    slot->lastTriggerPose = object->getWorldTransform();
+                    slot->lastTriggerIndex = rayIndexBuilds;
+                }
             }
         }
         for (int other : overlapScratch) {
