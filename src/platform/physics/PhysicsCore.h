@@ -462,7 +462,13 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     }
     /// The colliders of a group changed at or after `since` (every one with `all`), synced.
     void SyncGroupSlots(const ColliderGroup& group, std::uint64_t since, bool all);
-    void DeliverEvents();
+    /// Delivers the step's trigger enters and first contacts. A step with none, the usual one,
+    /// returns here without the call.
+    void DeliverEvents() {
+        if (!triggerEnters.empty() || !contactEnters.empty())
+            DeliverEnters();
+    }
+    void DeliverEnters();
     void DetectTriggers();
     /// Whether a solid mover's last trigger test still holds (see ColliderSlot::lastTriggers).
     bool TriggersAsBefore(const ColliderSlot& mover, const btCollisionObject& object);

@@ -309,9 +309,7 @@ Vector3 VelocityAt(const PhysicsCore& core, int slotIndex, const Vector3& point)
 
 }  // namespace
 
-void PhysicsCore::DeliverEvents() {
-    if (triggerEnters.empty() && contactEnters.empty())
-        return;
+void PhysicsCore::DeliverEnters() {
     // Handles are taken now; slots may be reused by the time a later event is delivered.
     for (ContactRecord& rec : triggerEnters) {
         rec.colliderA = slots[rec.slotA]->collider;
