@@ -503,18 +503,23 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     }
     /// A solid controller's clear box (see ColliderSlot::clearLo) kept beside its place in
     /// the movers list: a step passes over a controller still inside it by a few compares,
-    /// without reaching its slot. Its object stays alive while the index build it was found
-    /// in stands (taking an object out of the world or rebuilding its shape starts a new one).
+    /// without reaching its slot, and over one whose object was not placed since it was last
+    /// seen inside by one (Bullet counts every setWorldTransform and setCollisionShape of an
+    /// object, and every pose write here goes through them). Its object stays alive while the
+    /// index build it was found in stands (taking an object out of the world or rebuilding its
+    /// shape starts a new one).
     struct ClearWatch {
         int slot = -1;
         std::uint64_t build = 0;  // the slot's clearIndex when copied; 0: none
         const btCollisionObject* object = nullptr;
+        int revision = 0;  // the object's update revision when last seen inside
         const btCollisionShape* shape = nullptr;
         btVector3 lo{0, 0, 0};
         btVector3 hi{0, 0, 0};
-        /// InClearBox of a controller, as of the copy, for a current index with still triggers.
-        bool Holds(std::uint64_t builds) const {
-            if (build != builds || object->getCollisionShape() != shape)
+        /// InClearBox of the controller, as of the copy, for the current index build with
+        /// still triggers.
+        bool Holds() const {
+            if (object->getCollisionShape() != shape)
                 return false;
             const btVector3& origin = object->getWorldTransform().getOrigin();
             return lo.x() <= origin.x() && lo.y() <= origin.y() && lo.z() <= origin.z() &&

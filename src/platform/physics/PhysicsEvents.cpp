@@ -200,6 +200,7 @@ void PhysicsCore::WatchClearBox(std::size_t k, int slotIndex, const ColliderSlot
     watch.slot = slotIndex;
     watch.build = mover.clearIndex;
     watch.object = &object;
+    watch.revision = object.getUpdateRevisionInternal();
     watch.shape = mover.clearShape;
     watch.lo = mover.clearLo;
     watch.hi = mover.clearHi;
@@ -224,10 +225,17 @@ void PhysicsCore::DetectTriggers() {
     };
     for (std::size_t k = 0; k < movers.size(); ++k) {
         const int i = movers[k];
-        // The usual mover, a controller still inside its watched clear box.
-        if (const ClearWatch& watch = clearWatch[k];
-            watch.slot == i && watch.build != 0 && boxesHold() && watch.Holds(rayIndexBuilds)) {
-            continue;
+        // The usual mover, a controller still inside its watched clear box: most often not
+        // placed since it was last seen there.
+        if (ClearWatch& watch = clearWatch[k];
+            watch.slot == i && watch.build != 0 && boxesHold() && watch.build == rayIndexBuilds) {
+            const int revision = watch.object->getUpdateRevisionInternal();
+            if (revision == watch.revision)
+                continue;
+            if (watch.Holds()) {
+                watch.revision = revision;
+                continue;
+            }
         }
         ColliderSlot* slot = i < int(slots.size()) ? slots[i].get() : nullptr;
         if (!slot || !slot->hasShape)
