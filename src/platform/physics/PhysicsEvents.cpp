@@ -179,7 +179,8 @@ bool PhysicsCore::ClearOfTriggers(ColliderSlot& mover, const btCollisionObject& 
     Bounds(*shape, pose, lo, hi);
     const btVector3 slack =
         btVector3(2e-3f, 2e-3f, 2e-3f) + (lo.absolute() + hi.absolute()) * btScalar(2e-5f);
-    constexpr btScalar kRoom = 0.5f;
+    // A unit: a racer's origin stays within half of it for about 75 steps of its run.
+    constexpr btScalar kRoom = 1.0f;
     const btVector3 room(kRoom, kRoom, kRoom);
     bool clear = true;
     VisitLayer(triggerLayer, lo - slack - room, hi + slack + room, [&](btCollisionObject&) {
