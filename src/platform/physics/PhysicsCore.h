@@ -526,7 +526,8 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
                    origin.x() <= hi.x() && origin.y() <= hi.y() && origin.z() <= hi.z();
         }
     };
-    std::vector<ClearWatch> clearWatch;  // parallel to movers
+    std::vector<ClearWatch> clearWatch;        // parallel to movers
+    std::vector<std::uint32_t> pendingMovers;  // scratch of DetectTriggers: places in movers
     /// Copies a controller mover's clear box into clearWatch[k].
     void WatchClearBox(std::size_t k, int slotIndex, const ColliderSlot& mover,
                        const btCollisionObject& object);

@@ -213,31 +213,37 @@ void PhysicsCore::DetectTriggers() {
         RebuildGroups();
     if (clearWatch.size() != movers.size())
         clearWatch.assign(movers.size(), ClearWatch{});
-    // Whether the clear boxes of the movers hold (see ClearOfTriggers): asked once for the step,
-    // at its first solid mover or watched box (nothing in the loop changes the world's objects).
-    enum class ClearBoxes { Unknown, Hold, Void } clearBoxes = ClearBoxes::Unknown;
-    const auto boxesHold = [&] {
-        if (clearBoxes == ClearBoxes::Unknown) {
-            if (rayIndexOn && rayIndexDirty)
-                BuildRayIndex();
-            clearBoxes = rayIndexOn && triggersStill ? ClearBoxes::Hold : ClearBoxes::Void;
-        }
-        return clearBoxes == ClearBoxes::Hold;
-    };
-    for (std::size_t k = 0; k < movers.size(); ++k) {
-        const int i = movers[k];
-        // The usual mover, a controller still inside its watched clear box: most often not
-        // placed since it was last seen there.
-        if (ClearWatch& watch = clearWatch[k];
-            watch.slot == i && watch.build != 0 && boxesHold() && watch.build == rayIndexBuilds) {
-            const int revision = watch.object->getUpdateRevisionInternal();
-            if (revision == watch.revision)
-                continue;
-            if (watch.Holds()) {
-                watch.revision = revision;
-                continue;
+    // Whether the clear boxes of the movers hold (see ClearOfTriggers): the index current and
+    // its triggers still. Nothing in this step changes the world's objects, so an index the
+    // movers' tests would build is built now.
+    if (!movers.empty() && rayIndexOn && rayIndexDirty)
+        BuildRayIndex();
+    const bool boxesHold = rayIndexOn && triggersStill;
+    // First one tight walk passes over the usual movers, controllers still inside their watched
+    // clear boxes (most often not placed since they were last seen there); the others are
+    // tested below, in the movers' order.
+    pendingMovers.clear();
+    if (boxesHold) {
+        const std::uint64_t builds = rayIndexBuilds;
+        for (std::size_t k = 0, count = movers.size(); k < count; ++k) {
+            ClearWatch& watch = clearWatch[k];
+            if (watch.slot == movers[k] && watch.build == builds) {
+                const int revision = watch.object->getUpdateRevisionInternal();
+                if (revision == watch.revision)
+                    continue;
+                if (watch.Holds()) {
+                    watch.revision = revision;
+                    continue;
+                }
             }
+            pendingMovers.push_back(std::uint32_t(k));
         }
+    } else {
+        for (std::size_t k = 0, count = movers.size(); k < count; ++k)
+            pendingMovers.push_back(std::uint32_t(k));
+    }
+    for (const std::uint32_t k : pendingMovers) {
+        const int i = movers[k];
         ColliderSlot* slot = i < int(slots.size()) ? slots[i].get() : nullptr;
         if (!slot || !slot->hasShape)
             continue;
@@ -254,7 +260,7 @@ void PhysicsCore::DetectTriggers() {
         if (!slot->isTrigger) {
             // A solid mover still inside the box its last test found clear of every trigger is
             // passed over here without setting up a test.
-            if (boxesHold() && InClearBox(*slot, *object, controller)) {
+            if (boxesHold && InClearBox(*slot, *object, controller)) {
                 if (controller)
                     WatchClearBox(k, i, *slot, *object);
                 continue;
