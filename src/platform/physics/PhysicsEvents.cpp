@@ -99,10 +99,6 @@ struct TriggerScan final : btCollisionWorld::ContactResultCallback {
     std::vector<int>& out_;
 };
 
-}  // namespace
-
-namespace {
-
 /// CapsuleBoxContact of a mover and a trigger, when they are an unturned capsule and an unturned
 /// box (Unsure for any other pair).
 PairContact ShapesContact(const btCollisionObject& mover, const btCollisionObject& trigger) {
