@@ -14,9 +14,4 @@ float NpcMotion::TimedSpeed(float npcToGoal, float racerToMark, float racerSpeed
     return std::isfinite(s) ? s : 0;
 }
 
-float NpcMotion::Distance(const engine::Vector3& a, const engine::Vector3& b) {
-    const engine::Vector3 d = a - b;
-    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-}
-
 }  // namespace racer

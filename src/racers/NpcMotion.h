@@ -1,5 +1,7 @@
 #pragma once
 // Shared arithmetic of the patients' and robbers' timed runs to their end markers.
+#include <cmath>
+
 #include "platform/engine/Math.h"
 
 namespace racer {
@@ -10,7 +12,11 @@ struct NpcMotion {
     /// mark: npcToGoal / (racerToMark / racerSpeed). A racer standing still gives 0; a racer
     /// already at its mark gives the speed that covers the NPC's distance in this frame (`dt`).
     static float TimedSpeed(float npcToGoal, float racerToMark, float racerSpeed, float dt);
-    static float Distance(const engine::Vector3& a, const engine::Vector3& b);
+    /// In line: every patient and robber measures its racer's distance at every frame.
+    static float Distance(const engine::Vector3& a, const engine::Vector3& b) {
+        const engine::Vector3 d = a - b;
+        return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    }
 
     NpcMotion() = delete;
 };

@@ -462,7 +462,13 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     }
     /// The colliders of a group changed at or after `since` (every one with `all`), synced.
     void SyncGroupSlots(const ColliderGroup& group, std::uint64_t since, bool all);
-    void DeliverEvents();
+    /// Delivers the step's trigger enters and first contacts. A step with none, the usual one,
+    /// returns here without the call.
+    void DeliverEvents() {
+        if (!triggerEnters.empty() || !contactEnters.empty())
+            DeliverEnters();
+    }
+    void DeliverEnters();
     void DetectTriggers();
     /// Whether a solid mover's last trigger test still holds (see ColliderSlot::lastTriggers).
     bool TriggersAsBefore(const ColliderSlot& mover, const btCollisionObject& object);
@@ -495,6 +501,36 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
         };
         return (differ(0) | differ(1) | differ(2) | differ(3) | differ(4) | differ(5)) == 0;
     }
+    /// A solid controller's clear box (see ColliderSlot::clearLo) kept beside its place in
+    /// the movers list: a step passes over a controller still inside it by a few compares,
+    /// without reaching its slot, and over one whose object was not placed since it was last
+    /// seen inside by one (Bullet counts every setWorldTransform and setCollisionShape of an
+    /// object, and every pose write here goes through them). Its object stays alive while the
+    /// index build it was found in stands (taking an object out of the world or rebuilding its
+    /// shape starts a new one).
+    struct ClearWatch {
+        int slot = -1;
+        std::uint64_t build = 0;  // the slot's clearIndex when copied; 0: none
+        const btCollisionObject* object = nullptr;
+        int revision = 0;  // the object's update revision when last seen inside
+        const btCollisionShape* shape = nullptr;
+        btVector3 lo{0, 0, 0};
+        btVector3 hi{0, 0, 0};
+        /// InClearBox of the controller, as of the copy, for the current index build with
+        /// still triggers.
+        bool Holds() const {
+            if (object->getCollisionShape() != shape)
+                return false;
+            const btVector3& origin = object->getWorldTransform().getOrigin();
+            return lo.x() <= origin.x() && lo.y() <= origin.y() && lo.z() <= origin.z() &&
+                   origin.x() <= hi.x() && origin.y() <= hi.y() && origin.z() <= hi.z();
+        }
+    };
+    std::vector<ClearWatch> clearWatch;        // parallel to movers
+    std::vector<std::uint32_t> pendingMovers;  // scratch of DetectTriggers: places in movers
+    /// Copies a controller mover's clear box into clearWatch[k].
+    void WatchClearBox(std::size_t k, int slotIndex, const ColliderSlot& mover,
+                       const btCollisionObject& object);
     void ScanManifolds();
     static void TickCallback(btDynamicsWorld* world, btScalar timeStep);
 
@@ -607,6 +643,12 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     /// tests over the triggers whose bounds meet its own, never looking at the solids.
     void TriggerContactTest(btCollisionObject& object,
                             btCollisionWorld::ContactResultCallback& callback);
+    /// world->contactPairTest(&mover, &trigger, callback) for a trigger test's callback, which
+    /// reads only whether a point penetrates: an upright capsule against an unturned box whose
+    /// geometry plainly meets or misses it (see CapsuleBoxContact) is answered without GJK, a
+    /// meeting by one penetrating point.
+    void TriggerPairTest(btCollisionObject& mover, btCollisionObject& trigger,
+                         btCollisionWorld::ContactResultCallback& callback);
     /// world->updateSingleAabb(&object): the same bounds given to the broadphase, found without
     /// the virtual call for an unturned capsule (see ShapeBounds), and set in place while they
     /// stay inside the room the broadphase's tree keeps around them.

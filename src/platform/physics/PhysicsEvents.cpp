@@ -12,6 +12,7 @@
 #include "Collision.h"
 #include "PhysicsCore.h"
 #include "Rigidbody.h"
+#include "TriggerContact.h"
 
 namespace engine::detail {
 
@@ -98,7 +99,50 @@ struct TriggerScan final : btCollisionWorld::ContactResultCallback {
     std::vector<int>& out_;
 };
 
+/// CapsuleBoxContact of a mover and a trigger, when they are an unturned capsule and an unturned
+/// box (Unsure for any other pair).
+PairContact ShapesContact(const btCollisionObject& mover, const btCollisionObject& trigger) {
+    const btCollisionShape* a = mover.getCollisionShape();
+    const btCollisionShape* b = trigger.getCollisionShape();
+    if (a->getShapeType() != CAPSULE_SHAPE_PROXYTYPE || b->getShapeType() != BOX_SHAPE_PROXYTYPE)
+        return PairContact::Unsure;
+    const btTransform& pa = mover.getWorldTransform();
+    const btTransform& pb = trigger.getWorldTransform();
+    if (!IsIdentity(pa.getBasis()) || !IsIdentity(pb.getBasis()))
+        return PairContact::Unsure;
+    const auto& capsule = static_cast<const btCapsuleShape&>(*a);
+    const auto& box = static_cast<const btBoxShape&>(*b);
+    const btVector3& oa = pa.getOrigin();
+    const btVector3& ob = pb.getOrigin();
+    const float magnitude = std::max({std::fabs(oa.x()), std::fabs(oa.y()), std::fabs(oa.z()),
+                                      std::fabs(ob.x()), std::fabs(ob.y()), std::fabs(ob.z())});
+    return CapsuleBoxContact(FromBt(oa) - FromBt(ob), capsule.getUpAxis(), capsule.getRadius(),
+                             capsule.getHalfHeight(), FromBt(box.getHalfExtentsWithoutMargin()),
+                             box.getMargin(), magnitude);
+}
+
 }  // namespace
+
+void PhysicsCore::TriggerPairTest(btCollisionObject& mover, btCollisionObject& trigger,
+                                  btCollisionWorld::ContactResultCallback& callback) {
+    switch (ShapesContact(mover, trigger)) {
+        case PairContact::Misses:
+            return;
+        case PairContact::Meets: {
+            const btCollisionObjectWrapper a(nullptr, mover.getCollisionShape(), &mover,
+                                             mover.getWorldTransform(), -1, -1);
+            const btCollisionObjectWrapper b(nullptr, trigger.getCollisionShape(), &trigger,
+                                             trigger.getWorldTransform(), -1, -1);
+            btManifoldPoint point(btVector3(0, 0, 0), btVector3(0, 0, 0), btVector3(0, 1, 0),
+                                  btScalar(-1));
+            callback.addSingleResult(point, &a, 0, -1, &b, 0, -1);
+            return;
+        }
+        case PairContact::Unsure:
+            world->contactPairTest(&mover, &trigger, callback);
+            return;
+    }
+}
 
 bool PhysicsCore::TriggersAsBefore(const ColliderSlot& mover, const btCollisionObject& object) {
     if (!rayIndexOn)
@@ -131,7 +175,8 @@ bool PhysicsCore::ClearOfTriggers(ColliderSlot& mover, const btCollisionObject& 
     Bounds(*shape, pose, lo, hi);
     const btVector3 slack =
         btVector3(2e-3f, 2e-3f, 2e-3f) + (lo.absolute() + hi.absolute()) * btScalar(2e-5f);
-    constexpr btScalar kRoom = 0.5f;
+    // A unit: a racer's origin stays within half of it for about 75 steps of its run.
+    constexpr btScalar kRoom = 1.0f;
     const btVector3 room(kRoom, kRoom, kRoom);
     bool clear = true;
     VisitLayer(triggerLayer, lo - slack - room, hi + slack + room, [&](btCollisionObject&) {
@@ -146,14 +191,55 @@ bool PhysicsCore::ClearOfTriggers(ColliderSlot& mover, const btCollisionObject& 
     return clear;
 }
 
+void PhysicsCore::WatchClearBox(std::size_t k, int slotIndex, const ColliderSlot& mover,
+                                const btCollisionObject& object) {
+    ClearWatch& watch = clearWatch[k];
+    watch.slot = slotIndex;
+    watch.build = mover.clearIndex;
+    watch.object = &object;
+    watch.revision = object.getUpdateRevisionInternal();
+    watch.shape = mover.clearShape;
+    watch.lo = mover.clearLo;
+    watch.hi = mover.clearHi;
+}
+
 void PhysicsCore::DetectTriggers() {
     triggerPairs.clear();
     if (groupsDirty)
         RebuildGroups();
-    // Whether the clear boxes of the movers hold (see ClearOfTriggers): asked once for the step,
-    // at its first solid mover (nothing in the loop changes the world's objects).
-    enum class ClearBoxes { Unknown, Hold, Void } clearBoxes = ClearBoxes::Unknown;
-    for (int i : movers) {
+    if (clearWatch.size() != movers.size())
+        clearWatch.assign(movers.size(), ClearWatch{});
+    // Whether the clear boxes of the movers hold (see ClearOfTriggers): the index current and
+    // its triggers still. Nothing in this step changes the world's objects, so an index the
+    // movers' tests would build is built now.
+    if (!movers.empty() && rayIndexOn && rayIndexDirty)
+        BuildRayIndex();
+    const bool boxesHold = rayIndexOn && triggersStill;
+    // First one tight walk passes over the usual movers, controllers still inside their watched
+    // clear boxes (most often not placed since they were last seen there); the others are
+    // tested below, in the movers' order.
+    pendingMovers.clear();
+    if (boxesHold) {
+        const std::uint64_t builds = rayIndexBuilds;
+        for (std::size_t k = 0, count = movers.size(); k < count; ++k) {
+            ClearWatch& watch = clearWatch[k];
+            if (watch.slot == movers[k] && watch.build == builds) {
+                const int revision = watch.object->getUpdateRevisionInternal();
+                if (revision == watch.revision)
+                    continue;
+                if (watch.Holds()) {
+                    watch.revision = revision;
+                    continue;
+                }
+            }
+            pendingMovers.push_back(std::uint32_t(k));
+        }
+    } else {
+        for (std::size_t k = 0, count = movers.size(); k < count; ++k)
+            pendingMovers.push_back(std::uint32_t(k));
+    }
+    for (const std::uint32_t k : pendingMovers) {
+        const int i = movers[k];
         ColliderSlot* slot = i < int(slots.size()) ? slots[i].get() : nullptr;
         if (!slot || !slot->hasShape)
             continue;
@@ -168,32 +254,35 @@ void PhysicsCore::DetectTriggers() {
         if (!object)
             continue;
         if (!slot->isTrigger) {
-            // The usual solid mover, still inside the box its last test found clear of every
-            // trigger, is passed over here without setting up a test.
-            if (clearBoxes == ClearBoxes::Unknown) {
-                if (rayIndexOn && rayIndexDirty)
-                    BuildRayIndex();
-                clearBoxes = rayIndexOn && triggersStill ? ClearBoxes::Hold : ClearBoxes::Void;
-            }
-            if (clearBoxes == ClearBoxes::Hold && InClearBox(*slot, *object, controller))
+            // A solid mover still inside the box its last test found clear of every trigger is
+            // passed over here without setting up a test.
+            if (boxesHold && InClearBox(*slot, *object, controller)) {
+                if (controller)
+                    WatchClearBox(k, i, *slot, *object);
                 continue;
+            }
         }
         overlapScratch.clear();
         TriggerScan scan(*this, i, overlapScratch);
         // A set of overlapped colliders: any order. A solid mover only meets triggers.
         if (slot->isTrigger) {
             ContactTest(*object, scan, true);
-        } else if (ClearOfTriggers(*slot, *object)) {
-            continue;  // no trigger near it: no pair
-        } else if (TriggersAsBefore(*slot, *object)) {
-            overlapScratch.assign(slot->lastTriggers.begin(), slot->lastTriggers.end());
         } else {
-            TriggerContactTest(*object, scan);
-            if (rayIndexOn) {
-                slot->lastTriggers.assign(overlapScratch.begin(), overlapScratch.end());
-                slot->lastTriggerObject = object;
-                slot->lastTriggerPose = object->getWorldTransform();
-                slot->lastTriggerIndex = rayIndexBuilds;
+            const bool clear = ClearOfTriggers(*slot, *object);
+            if (controller)
+                WatchClearBox(k, i, *slot, *object);
+            if (clear)
+                continue;  // no trigger near it: no pair
+            if (TriggersAsBefore(*slot, *object)) {
+                overlapScratch.assign(slot->lastTriggers.begin(), slot->lastTriggers.end());
+            } else {
+                TriggerContactTest(*object, scan);
+                if (rayIndexOn) {
+                    slot->lastTriggers.assign(overlapScratch.begin(), overlapScratch.end());
+                    slot->lastTriggerObject = object;
+                    slot->lastTriggerPose = object->getWorldTransform();
+                    slot->lastTriggerIndex = rayIndexBuilds;
+                }
             }
         }
         for (int other : overlapScratch) {
@@ -231,9 +320,7 @@ Vector3 VelocityAt(const PhysicsCore& core, int slotIndex, const Vector3& point)
 
 }  // namespace
 
-void PhysicsCore::DeliverEvents() {
-    if (triggerEnters.empty() && contactEnters.empty())
-        return;
+void PhysicsCore::DeliverEnters() {
     // Handles are taken now; slots may be reused by the time a later event is delivered.
     for (ContactRecord& rec : triggerEnters) {
         rec.colliderA = slots[rec.slotA]->collider;

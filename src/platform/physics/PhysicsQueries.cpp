@@ -627,7 +627,7 @@ void PhysicsCore::TriggerContactTest(btCollisionObject& object,
     Widen(lo, hi);
     VisitLayer(triggerLayer, lo, hi, [&](btCollisionObject& other) {
         if (&other != &object && callback.needsCollision(other.getBroadphaseHandle()))
-            world->contactPairTest(&object, &other, callback);
+            TriggerPairTest(object, other, callback);
         return true;
     });
 }

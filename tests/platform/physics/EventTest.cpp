@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PhysicsFixture.h"
+#include "platform/engine/Random.h"
 #include "platform/physics/CapsuleCollider.h"
 
 using engine::Vector3;
@@ -175,6 +176,106 @@ TEST_F(EventTest, TriggerEntersExactlyAsWithTheBroadphaseWalk) {
                                 }),
                   5);
     }
+}
+
+// A controller's trigger test against a box zone decides plain meetings and misses from the
+// shapes' geometry and leaves the rest to GJK: controllers of several sizes placed at random
+// around zones of several sizes (thin ones with a smaller margin among them), on the faces,
+// edges and corners' reach and a hair either side, some on the zone's own lines, near the
+// origin and far from it, enter exactly when a Bullet test of every pair finds them inside.
+TEST_F(EventTest, ControllersPlacedAroundZonesEnterAsBulletFindsThem) {
+    auto run = [this](bool indexed) {
+        world().setQueryIndex(indexed);
+        const Vector3 far(0, -500, 0);
+        struct Zone {
+            Vector3 center, size;
+        };
+        const Zone zones[] = {{{0, 1, 0}, {2, 2, 4}},
+                              {{-3.6f, 0.8f, 19}, {1.2f, 1.6f, 0.6f}},
+                              {{312.5f, 4, 487.25f}, {3, 0.5f, 0.015f}}};
+        struct Body {
+            float radius, height;
+        };
+        const Body bodies[] = {{0.5f, 2}, {0.3f, 1.8f}, {0.25f, 0.5f}};
+        engine::RandomStream random(7);
+        std::vector<std::string> journal;
+        int frame = 0;
+        for (const Zone& z : zones) {
+            Box("zone", z.center, z.size, "Untagged", "Default", true);
+            for (const Body& b : bodies) {
+                auto& cc = Controller("walker", far);
+                cc.setRadius(b.radius);
+                cc.setHeight(b.height);
+                auto& log = cc.gameObject().AddComponent<ContactRecorder>();
+                const Vector3 half = z.size * 0.5f;
+                const float halfHeight = b.height * 0.5f;
+                for (int i = 0; i < 600; ++i) {
+                    // Per axis: inside, or just at the reach of a face (plus or minus a hair,
+                    // or exactly), or on the zone's centre line.
+                    Vector3 offset;
+                    for (int axis = 0; axis < 3; ++axis) {
+                        const float reach = half[axis] + (axis == 1 ? halfHeight : b.radius);
+                        const float hair = random.Range(-0.004f, 0.004f);
+                        const float side = random.value() < 0.5f ? -1.0f : 1.0f;
+                        switch (random.Range(0, 4)) {
+                            case 0:
+                                offset[axis] = random.Range(-reach, reach);
+                                break;
+                            case 1:
+                                offset[axis] = side * (reach + hair);
+                                break;
+                            case 2:
+                                offset[axis] = side * reach;
+                                break;
+                            default:
+                                offset[axis] = 0;
+                                break;
+                        }
+                    }
+                    // The controller's capsule sits one unit above its pivot.
+                    cc.transform().setPosition(z.center + offset - cc.center());
+                    Step(1, kRaceDt);
+                    DrainTriggers(frame++, 0, log.triggers, journal);
+                    cc.transform().setPosition(far);
+                    Step(1, kRaceDt);
+                }
+                scene().DestroyImmediate(cc.gameObject());
+                Step(1, kRaceDt);
+            }
+        }
+        return journal;
+    };
+    Restart();
+    const std::vector<std::string> indexed = run(true);
+    Restart();
+    const std::vector<std::string> walked = run(false);
+    EXPECT_EQ(indexed, walked);
+    // Many placements meet their zone, many do not.
+    EXPECT_GT(indexed.size(), 1000u);
+    EXPECT_LT(indexed.size(), 4400u);
+}
+
+// By the corner of a thin zone far from the origin GJK stops about 7 mm short of the nearest
+// points of a ball-like controller 6 mm inside the zone's reach: Bullet finds no penetration,
+// and neither may the geometry's shortcut.
+TEST_F(EventTest, ControllerJustInsideAThinZonesCornerEntersAsBulletFindsIt) {
+    auto entered = [this](bool indexed) {
+        world().setQueryIndex(indexed);
+        const Vector3 zone(312.5f, 4, 487.25f);
+        Box("zone", zone, Vector3(3, 0.5f, 0.015f), "Untagged", "Default", true);
+        auto& cc = Controller("walker", Vector3(0, -500, 0));
+        cc.setRadius(0.25f);
+        cc.setHeight(0.5f);
+        auto& log = cc.gameObject().AddComponent<ContactRecorder>();
+        cc.transform().setPosition(zone + Vector3(1.53695679f, 0.349273682f, -0.224731445f) -
+                                   cc.center());
+        Step(1, kRaceDt);
+        return log.triggers.size();
+    };
+    Restart();
+    const std::size_t indexed = entered(true);
+    Restart();
+    EXPECT_EQ(indexed, entered(false));
 }
 
 TEST_F(EventTest, CallbacksMayDestroyEitherSide) {
