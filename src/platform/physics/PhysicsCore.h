@@ -282,6 +282,8 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     void AddBody(Rigidbody& body);
     void RemoveBody(Rigidbody& body);
     ColliderSlot* SlotOf(const Collider& collider);
+    /// The number of the slot the collider was given, -1 for none; of this world or another.
+    static int SlotNumber(const Collider& collider) { return collider.slot_; }
     BodySlot* BodyOf(const Rigidbody& body);
     /// Whether `handle` is a handle of this world. Told by the owner it shares with selfHandle,
     /// without locking it: this world is alive while its own methods run, so a handle sharing
@@ -362,9 +364,11 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     void DetachCollider(int index);
 
     // Queries (each syncs first).
+    /// `nearSlot`: a controller's slot whose kept still neighbours (see ColliderSlot::
+    /// StillNear) may stand in for the index's still objects when they hold the ray.
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                  std::uint32_t mask, QueryTriggerInteraction triggers, QueryHit& hit,
-                 int ignoreSlot = -1, bool sync = true);
+                 int ignoreSlot = -1, bool sync = true, int nearSlot = -1);
     /// Raycast(origin, dir, maxDistance, every layer, triggers ignored, hit, ignoreSlot, no
     /// sync) for a unit `dir` (a controller's ground ray during its move), answered from the
     /// near list in line when it holds the ray (as ForEachNear answers it there).
@@ -586,7 +590,27 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     // broadphase's own, read live.
     enum class RayAnswer { Hit, Miss, Undecided };
     RayAnswer IndexedRay(const Vector3& origin, const Vector3& dir, float length,
-                         std::uint32_t mask, bool hitTriggers, int ignoreSlot, QueryHit& hit);
+                         std::uint32_t mask, bool hitTriggers, int ignoreSlot, int nearSlot,
+                         QueryHit& hit);
+    /// The kept still neighbours of the controller at slot `nearSlot` when they list every still
+    /// object meeting [lo, hi] (listed in the current index build for a box holding it), else
+    /// null.
+    const ColliderSlot::StillNear* KeptNear(int nearSlot, const btVector3& lo,
+                                            const btVector3& hi) const {
+        if (nearSlot < 0 || nearSlot >= int(slots.size()) || !slots[std::size_t(nearSlot)] ||
+            !rayIndexOn || !world || rayIndexDirty) {
+            return nullptr;
+        }
+        const ColliderSlot::StillNear& kept = slots[std::size_t(nearSlot)]->stillNear;
+        return kept.build == rayIndexBuilds && BoxWithin(lo, hi, kept.lo, kept.hi) ? &kept
+                                                                                   : nullptr;
+    }
+    /// ForEachNear's objects of the layers of `mask` meeting [lo, hi], for an order-free visit
+    /// (a ray's nearest hit): the moving ones as they stand, the still ones from `kept`, and
+    /// still objects of other layers, which `visit` must refuse by their layer itself.
+    template <class Visit>
+    void VisitKeptNear(std::uint32_t mask, const ColliderSlot::StillNear& kept, const btVector3& lo,
+                       const btVector3& hi, Visit&& visit) const;
     void BuildRayIndex();
     /// The ray's nearest hit by Bullet's broadphase walk (for rays the index leaves undecided).
     /// Out of line, so that the indexed rays, nearly all of them, do not set up its frame.
@@ -814,6 +838,36 @@ bool PhysicsCore::WalkStill(const QueryLayer& layer, const btVector3& lo, const 
             return false;
     }
     return true;
+}
+
+template <class Visit>
+void PhysicsCore::VisitKeptNear(std::uint32_t mask, const ColliderSlot::StillNear& kept,
+                                const btVector3& lo, const btVector3& hi, Visit&& visit) const {
+    const auto visitMoving = [&](const QueryLayer& layer) {
+        for (const btBroadphaseProxy* proxy : layer.moving) {
+            if (BoundsMeet(*proxy, lo, hi) &&
+                !visit(*static_cast<btCollisionObject*>(proxy->m_clientObject))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    std::uint32_t layers = mask & rayLayersUsed;
+    if (layers == rayLayersUsed) {
+        if (!visitMoving(everyLayer))
+            return;
+    } else {
+        for (; layers != 0; layers &= layers - 1) {
+            if (!visitMoving(queryLayers[std::size_t(std::countr_zero(layers))]))
+                return;
+        }
+    }
+    for (const btBroadphaseProxy* proxy : kept.proxies) {
+        if (BoundsMeet(*proxy, lo, hi) &&
+            !visit(*static_cast<btCollisionObject*>(proxy->m_clientObject))) {
+            return;
+        }
+    }
 }
 
 template <class Visit>

@@ -282,7 +282,7 @@ struct PenetrationFound final : btCollisionWorld::ContactResultCallback {
 
 bool PhysicsCore::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                           std::uint32_t mask, QueryTriggerInteraction triggers, QueryHit& hit,
-                          int ignoreSlot, bool sync) {
+                          int ignoreSlot, bool sync, int nearSlot) {
     const float len = glm::length(direction);
     if (!(len > 1e-12f) || !(maxDistance > 0) || std::isnan(maxDistance))
         return false;
@@ -290,7 +290,8 @@ bool PhysicsCore::Raycast(const Vector3& origin, const Vector3& direction, float
         Sync();
     const Vector3 dir = direction / len;
     const float length = std::min(maxDistance, kLongestRay);
-    switch (IndexedRay(origin, dir, length, mask, HitsTriggers(triggers), ignoreSlot, hit)) {
+    switch (
+        IndexedRay(origin, dir, length, mask, HitsTriggers(triggers), ignoreSlot, nearSlot, hit)) {
         case RayAnswer::Hit:
             return true;
         case RayAnswer::Miss:
@@ -509,10 +510,17 @@ PhysicsCore::RayAnswer Answer(bool indexed, const NearestHit& nearest, QueryHit&
 // cost it as much as its single candidate's checks.
 [[gnu::always_inline]] inline PhysicsCore::RayAnswer PhysicsCore::IndexedRay(
     const Vector3& origin, const Vector3& dir, float length, std::uint32_t mask, bool hitTriggers,
-    int ignoreSlot, QueryHit& hit) {
+    int ignoreSlot, int nearSlot, QueryHit& hit) {
     btVector3 lo, hi;
     SegmentBounds(origin, dir, length, lo, hi);
     NearestHit nearest(*this, origin, dir, length, mask, hitTriggers, ignoreSlot);
+    // The nearest hit and whether it is undecided depend on which candidates the walk meets,
+    // not on their order: a controller's kept neighbours holding the ray serve as well as the
+    // index's cells.
+    if (const ColliderSlot::StillNear* kept = KeptNear(nearSlot, lo, hi)) {
+        VisitKeptNear(mask, *kept, lo, hi, nearest);
+        return Answer(true, nearest, hit);
+    }
     const bool indexed = ForEachNear(mask, lo, hi, nearest);
     return Answer(indexed, nearest, hit);
 }
