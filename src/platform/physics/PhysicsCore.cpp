@@ -713,17 +713,6 @@ void PhysicsCore::SyncChanges(bool everything) {
     ownMoves.clear();
 }
 
-bool PhysicsCore::UnwatchedAlone() {
-    // A walk visits the colliders whose subtrees changed (animated bones stamp their objects'
-    // subtrees at every step); with their chains as recorded it syncs only those whose settings
-    // or layer wait. A controller in ownMoves recorded its own chain as it moved, and carried no
-    // collider (MovesAlone) whose chain that move changed; it cannot carry one now without a
-    // reparenting or a new collider, which rebuilds the groups and asks for a walk.
-    return Transform::watchedClock() == syncedWatched && !deepChains && groupChainsRecorded &&
-           Transform::parentingRevision() == syncedParenting && writtenSlots.empty() &&
-           GameObject::layerChanges() == layerChangesSeen;
-}
-
 bool PhysicsCore::ControllersMovedAlone() {
     const std::uint64_t clock = Transform::placementClock();
     // MovesAlone for each of ownMoves, the conditions shared by every controller asked once.

@@ -319,10 +319,19 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     /// simulated since the last sync (the change epoch cannot have advanced either), is found
     /// here without the call.
     void Sync(bool everything = false) {
-        if (!everything && !groupsDirty && ownMoves.empty() && freshSlots.empty() &&
-            bodyCount == 0 && Transform::placementClock() == syncedClock &&
+        if (!everything && !groupsDirty && freshSlots.empty() && bodyCount == 0 &&
+            Transform::placementClock() == syncedClock &&
             Transform::parentingRevision() == syncedParenting) {
-            return;
+            if (ownMoves.empty())
+                return;
+            // Only controllers moved since, alone (the query after a racer's move, the usual
+            // one): SyncChanges would find nothing to sync (see UnwatchedAlone), only move the
+            // change epoch on and forget the moves. The same, here.
+            if (UnwatchedAlone()) {
+                syncEpoch = Transform::AdvanceChangeEpoch();
+                ownMoves.clear();
+                return;
+            }
         }
         SyncChanges(everything);
     }
@@ -565,7 +574,17 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     /// Whether the walk over the groups would sync nothing: no watched transform changed but
     /// by the moves in ownMoves (whose chains those moves recorded), and no setting or layer
     /// waits.
-    bool UnwatchedAlone();
+    bool UnwatchedAlone() {
+        // A walk visits the colliders whose subtrees changed (animated bones stamp their
+        // objects' subtrees at every step); with their chains as recorded it syncs only those
+        // whose settings or layer wait. A controller in ownMoves recorded its own chain as it
+        // moved, and carried no collider (MovesAlone) whose chain that move changed; it cannot
+        // carry one now without a reparenting or a new collider, which rebuilds the groups and
+        // asks for a walk.
+        return Transform::watchedClock() == syncedWatched && !deepChains && groupChainsRecorded &&
+               Transform::parentingRevision() == syncedParenting && writtenSlots.empty() &&
+               GameObject::layerChanges() == layerChangesSeen;
+    }
     std::uint64_t syncEpoch = 0;  // transforms stamped at or after it changed since the last sync
     std::size_t colliderCount = 0;
     std::size_t bodyCount = 0;
