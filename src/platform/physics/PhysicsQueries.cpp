@@ -564,8 +564,9 @@ void Widen(btVector3& lo, btVector3& hi) {
 /// tree as it is and only counts the call, stores the bounds and puts the proxy first in the
 /// current stage's list. The same steps, in place; false, with nothing done, in any other case
 /// (a proxy of the fixed set, bounds leaving the leaf), which Bullet's own call then takes.
-bool SetBoundsInsideLeaf(btDbvtBroadphase& broadphase, btDbvtProxy& proxy, const btVector3& lo,
-                         const btVector3& hi) {
+[[gnu::always_inline]] inline bool SetBoundsInsideLeaf(btDbvtBroadphase& broadphase,
+                                                       btDbvtProxy& proxy, const btVector3& lo,
+                                                       const btVector3& hi) {
     if (proxy.stage == btDbvtBroadphase::STAGECOUNT || proxy.leaf == nullptr)
         return false;
     const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
@@ -659,7 +660,17 @@ void PhysicsCore::UpdateControllerBounds(ColliderSlot& controller) {
     btVector3 lo, hi;
     UnturnedCapsuleBounds(static_cast<const btCapsuleShape&>(*controller.shape),
                           object.getWorldTransform().getOrigin(), lo, hi);
-    SetBounds(object, lo, hi);
+    // SetBounds for a kinematic object (see InsertObject), which Bullet bounds as a static one:
+    // never widened along a motion nor refused for its size.
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    lo -= threshold;
+    hi += threshold;
+    btBroadphaseProxy& proxy = *object.getBroadphaseHandle();
+    if (!SetBoundsInsideLeaf(static_cast<btDbvtBroadphase&>(*broadphase),
+                             static_cast<btDbvtProxy&>(proxy), lo, hi)) {
+        broadphase->setAabb(&proxy, lo, hi, world->getDispatcher());
+    }
 }
 
 void PhysicsCore::SetBounds(btCollisionObject& object, btVector3 lo, btVector3 hi) {
