@@ -564,6 +564,14 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     }
     /// ControllerChainsCurrent past its common answer: lists every controller's chainSlots.
     bool ListControllerChains();
+    /// Scratch of ListControllerChains: a transform on a controller's chain, its own or one
+    /// above it (chainLinks), and its own alone (ownLinks).
+    struct ChainLink {
+        const Transform* transform;
+        ColliderSlot* controller;
+    };
+    std::vector<ChainLink> chainLinks;
+    std::vector<ChainLink> ownLinks;
     // Only unwatched transforms moved. Every transform of a recorded chain is watched (see
     // Transform::Watch): when the watched clock stood still since the last sync (past the
     // controllers' own moves, which recorded their chains themselves), no collider's chain
