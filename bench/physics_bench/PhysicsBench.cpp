@@ -73,8 +73,9 @@ public:
     void Update() override {
         engine::Transform& t = transform();
         engine::RaycastHit hit;
+        // Through the controller, as the racer probes: the ground its moves keep listed.
         for (int probe = 0; probe < 2; ++probe) {
-            if (engine::Physics::Raycast(t.position() + t.up(), -t.up(), hit, 1.1f, ground))
+            if (controller->Raycast(t.position() + t.up(), -t.up(), hit, 1.1f, ground))
                 ++hits;
         }
         controller->SimpleMove(t.forward() * 4.0f);
@@ -202,6 +203,24 @@ void BM_GroundProbe(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GroundProbe);
+
+// The same probe asked of the racer standing there, after its moves listed the ground around it.
+void BM_ControllerGroundProbe(benchmark::State& state) {
+    Race race;
+    engine::Transform& racer = race.racers.front()->transform();
+    racer.setPosition(Vector3(0, 0.05f, 57));
+    race.Run(2);
+    const engine::CharacterController& controller = *race.racers.front()->controller;
+    const std::uint32_t mask = engine::LayerMask::GetMask({"ground"});
+    const Vector3 from = racer.position() + Vector3(0, 1, 0);
+    engine::RaycastHit hit;
+    if (!controller.Raycast(from, Vector3(0, -1, 0), hit, 1.1f, mask))
+        state.SkipWithError("the probe finds no ground");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(controller.Raycast(from, Vector3(0, -1, 0), hit, 1.1f, mask));
+    }
+}
+BENCHMARK(BM_ControllerGroundProbe);
 
 void BM_OverlapBox10(benchmark::State& state) {
     Race race;

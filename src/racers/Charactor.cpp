@@ -157,8 +157,12 @@ Charactor::Probe Charactor::ProbeGround() const {
     const engine::Vector3 up = t.up();
     engine::RaycastHit hit;
     Probe probe;
-    if (!engine::Physics::Raycast(t.position() + up, -up, hit, kProbeLength, groundMask_))
+    // The controller answers a ray beside it from the ground its moves keep listed around it.
+    const engine::CharacterController* cc = characterController.get();
+    if (!(cc ? cc->Raycast(t.position() + up, -up, hit, kProbeLength, groundMask_)
+             : engine::Physics::Raycast(t.position() + up, -up, hit, kProbeLength, groundMask_))) {
         return probe;
+    }
     probe.hit = true;
     if (engine::GameObject* ground = hit.gameObject.get())
         probe.roadType = RoadTypeOfTag(ground->tag());

@@ -39,6 +39,21 @@ CollisionFlags CharacterController::Move(const Vector3& delta) {
                                                                              Time::deltaTime());
 }
 
+bool CharacterController::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+                                  float maxDistance, std::uint32_t layerMask,
+                                  QueryTriggerInteraction triggers) const {
+    detail::PhysicsCore& core = gameObject().scene().System<PhysicsWorld>().core();
+    // Only the slot's number is passed: it is looked up after the ray's sync, which may free
+    // it, and any slot's kept neighbours are told valid by their index build and box alone.
+    detail::QueryHit found;
+    if (!core.Raycast(origin, direction, maxDistance, layerMask, triggers, found, -1, true,
+                      detail::PhysicsCore::SlotNumber(*this))) {
+        return false;
+    }
+    core.FillHit(found, hit);
+    return true;
+}
+
 namespace detail {
 
 namespace {

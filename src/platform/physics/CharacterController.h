@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "Collider.h"
+#include "QueryTriggerInteraction.h"
+#include "RaycastHit.h"
 
 namespace engine {
 
@@ -46,6 +48,13 @@ public:
     bool SimpleMove(const Vector3& velocityPerSecond);
     /// Moves by `delta` world units (no gravity), sliding along what it hits.
     CollisionFlags Move(const Vector3& delta);
+
+    /// Physics::Raycast in the controller's scene, for a ray near the capsule (a racer's
+    /// ground probe): the same answer, found among the still colliders the controller's moves
+    /// keep listed around it where they hold the ray, instead of searching the scene's index.
+    bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+                 float maxDistance, std::uint32_t layerMask,
+                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const;
 
     /// Standing on walkable ground after the last move.
     bool isGrounded() const { return grounded_; }

@@ -713,17 +713,6 @@ void PhysicsCore::SyncChanges(bool everything) {
     ownMoves.clear();
 }
 
-bool PhysicsCore::UnwatchedAlone() {
-    // A walk visits the colliders whose subtrees changed (animated bones stamp their objects'
-    // subtrees at every step); with their chains as recorded it syncs only those whose settings
-    // or layer wait. A controller in ownMoves recorded its own chain as it moved, and carried no
-    // collider (MovesAlone) whose chain that move changed; it cannot carry one now without a
-    // reparenting or a new collider, which rebuilds the groups and asks for a walk.
-    return Transform::watchedClock() == syncedWatched && !deepChains && groupChainsRecorded &&
-           Transform::parentingRevision() == syncedParenting && writtenSlots.empty() &&
-           GameObject::layerChanges() == layerChangesSeen;
-}
-
 bool PhysicsCore::ControllersMovedAlone() {
     const std::uint64_t clock = Transform::placementClock();
     // MovesAlone for each of ownMoves, the conditions shared by every controller asked once.
@@ -791,6 +780,12 @@ bool PhysicsCore::ListControllerChains() {
                 slots[i]->syncRank = rank++;
         }
     }
+    // Each controller's own transform and its ancestors, with the controller they lead to: a
+    // collider on one of them is in that controller's chain, one below its own transform is
+    // carried by it. One walk up from each collider instead of two for each controller and
+    // collider.
+    chainLinks.clear();
+    ownLinks.clear();
     for (int c : movers) {
         ColliderSlot& controller = *slots[c];
         controller.chainSlots.clear();
@@ -799,16 +794,28 @@ bool PhysicsCore::ListControllerChains() {
         if (controller.kind != ColliderKind::CharacterController || !cc)
             continue;
         const Transform& own = cc->transform();
-        for (int i = 0; i < int(slots.size()); ++i) {
-            const Collider* other = slots[i] ? slots[i]->collider.get() : nullptr;
-            if (!other)
-                continue;
-            const Transform& t = other->transform();
-            if (&t != &own && t.IsChildOf(own))
-                controller.carriesColliders = true;
-            else if (own.IsChildOf(t))
-                controller.chainSlots.push_back(i);
+        for (const Transform* t = &own; t != nullptr; t = t->parent())
+            chainLinks.push_back(ChainLink{t, &controller});
+        ownLinks.push_back(ChainLink{&own, &controller});
+    }
+    for (int i = 0; i < int(slots.size()); ++i) {
+        const Collider* other = slots[i] ? slots[i]->collider.get() : nullptr;
+        if (!other)
+            continue;
+        const Transform& t = other->transform();
+        for (const ChainLink& link : chainLinks) {
+            if (link.transform == &t)
+                link.controller->chainSlots.push_back(i);
         }
+        for (const Transform* above = t.parent(); above != nullptr; above = above->parent()) {
+            for (const ChainLink& link : ownLinks) {
+                if (link.transform == above)
+                    link.controller->carriesColliders = true;
+            }
+        }
+    }
+    for (int c : movers) {
+        ColliderSlot& controller = *slots[c];
         std::sort(controller.chainSlots.begin(), controller.chainSlots.end(),
                   [this](int a, int b) { return slots[a]->syncRank < slots[b]->syncRank; });
     }

@@ -282,6 +282,8 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     void AddBody(Rigidbody& body);
     void RemoveBody(Rigidbody& body);
     ColliderSlot* SlotOf(const Collider& collider);
+    /// The number of the slot the collider was given, -1 for none; of this world or another.
+    static int SlotNumber(const Collider& collider) { return collider.slot_; }
     BodySlot* BodyOf(const Rigidbody& body);
     /// Whether `handle` is a handle of this world. Told by the owner it shares with selfHandle,
     /// without locking it: this world is alive while its own methods run, so a handle sharing
@@ -317,10 +319,19 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     /// simulated since the last sync (the change epoch cannot have advanced either), is found
     /// here without the call.
     void Sync(bool everything = false) {
-        if (!everything && !groupsDirty && ownMoves.empty() && freshSlots.empty() &&
-            bodyCount == 0 && Transform::placementClock() == syncedClock &&
+        if (!everything && !groupsDirty && freshSlots.empty() && bodyCount == 0 &&
+            Transform::placementClock() == syncedClock &&
             Transform::parentingRevision() == syncedParenting) {
-            return;
+            if (ownMoves.empty())
+                return;
+            // Only controllers moved since, alone (the query after a racer's move, the usual
+            // one): SyncChanges would find nothing to sync (see UnwatchedAlone), only move the
+            // change epoch on and forget the moves. The same, here.
+            if (UnwatchedAlone()) {
+                syncEpoch = Transform::AdvanceChangeEpoch();
+                ownMoves.clear();
+                return;
+            }
         }
         SyncChanges(everything);
     }
@@ -362,9 +373,11 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     void DetachCollider(int index);
 
     // Queries (each syncs first).
+    /// `nearSlot`: a controller's slot whose kept still neighbours (see ColliderSlot::
+    /// StillNear) may stand in for the index's still objects when they hold the ray.
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                  std::uint32_t mask, QueryTriggerInteraction triggers, QueryHit& hit,
-                 int ignoreSlot = -1, bool sync = true);
+                 int ignoreSlot = -1, bool sync = true, int nearSlot = -1);
     /// Raycast(origin, dir, maxDistance, every layer, triggers ignored, hit, ignoreSlot, no
     /// sync) for a unit `dir` (a controller's ground ray during its move), answered from the
     /// near list in line when it holds the ray (as ForEachNear answers it there).
@@ -587,6 +600,14 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     }
     /// ControllerChainsCurrent past its common answer: lists every controller's chainSlots.
     bool ListControllerChains();
+    /// Scratch of ListControllerChains: a transform on a controller's chain, its own or one
+    /// above it (chainLinks), and its own alone (ownLinks).
+    struct ChainLink {
+        const Transform* transform;
+        ColliderSlot* controller;
+    };
+    std::vector<ChainLink> chainLinks;
+    std::vector<ChainLink> ownLinks;
     // Only unwatched transforms moved. Every transform of a recorded chain is watched (see
     // Transform::Watch): when the watched clock stood still since the last sync (past the
     // controllers' own moves, which recorded their chains themselves), no collider's chain
@@ -597,7 +618,17 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     /// Whether the walk over the groups would sync nothing: no watched transform changed but
     /// by the moves in ownMoves (whose chains those moves recorded), and no setting or layer
     /// waits.
-    bool UnwatchedAlone();
+    bool UnwatchedAlone() {
+        // A walk visits the colliders whose subtrees changed (animated bones stamp their
+        // objects' subtrees at every step); with their chains as recorded it syncs only those
+        // whose settings or layer wait. A controller in ownMoves recorded its own chain as it
+        // moved, and carried no collider (MovesAlone) whose chain that move changed; it cannot
+        // carry one now without a reparenting or a new collider, which rebuilds the groups and
+        // asks for a walk.
+        return Transform::watchedClock() == syncedWatched && !deepChains && groupChainsRecorded &&
+               Transform::parentingRevision() == syncedParenting && writtenSlots.empty() &&
+               GameObject::layerChanges() == layerChangesSeen;
+    }
     std::uint64_t syncEpoch = 0;  // transforms stamped at or after it changed since the last sync
     std::size_t colliderCount = 0;
     std::size_t bodyCount = 0;
@@ -622,7 +653,27 @@ struct PhysicsCore : std::enable_shared_from_this<PhysicsCore> {
     // broadphase's own, read live.
     enum class RayAnswer { Hit, Miss, Undecided };
     RayAnswer IndexedRay(const Vector3& origin, const Vector3& dir, float length,
-                         std::uint32_t mask, bool hitTriggers, int ignoreSlot, QueryHit& hit);
+                         std::uint32_t mask, bool hitTriggers, int ignoreSlot, int nearSlot,
+                         QueryHit& hit);
+    /// The kept still neighbours of the controller at slot `nearSlot` when they list every still
+    /// object meeting [lo, hi] (listed in the current index build for a box holding it), else
+    /// null.
+    const ColliderSlot::StillNear* KeptNear(int nearSlot, const btVector3& lo,
+                                            const btVector3& hi) const {
+        if (nearSlot < 0 || nearSlot >= int(slots.size()) || !slots[std::size_t(nearSlot)] ||
+            !rayIndexOn || !world || rayIndexDirty) {
+            return nullptr;
+        }
+        const ColliderSlot::StillNear& kept = slots[std::size_t(nearSlot)]->stillNear;
+        return kept.build == rayIndexBuilds && BoxWithin(lo, hi, kept.lo, kept.hi) ? &kept
+                                                                                   : nullptr;
+    }
+    /// ForEachNear's objects of the layers of `mask` meeting [lo, hi], for an order-free visit
+    /// (a ray's nearest hit): the moving ones as they stand, the still ones from `kept`, and
+    /// still objects of other layers, which `visit` must refuse by their layer itself.
+    template <class Visit>
+    void VisitKeptNear(std::uint32_t mask, const ColliderSlot::StillNear& kept, const btVector3& lo,
+                       const btVector3& hi, Visit&& visit) const;
     void BuildRayIndex();
     /// The ray's nearest hit by Bullet's broadphase walk (for rays the index leaves undecided).
     /// Out of line, so that the indexed rays, nearly all of them, do not set up its frame.
@@ -856,6 +907,36 @@ bool PhysicsCore::WalkStill(const QueryLayer& layer, const btVector3& lo, const 
             return false;
     }
     return true;
+}
+
+template <class Visit>
+void PhysicsCore::VisitKeptNear(std::uint32_t mask, const ColliderSlot::StillNear& kept,
+                                const btVector3& lo, const btVector3& hi, Visit&& visit) const {
+    const auto visitMoving = [&](const QueryLayer& layer) {
+        for (const btBroadphaseProxy* proxy : layer.moving) {
+            if (BoundsMeet(*proxy, lo, hi) &&
+                !visit(*static_cast<btCollisionObject*>(proxy->m_clientObject))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    std::uint32_t layers = mask & rayLayersUsed;
+    if (layers == rayLayersUsed) {
+        if (!visitMoving(everyLayer))
+            return;
+    } else {
+        for (; layers != 0; layers &= layers - 1) {
+            if (!visitMoving(queryLayers[std::size_t(std::countr_zero(layers))]))
+                return;
+        }
+    }
+    for (const btBroadphaseProxy* proxy : kept.proxies) {
+        if (BoundsMeet(*proxy, lo, hi) &&
+            !visit(*static_cast<btCollisionObject*>(proxy->m_clientObject))) {
+            return;
+        }
+    }
 }
 
 template <class Visit>

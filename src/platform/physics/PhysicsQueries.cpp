@@ -282,7 +282,7 @@ struct PenetrationFound final : btCollisionWorld::ContactResultCallback {
 
 bool PhysicsCore::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                           std::uint32_t mask, QueryTriggerInteraction triggers, QueryHit& hit,
-                          int ignoreSlot, bool sync) {
+                          int ignoreSlot, bool sync, int nearSlot) {
     const float len = glm::length(direction);
     if (!(len > 1e-12f) || !(maxDistance > 0) || std::isnan(maxDistance))
         return false;
@@ -290,7 +290,8 @@ bool PhysicsCore::Raycast(const Vector3& origin, const Vector3& direction, float
         Sync();
     const Vector3 dir = direction / len;
     const float length = std::min(maxDistance, kLongestRay);
-    switch (IndexedRay(origin, dir, length, mask, HitsTriggers(triggers), ignoreSlot, hit)) {
+    switch (
+        IndexedRay(origin, dir, length, mask, HitsTriggers(triggers), ignoreSlot, nearSlot, hit)) {
         case RayAnswer::Hit:
             return true;
         case RayAnswer::Miss:
@@ -509,10 +510,17 @@ PhysicsCore::RayAnswer Answer(bool indexed, const NearestHit& nearest, QueryHit&
 // cost it as much as its single candidate's checks.
 [[gnu::always_inline]] inline PhysicsCore::RayAnswer PhysicsCore::IndexedRay(
     const Vector3& origin, const Vector3& dir, float length, std::uint32_t mask, bool hitTriggers,
-    int ignoreSlot, QueryHit& hit) {
+    int ignoreSlot, int nearSlot, QueryHit& hit) {
     btVector3 lo, hi;
     SegmentBounds(origin, dir, length, lo, hi);
     NearestHit nearest(*this, origin, dir, length, mask, hitTriggers, ignoreSlot);
+    // The nearest hit and whether it is undecided depend on which candidates the walk meets,
+    // not on their order: a controller's kept neighbours holding the ray serve as well as the
+    // index's cells.
+    if (const ColliderSlot::StillNear* kept = KeptNear(nearSlot, lo, hi)) {
+        VisitKeptNear(mask, *kept, lo, hi, nearest);
+        return Answer(true, nearest, hit);
+    }
     const bool indexed = ForEachNear(mask, lo, hi, nearest);
     return Answer(indexed, nearest, hit);
 }
@@ -556,8 +564,9 @@ void Widen(btVector3& lo, btVector3& hi) {
 /// tree as it is and only counts the call, stores the bounds and puts the proxy first in the
 /// current stage's list. The same steps, in place; false, with nothing done, in any other case
 /// (a proxy of the fixed set, bounds leaving the leaf), which Bullet's own call then takes.
-bool SetBoundsInsideLeaf(btDbvtBroadphase& broadphase, btDbvtProxy& proxy, const btVector3& lo,
-                         const btVector3& hi) {
+[[gnu::always_inline]] inline bool SetBoundsInsideLeaf(btDbvtBroadphase& broadphase,
+                                                       btDbvtProxy& proxy, const btVector3& lo,
+                                                       const btVector3& hi) {
     if (proxy.stage == btDbvtBroadphase::STAGECOUNT || proxy.leaf == nullptr)
         return false;
     const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
@@ -651,7 +660,17 @@ void PhysicsCore::UpdateControllerBounds(ColliderSlot& controller) {
     btVector3 lo, hi;
     UnturnedCapsuleBounds(static_cast<const btCapsuleShape&>(*controller.shape),
                           object.getWorldTransform().getOrigin(), lo, hi);
-    SetBounds(object, lo, hi);
+    // SetBounds for a kinematic object (see InsertObject), which Bullet bounds as a static one:
+    // never widened along a motion nor refused for its size.
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    lo -= threshold;
+    hi += threshold;
+    btBroadphaseProxy& proxy = *object.getBroadphaseHandle();
+    if (!SetBoundsInsideLeaf(static_cast<btDbvtBroadphase&>(*broadphase),
+                             static_cast<btDbvtProxy&>(proxy), lo, hi)) {
+        broadphase->setAabb(&proxy, lo, hi, world->getDispatcher());
+    }
 }
 
 void PhysicsCore::SetBounds(btCollisionObject& object, btVector3 lo, btVector3 hi) {

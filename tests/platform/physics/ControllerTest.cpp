@@ -1,8 +1,10 @@
 // CharacterController: sweep-and-slide on ground boxes, blocking, triggers, gravity, ledges.
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "PhysicsFixture.h"
@@ -734,6 +736,112 @@ TEST_F(ControllerTest, MoveWithoutGravityFollowsTheDelta) {
     EXPECT_NEAR(p.y, 5.5f, 1e-5f);
     EXPECT_NEAR(p.z, -2.0f, 1e-5f);
     EXPECT_FALSE(npc.isGrounded());
+}
+
+/// Whether two answers of a ray are the same: both miss, or both hit the same collider at the
+/// same bits of point, normal and distance.
+::testing::AssertionResult SameRay(bool hitA, const engine::RaycastHit& a, bool hitB,
+                                   const engine::RaycastHit& b) {
+    if (hitA != hitB)
+        return ::testing::AssertionFailure() << "hit " << hitA << " vs " << hitB;
+    if (!hitA)
+        return ::testing::AssertionSuccess();
+    if (a.collider.get() != b.collider.get() || a.gameObject.get() != b.gameObject.get() ||
+        a.transform.get() != b.transform.get()) {
+        return ::testing::AssertionFailure()
+               << "collider " << (a.gameObject ? a.gameObject->name() : "-") << " vs "
+               << (b.gameObject ? b.gameObject->name() : "-");
+    }
+    if (std::memcmp(&a.point, &b.point, sizeof(Vector3)) != 0 ||
+        std::memcmp(&a.normal, &b.normal, sizeof(Vector3)) != 0 ||
+        std::memcmp(&a.distance, &b.distance, sizeof(float)) != 0) {
+        return ::testing::AssertionFailure() << "point y " << a.point.y << " vs " << b.point.y
+                                             << ", distance " << a.distance << " vs " << b.distance;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A controller answers rays beside it from the still colliders its moves keep around it. Rays
+// of every kind from runners crossing seams (ties between two tops), a crate, a trigger, a
+// box of another layer and a crossing controller, while colliders are added, moved and
+// removed near them and one runner is switched off, answer as Physics::Raycast does.
+TEST_F(ControllerTest, RaysBesideAControllerAnswerAsThePhysicsRay) {
+    GroundRow(6);
+    Box("crate", Vector3(0.6f, 0.25f, 6.2f), Vector3(0.4f, 0.5f, 0.4f), "fire", "ground");
+    Box("gate", Vector3(0, 1, 7.5f), Vector3(2, 2, 0.3f), "Untagged", "Default", true);
+    auto& sign = Box("sign", Vector3(-0.7f, 0.4f, 3.1f), Vector3(0.3f, 0.04f, 0.3f));
+    std::vector<engine::CharacterController*> runners;
+    for (int lane = 0; lane < 2; ++lane) {
+        auto& cc = Controller("runner" + std::to_string(lane),
+                              Vector3(-0.4f + 0.8f * float(lane), 0.05f, 1));
+        DriveEachFrame(cc, Vector3(0, 0, 4.0f + float(lane)));
+        runners.push_back(&cc);
+    }
+    auto& crosser = Controller("crosser", Vector3(-3, 0.05f, 5));
+    DriveEachFrame(crosser, Vector3(5, 0, 0));
+    const std::uint32_t ground = Mask({"ground"});
+    struct Ray {
+        const char* what;
+        Vector3 from;  // from the pivot
+        Vector3 direction;
+        float length;
+        std::uint32_t mask;
+        engine::QueryTriggerInteraction triggers;
+    };
+    using Q = engine::QueryTriggerInteraction;
+    const std::uint32_t all = engine::Physics::kAllLayers;
+    // clang-format off
+    const Ray rays[] = {
+        {"ground probe",     {0, 1, 0},         {0, -1, 0},     1.1f,  ground, Q::UseGlobal},
+        {"every layer",      {0, 1, 0},         {0, -1, 0},     1.1f,  all,    Q::UseGlobal},
+        {"without triggers", {0, 1.5f, -0.5f},  {0, -0.5f, 1},  1.5f,  all,    Q::Ignore},
+        {"sideways",         {-0.6f, 0.5f, 0},  {-1, 0, 0.3f},  2.0f,
+         engine::Physics::kDefaultRaycastLayers,                               Q::Collide},
+        {"across lanes",     {1, 0.5f, 0.2f},   {-1, 0, 0},     2.5f,  all,    Q::UseGlobal},
+        {"far ahead",        {0, 1, 6},         {0, -1, 0},     1.1f,  ground, Q::UseGlobal},
+        {"long",             {0, 3, 0},         {0, -1, 0.5f},  40.0f, all,    Q::UseGlobal},
+    };
+    // clang-format on
+    int hits = 0;
+    std::map<std::tuple<int, int, int>, std::string> seen;  // frame, runner, probe: what it hit
+    for (int frame = 1; frame <= 1200; ++frame) {
+        Step(1, kRaceDt);
+        // Changes between the moves and the rays: the neighbours the moves kept are stale.
+        // Right under a probe, so that a ray from the stale listing would miss them.
+        const Vector3 under0 = runners[0]->transform().position();
+        const Vector3 under1 = runners[1]->transform().position();
+        if (frame == 200)
+            Box("late crate", Vector3(under1.x, 0.02f, under1.z), Vector3(0.3f, 0.04f, 0.3f),
+                "patient", "ground");
+        if (frame == 400)
+            sign.transform().setPosition(Vector3(under0.x, 0.02f, under0.z));
+        if (frame == 600)
+            scene().DestroyImmediate(
+                *scene().Find("segment" + std::to_string(int(under1.z / 4.0f))));
+        if (frame == 800)
+            runners[1]->setEnabled(false);
+        for (const engine::CharacterController* cc : runners) {
+            const Vector3 pivot = cc->transform().position();
+            for (const Ray& ray : rays) {
+                engine::RaycastHit near, plain;
+                const bool a = cc->Raycast(pivot + ray.from, ray.direction, near, ray.length,
+                                           ray.mask, ray.triggers);
+                const bool b = engine::Physics::Raycast(pivot + ray.from, ray.direction, plain,
+                                                        ray.length, ray.mask, ray.triggers);
+                ASSERT_TRUE(SameRay(a, near, b, plain))
+                    << "frame " << frame << " " << cc->gameObject().name() << " " << ray.what;
+                hits += a ? 1 : 0;
+                if (&ray == &rays[0] || &ray == &rays[1])
+                    seen[{frame, cc == runners[0] ? 0 : 1, &ray == &rays[0] ? 0 : 1}] =
+                        a ? near.gameObject->name() : "-";
+            }
+        }
+    }
+    EXPECT_GT(hits, 1200 * 2 * 2);  // most probes meet the ground
+    // Each change was right under a probe at its frame.
+    EXPECT_EQ((seen[{200, 1, 0}]), "late crate");
+    EXPECT_EQ((seen[{400, 0, 1}]), "sign");
+    EXPECT_EQ((seen[{600, 1, 0}]), "-");
 }
 
 }  // namespace

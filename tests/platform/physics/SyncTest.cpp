@@ -108,5 +108,41 @@ TEST_F(SyncTest, AControllersMoveAmongBoneMovesIsSeenByTheNextQuery) {
     }
 }
 
+// A query right after a controller's move, with nothing else moved, finds the move as placed
+// without looking at the other colliders; a setting or the layer of the controller itself
+// written after the move still reaches that query.
+TEST_F(SyncTest, AControllersOwnChangesAfterItsMoveReachTheNextQuery) {
+    struct Case {
+        const char* what;
+        std::function<void(engine::CharacterController&)> change;
+        float aside;        // a ray down onto the default layer this far beside the capsule's axis
+        std::string found;  // hits this
+    };
+    const Case cases[] = {
+        {"nothing", [](engine::CharacterController&) {}, 0.1f, "runner"},
+        {"its radius", [](engine::CharacterController& cc) { cc.setRadius(2); }, 1.5f, "runner"},
+        {"its layer",
+         [this](engine::CharacterController& cc) { cc.gameObject().setLayer(Layer("Water")); },
+         0.1f, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        auto& cc = Controller("runner", Vector3(0, 0, 0));
+        cc.setRadius(0.4f);
+        Step(1);
+        cc.Move(Vector3(2, 0, 0));
+        const Vector3 at = cc.transform().position();
+        EXPECT_EQ(HitBelow(at + Vector3(0, 0, 0.1f)), "runner");  // the move, as placed
+        cc.Move(Vector3(2, 0, 0));
+        c.change(cc);
+        engine::RaycastHit hit;
+        const bool found =
+            Physics::Raycast(cc.transform().position() + Vector3(c.aside, 10, 0), Vector3(0, -1, 0),
+                             hit, 20, Mask({"Default"}), QueryTriggerInteraction::Ignore);
+        EXPECT_EQ(found ? hit.gameObject->name() : "", c.found);
+    }
+}
+
 }  // namespace
 }  // namespace physicstest
