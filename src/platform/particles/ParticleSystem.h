@@ -278,6 +278,18 @@ private:
     std::vector<Ref<Collider>> overlaps_;  // the broadphase query's buffer
     std::vector<Path> paths_;              // each particle's path of this step
     std::vector<Bounds> colliderBounds_;   // of the solid colliders near any of them
+    // The box around the world positions of the first `count` particles as this step's paths
+    // left them (none when 0: no paths laid, or a particle bounced off its path's end), which
+    // the trigger test's box starts from.
+    struct EndBox {
+        std::size_t count = 0;
+        Vector3 lo{0, 0, 0};
+        Vector3 hi{0, 0, 0};
+    };
+    EndBox endBox_;
+    // False while no particle can have insideTrigger set: the last trigger test left none
+    // inside and none was written back since (particles are born outside).
+    bool mayBeInside_ = false;
     bool overlapsWarned_ = false;
     std::vector<Ref<Component>> receivers_;
     bool callbacksOn_ = true;  // off while prewarming

@@ -55,6 +55,7 @@ void ParticleSystem::StepOnce(float dt, bool callbacks, StepFrame* given) {
     if (!frame.gravitySet)
         SetUpGravity(frame);
     collisionEvents_.clear();
+    endBox_.count = 0;
     if (!motionWaits && !motion_.empty())
         motion_.Apply(particles_);
 
@@ -155,11 +156,15 @@ void ParticleSystem::AdvanceAll(float dt, const StepFrame& frame) {
         const Path& first = lay(0);
         lo = glm::min(first.start, first.end);
         hi = glm::max(first.start, first.end);
+        Vector3 endLo = first.end, endHi = first.end;
         for (std::size_t i = 1; i < particles_.size(); ++i) {
             const Path& path = lay(i);
             lo = glm::min(lo, glm::min(path.start, path.end));
             hi = glm::max(hi, glm::max(path.start, path.end));
+            endLo = glm::min(endLo, path.end);
+            endHi = glm::max(endHi, path.end);
         }
+        endBox_ = EndBox{particles_.size(), endLo, endHi};
     };
     if (frame.local)
         layPaths([&frame](const Vector3& v) { return frame.ToWorldPoint(v); });

@@ -328,6 +328,77 @@ TEST(ParticleSystem, ParticlesInAVolumeThatGoesAwayLeaveItOnce) {
     }
 }
 
+// The trigger test sees every particle where the step left it: one stopped by a wall short of
+// its path's end, one born in the step while the others fly far beyond the volume, and ones a
+// callback wrote back as inside after they had all left.
+TEST(ParticleSystem, TheTriggerTestSeesEachParticleWhereTheStepLeftIt) {
+    const auto colliding = [](ParticleSystem& ps) {
+        Jet(ps);
+        ps.editCollision().enabled = true;
+        ps.editCollision().bounce = 0;
+        ps.editCollision().dampen = 1;
+        ps.editTrigger().enabled = true;
+        ps.editMain().simulationSpace = ParticleSystemSimulationSpace::World;
+    };
+    {
+        SCOPED_TRACE("stopped by a wall");
+        ParticleWorld world;
+        world.Box("wall", Vector3(0, 0, 5), Vector3(2), false);  // its face at z 4
+        world.Box("puddle", Vector3(0, 0, 3.9985f), Vector3(2, 2, 0.002f), true);  // just before it
+        Emitter e = MakeEmitter(world, colliding, Vector3(0, 0, -0.1f));
+        e.system->Emit(1);
+        world.Step(20);  // at z 3.9: the next path ends past the face
+        EXPECT_EQ(e.probe->entered, 0);
+        world.Step();
+        EXPECT_EQ(e.probe->entered, 1);
+        ASSERT_EQ(e.system->particleCount(), 1);
+        EXPECT_NEAR(e.system->particles().front().position.z, 3.999f,
+                    1e-4f);  // bounced off by 1e-3
+    }
+    {
+        SCOPED_TRACE("born in the step");
+        ParticleWorld world;
+        world.Box("hose", Vector3(0), Vector3(1), true);
+        Emitter e = MakeEmitter(world, [&](ParticleSystem& ps) {
+            colliding(ps);
+            ps.editEmission().bursts = {ParticleBurst{0, 1, 1, 0.01f},
+                                        ParticleBurst{0.1f, 1, 1, 0.01f}};
+        });
+        world.Step(5);  // the first one is out again, at z ~1
+        EXPECT_EQ(e.probe->entered, 1);
+        EXPECT_EQ(e.probe->exited, 1);
+        world.Step();  // the second is born inside
+        EXPECT_EQ(e.probe->entered, 2);
+    }
+    {
+        SCOPED_TRACE("written back as inside");
+        ParticleWorld world;
+        GameObject& volume = world.Box("smoke", Vector3(0), Vector3(2), true);
+        Emitter e = MakeEmitter(world, [&](ParticleSystem& ps) {
+            colliding(ps);
+            ps.editMain().startSpeed = 0;
+        });
+        bool markInside = false;
+        e.probe->onTrigger = [&](ParticleSystem&, std::vector<Particle>&,
+                                 std::vector<Particle>& exits) {
+            for (Particle& p : exits)
+                p.insideTrigger = markInside ? 1u : 0u;
+        };
+        e.system->Emit(2);
+        world.Step();
+        ASSERT_EQ(e.probe->entered, 2);
+        volume.SetActive(false);
+        markInside = true;
+        world.Step();  // they leave, and are written back as inside
+        EXPECT_EQ(e.probe->exited, 2);
+        markInside = false;
+        world.Step();  // so they leave once more
+        EXPECT_EQ(e.probe->exited, 4);
+        world.Step();
+        EXPECT_EQ(e.probe->exited, 4);
+    }
+}
+
 TEST(ParticleSystem, TriggerKillActionRemovesParticlesWithoutACallback) {
     ParticleWorld world;
     world.Box("sink", Vector3(0, 0, 5), Vector3(2), true);
