@@ -322,8 +322,9 @@ private:
     std::vector<WaitingSteps> running_;  // the runs being run (their buffer kept for the next)
     bool movedLastStep_ = false;         // the last waiting step found a new placement
     ParticleStopWatch stopWatch_;        // on while steps of a system with a stop action wait
-    bool replaying_ = false;    // waiting steps run: the object may already be switched off
-    bool disableOwed_ = false;  // switched off with steps waiting: cleared once they ran
+    bool replaying_ = false;     // waiting steps run: the object may already be switched off
+    bool disableOwed_ = false;   // switched off with steps waiting: cleared once they ran
+    bool motionUnseen_ = false;  // the steps running now move and place nothing (RunDeferred)
 };
 
 }  // namespace engine

@@ -72,7 +72,7 @@ void ParticleSystem::StepOnce(float dt, bool callbacks, StepFrame* given) {
         Retire();
     if (!motionWaits)
         AdvanceAll(dt, frame);
-    else if (!KeepMotion(dt, frame))
+    else if (!motionUnseen_ && !KeepMotion(dt, frame))
         motion_.Apply(particles_);
     Emission(dt, frame);
 
@@ -130,7 +130,9 @@ void ParticleSystem::Advance(Particle& p, float dt, const StepFrame& frame) {
 void ParticleSystem::AdvanceAll(float dt, const StepFrame& frame) {
     // Their colour and size for this step are owed (see owedTint_).
     owedTint_ = OwedTint{particles_.size(), colorOverLifetime_, sizeOverLifetime_};
-    const Vector3& gravity = frame.gravity();
+    // A copy: the particles written below cannot be where it is kept, so its product with
+    // dt is worked out once for all of them.
+    const Vector3 gravity = frame.gravity();
     if (!collision_.enabled || particles_.empty()) {
         for (Particle& p : particles_)
             ParticleMotionLog::Move(p, dt, gravity);

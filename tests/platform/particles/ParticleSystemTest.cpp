@@ -1185,6 +1185,21 @@ TEST(ParticleSystem, AWaitingSystemShowsWhatATwinSteppedAtOnceShows) {
                  r.e.object->SetActive(true);
          },
          false},
+        {"world, at its cap, switched off and on while emitting",
+         [&](ParticleSystem& ps) {
+             world(ps);
+             ps.editMain().maxParticles = 8;  // births held back by the ones alive
+         },
+         [&](Run& r, int frame) {
+             moveEveryStep(r, frame);
+             if (frame == 30 || frame == 90)
+                 r.e.object->SetActive(false);
+             if (frame == 70 || frame == 91)
+                 r.e.object->SetActive(true);
+             if (frame == 50)
+                 (void)r.e.system->particleCount();  // looked at while switched off
+         },
+         false},
         {"one-shot switched off after its emission, and on again", oneShot,
          [&](Run& r, int frame) {
              moveEveryStep(r, frame);
