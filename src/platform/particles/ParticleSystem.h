@@ -234,6 +234,8 @@ private:
                  const StepFrame& frame);
     void UpdateTriggers(const StepFrame& frame);
     void DeliverCollisions();
+    /// Whether a trigger list whose action is Callback holds particles in this step.
+    bool TriggerCallbackDue() const;
     void DeliverTrigger();
     /// Calls `call` with each of this object's components that is active and enabled, as they
     /// stood before the first call (a callback may add or remove some). Returns false, having
@@ -290,6 +292,9 @@ private:
     // False while no particle can have insideTrigger set: the last trigger test left none
     // inside and none was written back since (particles are born outside).
     bool mayBeInside_ = false;
+    // A particle may have lost its life in this step after the ageing (a hit, a Kill action or
+    // a write-back): the step's end retires the dead.
+    bool mayHaveDied_ = false;
     bool overlapsWarned_ = false;
     std::vector<Ref<Component>> receivers_;
     bool callbacksOn_ = true;  // off while prewarming

@@ -70,6 +70,7 @@ void ParticleSystem::StepOnce(float dt, bool callbacks, StepFrame* given) {
     owedTint_.count = 0;
     if (expired)
         Retire();
+    mayHaveDied_ = false;
     if (!motionWaits)
         AdvanceAll(dt, frame);
     else if (!motionUnseen_ && !KeepMotion(dt, frame))
@@ -78,7 +79,8 @@ void ParticleSystem::StepOnce(float dt, bool callbacks, StepFrame* given) {
 
     if (trigger_.enabled)
         UpdateTriggers(frame);
-    if (callbacks && (!collisionEvents_.empty() || trigger_.enabled)) {
+    // Most steps of a system that tests triggers have nothing to tell its components.
+    if (callbacks && (!collisionEvents_.empty() || (trigger_.enabled && TriggerCallbackDue()))) {
         const Ref<ParticleSystem> self(this);
         DeliverCollisions();
         if (!self || (!replaying_ && !isActiveAndEnabled()))
@@ -98,13 +100,15 @@ void ParticleSystem::StepOnce(float dt, bool callbacks, StepFrame* given) {
             if (actions[type] != ParticleSystemOverlapAction::Kill)
                 continue;
             for (std::uint32_t index : triggerIndices_[type]) {
-                if (index < particles_.size())
+                if (index < particles_.size()) {
                     particles_[index].remainingLifetime = 0;
+                    mayHaveDied_ = true;
+                }
             }
         }
     }
-    if (!motionWaits)
-        Retire();  // without hits and triggers, nothing dies during a step
+    if (mayHaveDied_)
+        Retire();  // without hits, kills and write-backs, nothing dies after the ageing
     for (auto& list : triggerIndices_)
         list.clear();
     if (callbacks)

@@ -148,15 +148,16 @@ void ParticleSystem::SetTriggerParticles(ParticleTriggerEventType type,
     CatchUpMotion();
     const auto& indices = triggerIndices_[static_cast<int>(type)];
     const std::size_t n = std::min(indices.size(), edited.size());
-    // A particle written back may say it is inside a volume.
+    // A particle written back may say it is inside a volume, or have no time left.
     mayBeInside_ = mayBeInside_ || n > 0;
+    mayHaveDied_ = mayHaveDied_ || n > 0;
     for (std::size_t i = 0; i < n; ++i) {
         if (indices[i] < particles_.size())
             particles_[indices[i]] = edited[i];
     }
 }
 
-void ParticleSystem::DeliverTrigger() {
+bool ParticleSystem::TriggerCallbackDue() const {
     const ParticleSystemOverlapAction actions[4] = {trigger_.inside, trigger_.outside,
                                                     trigger_.enter, trigger_.exit};
     bool any = false;
@@ -164,9 +165,12 @@ void ParticleSystem::DeliverTrigger() {
         any = any || (actions[type] == ParticleSystemOverlapAction::Callback &&
                       !triggerIndices_[type].empty());
     }
-    if (!any)
-        return;
-    CallReceivers(true, [](Component& c) { c.OnParticleTrigger(); });
+    return any;
+}
+
+void ParticleSystem::DeliverTrigger() {
+    if (TriggerCallbackDue())
+        CallReceivers(true, [](Component& c) { c.OnParticleTrigger(); });
 }
 
 }  // namespace engine

@@ -276,6 +276,24 @@ TEST(ParticleSystem, TriggerParticlesWrittenBackChangeTheSimulation) {
     }
 }
 
+TEST(ParticleSystem, AParticleWrittenBackWithNoTimeLeftIsGoneAtTheEndOfThatStep) {
+    ParticleWorld world;
+    world.Box("smoke", Vector3(0), Vector3(2), true);
+    Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
+        Jet(ps);
+        ps.editMain().startSpeed = 0;
+        ps.editTrigger().enabled = true;
+    });
+    e.probe->onTrigger = [](ParticleSystem&, std::vector<Particle>& enter, std::vector<Particle>&) {
+        if (!enter.empty())
+            enter.back().remainingLifetime = 0;
+    };
+    e.system->Emit(3);
+    world.Step();
+    ASSERT_EQ(e.probe->entered, 3);
+    EXPECT_EQ(e.system->particleCount(), 2);
+}
+
 TEST(ParticleSystem, ParticlesInAVolumeThatGoesAwayLeaveItOnce) {
     // Still particles inside a volume that is switched off or carried away: the next step
     // finds no volume near them, and exactly the ones inside report leaving (or die, with Kill),
