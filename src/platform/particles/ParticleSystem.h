@@ -234,6 +234,8 @@ private:
                  const StepFrame& frame);
     void UpdateTriggers(const StepFrame& frame);
     void DeliverCollisions();
+    /// Whether a trigger list whose action is Callback holds particles in this step.
+    bool TriggerCallbackDue() const;
     void DeliverTrigger();
     /// Calls `call` with each of this object's components that is active and enabled, as they
     /// stood before the first call (a callback may add or remove some). Returns false, having
@@ -278,6 +280,21 @@ private:
     std::vector<Ref<Collider>> overlaps_;  // the broadphase query's buffer
     std::vector<Path> paths_;              // each particle's path of this step
     std::vector<Bounds> colliderBounds_;   // of the solid colliders near any of them
+    // The box around the world positions of the first `count` particles as this step's paths
+    // left them (none when 0: no paths laid, or a particle bounced off its path's end), which
+    // the trigger test's box starts from.
+    struct EndBox {
+        std::size_t count = 0;
+        Vector3 lo{0, 0, 0};
+        Vector3 hi{0, 0, 0};
+    };
+    EndBox endBox_;
+    // False while no particle can have insideTrigger set: the last trigger test left none
+    // inside and none was written back since (particles are born outside).
+    bool mayBeInside_ = false;
+    // A particle may have lost its life in this step after the ageing (a hit, a Kill action or
+    // a write-back): the step's end retires the dead.
+    bool mayHaveDied_ = false;
     bool overlapsWarned_ = false;
     std::vector<Ref<Component>> receivers_;
     bool callbacksOn_ = true;  // off while prewarming
@@ -310,8 +327,9 @@ private:
     std::vector<WaitingSteps> running_;  // the runs being run (their buffer kept for the next)
     bool movedLastStep_ = false;         // the last waiting step found a new placement
     ParticleStopWatch stopWatch_;        // on while steps of a system with a stop action wait
-    bool replaying_ = false;    // waiting steps run: the object may already be switched off
-    bool disableOwed_ = false;  // switched off with steps waiting: cleared once they ran
+    bool replaying_ = false;     // waiting steps run: the object may already be switched off
+    bool disableOwed_ = false;   // switched off with steps waiting: cleared once they ran
+    bool motionUnseen_ = false;  // the steps running now move and place nothing (RunDeferred)
 };
 
 }  // namespace engine

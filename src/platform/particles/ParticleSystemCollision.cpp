@@ -65,6 +65,8 @@ void ParticleSystem::Collide(Particle& p, const Vector3& start, const Vector3& e
     if (!Physics::Linecast(start, end, hit, collision_.collidesWith,
                            QueryTriggerInteraction::Ignore))
         return;
+    endBox_.count = 0;    // it moved off its path's end
+    mayHaveDied_ = true;  // it may lose its life
     if (collision_.sendCollisionMessages && hit.gameObject)
         collisionEvents_.push_back(CollisionEvent{hit.gameObject});
     const Vector3 n =

@@ -166,6 +166,12 @@ void ParticleSystem::EmitOne(float age, StepFrame& frame) {
                 break;
         }
     }
+    if (motionUnseen_) {
+        // Where it is born and how it moves are nobody's (see RunDeferred).
+        particles_.push_back(p);
+        motion_.Born();
+        return;
+    }
     if (frame.local) {
         p.position = position;
         p.velocity = direction * speed;

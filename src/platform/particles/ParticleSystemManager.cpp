@@ -51,10 +51,12 @@ std::size_t ParticleSystemManager::totalParticles() const {
 
 void ParticleSystemManager::Step(Scene& scene, float dt) {
     (void)scene;
-    // Callbacks may add or remove systems: the walk covers the systems found at its start.
+    // Callbacks may add or remove systems: the walk covers the systems found at its start (a
+    // copy of them once the list changes, so their count stays).
     walk_ = &systems_;
+    const std::size_t count = systems_.size();
     bool gone = false;  // a system destroyed without being switched off first
-    for (std::size_t i = 0; i < walk_->size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         ParticleSystem* system = (*walk_)[i].get();
         gone = gone || system == nullptr;
         if (system != nullptr && system->isActiveAndEnabled() && !system->KeepWaiting(dt))

@@ -55,6 +55,7 @@ void ParticleSystem::StepOnce(float dt, bool callbacks, StepFrame* given) {
     if (!frame.gravitySet)
         SetUpGravity(frame);
     collisionEvents_.clear();
+    endBox_.count = 0;
     if (!motionWaits && !motion_.empty())
         motion_.Apply(particles_);
 
@@ -69,15 +70,17 @@ void ParticleSystem::StepOnce(float dt, bool callbacks, StepFrame* given) {
     owedTint_.count = 0;
     if (expired)
         Retire();
+    mayHaveDied_ = false;
     if (!motionWaits)
         AdvanceAll(dt, frame);
-    else if (!KeepMotion(dt, frame))
+    else if (!motionUnseen_ && !KeepMotion(dt, frame))
         motion_.Apply(particles_);
     Emission(dt, frame);
 
     if (trigger_.enabled)
         UpdateTriggers(frame);
-    if (callbacks && (!collisionEvents_.empty() || trigger_.enabled)) {
+    // Most steps of a system that tests triggers have nothing to tell its components.
+    if (callbacks && (!collisionEvents_.empty() || (trigger_.enabled && TriggerCallbackDue()))) {
         const Ref<ParticleSystem> self(this);
         DeliverCollisions();
         if (!self || (!replaying_ && !isActiveAndEnabled()))
@@ -97,13 +100,15 @@ void ParticleSystem::StepOnce(float dt, bool callbacks, StepFrame* given) {
             if (actions[type] != ParticleSystemOverlapAction::Kill)
                 continue;
             for (std::uint32_t index : triggerIndices_[type]) {
-                if (index < particles_.size())
+                if (index < particles_.size()) {
                     particles_[index].remainingLifetime = 0;
+                    mayHaveDied_ = true;
+                }
             }
         }
     }
-    if (!motionWaits)
-        Retire();  // without hits and triggers, nothing dies during a step
+    if (mayHaveDied_)
+        Retire();  // without hits, kills and write-backs, nothing dies after the ageing
     for (auto& list : triggerIndices_)
         list.clear();
     if (callbacks)
@@ -129,7 +134,9 @@ void ParticleSystem::Advance(Particle& p, float dt, const StepFrame& frame) {
 void ParticleSystem::AdvanceAll(float dt, const StepFrame& frame) {
     // Their colour and size for this step are owed (see owedTint_).
     owedTint_ = OwedTint{particles_.size(), colorOverLifetime_, sizeOverLifetime_};
-    const Vector3& gravity = frame.gravity();
+    // A copy: the particles written below cannot be where it is kept, so its product with
+    // dt is worked out once for all of them.
+    const Vector3 gravity = frame.gravity();
     if (!collision_.enabled || particles_.empty()) {
         for (Particle& p : particles_)
             ParticleMotionLog::Move(p, dt, gravity);
@@ -155,11 +162,15 @@ void ParticleSystem::AdvanceAll(float dt, const StepFrame& frame) {
         const Path& first = lay(0);
         lo = glm::min(first.start, first.end);
         hi = glm::max(first.start, first.end);
+        Vector3 endLo = first.end, endHi = first.end;
         for (std::size_t i = 1; i < particles_.size(); ++i) {
             const Path& path = lay(i);
             lo = glm::min(lo, glm::min(path.start, path.end));
             hi = glm::max(hi, glm::max(path.start, path.end));
+            endLo = glm::min(endLo, path.end);
+            endHi = glm::max(endHi, path.end);
         }
+        endBox_ = EndBox{particles_.size(), endLo, endHi};
     };
     if (frame.local)
         layPaths([&frame](const Vector3& v) { return frame.ToWorldPoint(v); });

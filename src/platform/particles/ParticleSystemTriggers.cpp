@@ -27,13 +27,21 @@ void ParticleSystem::UpdateTriggers(const StepFrame& frame) {
                 triggerCandidates_.push_back(c);
         }
     } else if (!particles_.empty()) {
-        // One broadphase query per step over the box around every particle.
+        // One broadphase query per step over the box around every particle: the box of the
+        // ones whose paths this step laid, when none of them left its path's end, and the
+        // others in order (the same comparisons in the same order as over all of them).
         Vector3 lo = frame.ToWorldPoint(particles_.front().position);
         Vector3 hi = lo;
+        std::size_t from = 0;
+        if (endBox_.count > 0 && endBox_.count <= particles_.size()) {
+            lo = endBox_.lo;
+            hi = endBox_.hi;
+            from = endBox_.count;
+        }
         // One loop for each space, so that a world-space system's asks nothing per particle.
         const auto box = [&](const auto& toWorld) {
-            for (const Particle& p : particles_) {
-                const Vector3 w = toWorld(p.position);
+            for (std::size_t i = from; i < particles_.size(); ++i) {
+                const Vector3 w = toWorld(particles_[i].position);
                 lo = glm::min(lo, w);
                 hi = glm::max(hi, w);
             }
@@ -69,7 +77,10 @@ void ParticleSystem::UpdateTriggers(const StepFrame& frame) {
     const bool wantOutside = trigger_.outside != ParticleSystemOverlapAction::Ignore;
     if (triggerCandidates_.empty() && !wantOutside) {
         // No volume near any particle, the usual step: none is inside, and only the ones that
-        // were inside after the last step have something to report (they left).
+        // were inside after the last step have something to report (they left); most steps
+        // follow a step that left none inside.
+        if (!mayBeInside_)
+            return;
         auto& exits = triggerIndices_[static_cast<int>(ParticleTriggerEventType::Exit)];
         for (std::size_t i = 0; i < particles_.size(); ++i) {
             Particle& p = particles_[i];
@@ -78,8 +89,10 @@ void ParticleSystem::UpdateTriggers(const StepFrame& frame) {
                 exits.push_back(static_cast<std::uint32_t>(i));
             }
         }
+        mayBeInside_ = false;
         return;
     }
+    bool anyInside = false;
     for (std::size_t i = 0; i < particles_.size(); ++i) {
         Particle& p = particles_[i];
         bool inside = false;
@@ -103,6 +116,7 @@ void ParticleSystem::UpdateTriggers(const StepFrame& frame) {
         }
         const bool was = p.insideTrigger != 0;
         p.insideTrigger = inside ? 1u : 0u;
+        anyInside = anyInside || inside;
         const auto index = static_cast<std::uint32_t>(i);
         if (inside && !was)
             triggerIndices_[static_cast<int>(ParticleTriggerEventType::Enter)].push_back(index);
@@ -113,6 +127,7 @@ void ParticleSystem::UpdateTriggers(const StepFrame& frame) {
         if (!inside && wantOutside)
             triggerIndices_[static_cast<int>(ParticleTriggerEventType::Outside)].push_back(index);
     }
+    mayBeInside_ = anyInside;
 }
 
 int ParticleSystem::GetTriggerParticles(ParticleTriggerEventType type,
@@ -133,13 +148,16 @@ void ParticleSystem::SetTriggerParticles(ParticleTriggerEventType type,
     CatchUpMotion();
     const auto& indices = triggerIndices_[static_cast<int>(type)];
     const std::size_t n = std::min(indices.size(), edited.size());
+    // A particle written back may say it is inside a volume, or have no time left.
+    mayBeInside_ = mayBeInside_ || n > 0;
+    mayHaveDied_ = mayHaveDied_ || n > 0;
     for (std::size_t i = 0; i < n; ++i) {
         if (indices[i] < particles_.size())
             particles_[indices[i]] = edited[i];
     }
 }
 
-void ParticleSystem::DeliverTrigger() {
+bool ParticleSystem::TriggerCallbackDue() const {
     const ParticleSystemOverlapAction actions[4] = {trigger_.inside, trigger_.outside,
                                                     trigger_.enter, trigger_.exit};
     bool any = false;
@@ -147,9 +165,12 @@ void ParticleSystem::DeliverTrigger() {
         any = any || (actions[type] == ParticleSystemOverlapAction::Callback &&
                       !triggerIndices_[type].empty());
     }
-    if (!any)
-        return;
-    CallReceivers(true, [](Component& c) { c.OnParticleTrigger(); });
+    return any;
+}
+
+void ParticleSystem::DeliverTrigger() {
+    if (TriggerCallbackDue())
+        CallReceivers(true, [](Component& c) { c.OnParticleTrigger(); });
 }
 
 }  // namespace engine

@@ -133,13 +133,17 @@ void ParticleSystem::RunDeferred() {
     std::swap(running_, waiting_);
     movedLastStep_ = false;
     replaying_ = true;
+    // Switched off while they waited: the switch-off clears every particle once they ran, and
+    // nothing during them reads where one is, so they only age, give birth and retire (for the
+    // random stream and the cycle they leave), and nothing is moved or placed.
+    motionUnseen_ = disableOwed_;
     const bool local = main_.simulationSpace == ParticleSystemSimulationSpace::Local;
     for (const WaitingSteps& run : running_) {
         StepFrame frame;
         frame.local = local;
         if (run.placed)
             frame.Place(run.toWorld, run.rotation);
-        if (local && run.count > 1) {
+        if (local && run.count > 1 && !motionUnseen_) {
             // One placement for the whole run: its gravity is turned once, not at every step.
             SetUpGravity(frame);
             (void)frame.gravity();
@@ -149,6 +153,7 @@ void ParticleSystem::RunDeferred() {
     }
     running_.clear();
     replaying_ = false;
+    motionUnseen_ = false;
     stopWatch_.Stop();  // the next wait starts it again from the state they left
     if (disableOwed_) {
         disableOwed_ = false;

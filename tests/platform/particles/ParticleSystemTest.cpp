@@ -276,6 +276,24 @@ TEST(ParticleSystem, TriggerParticlesWrittenBackChangeTheSimulation) {
     }
 }
 
+TEST(ParticleSystem, AParticleWrittenBackWithNoTimeLeftIsGoneAtTheEndOfThatStep) {
+    ParticleWorld world;
+    world.Box("smoke", Vector3(0), Vector3(2), true);
+    Emitter e = MakeEmitter(world, [](ParticleSystem& ps) {
+        Jet(ps);
+        ps.editMain().startSpeed = 0;
+        ps.editTrigger().enabled = true;
+    });
+    e.probe->onTrigger = [](ParticleSystem&, std::vector<Particle>& enter, std::vector<Particle>&) {
+        if (!enter.empty())
+            enter.back().remainingLifetime = 0;
+    };
+    e.system->Emit(3);
+    world.Step();
+    ASSERT_EQ(e.probe->entered, 3);
+    EXPECT_EQ(e.system->particleCount(), 2);
+}
+
 TEST(ParticleSystem, ParticlesInAVolumeThatGoesAwayLeaveItOnce) {
     // Still particles inside a volume that is switched off or carried away: the next step
     // finds no volume near them, and exactly the ones inside report leaving (or die, with Kill),
@@ -325,6 +343,77 @@ TEST(ParticleSystem, ParticlesInAVolumeThatGoesAwayLeaveItOnce) {
             EXPECT_EQ(p.insideTrigger, 0u);
         world.Step(3);
         EXPECT_EQ(e.probe->exited, c.exit == ParticleSystemOverlapAction::Kill ? 0 : 3);
+    }
+}
+
+// The trigger test sees every particle where the step left it: one stopped by a wall short of
+// its path's end, one born in the step while the others fly far beyond the volume, and ones a
+// callback wrote back as inside after they had all left.
+TEST(ParticleSystem, TheTriggerTestSeesEachParticleWhereTheStepLeftIt) {
+    const auto colliding = [](ParticleSystem& ps) {
+        Jet(ps);
+        ps.editCollision().enabled = true;
+        ps.editCollision().bounce = 0;
+        ps.editCollision().dampen = 1;
+        ps.editTrigger().enabled = true;
+        ps.editMain().simulationSpace = ParticleSystemSimulationSpace::World;
+    };
+    {
+        SCOPED_TRACE("stopped by a wall");
+        ParticleWorld world;
+        world.Box("wall", Vector3(0, 0, 5), Vector3(2), false);  // its face at z 4
+        world.Box("puddle", Vector3(0, 0, 3.9985f), Vector3(2, 2, 0.002f), true);  // just before it
+        Emitter e = MakeEmitter(world, colliding, Vector3(0, 0, -0.1f));
+        e.system->Emit(1);
+        world.Step(20);  // at z 3.9: the next path ends past the face
+        EXPECT_EQ(e.probe->entered, 0);
+        world.Step();
+        EXPECT_EQ(e.probe->entered, 1);
+        ASSERT_EQ(e.system->particleCount(), 1);
+        EXPECT_NEAR(e.system->particles().front().position.z, 3.999f,
+                    1e-4f);  // bounced off by 1e-3
+    }
+    {
+        SCOPED_TRACE("born in the step");
+        ParticleWorld world;
+        world.Box("hose", Vector3(0), Vector3(1), true);
+        Emitter e = MakeEmitter(world, [&](ParticleSystem& ps) {
+            colliding(ps);
+            ps.editEmission().bursts = {ParticleBurst{0, 1, 1, 0.01f},
+                                        ParticleBurst{0.1f, 1, 1, 0.01f}};
+        });
+        world.Step(5);  // the first one is out again, at z ~1
+        EXPECT_EQ(e.probe->entered, 1);
+        EXPECT_EQ(e.probe->exited, 1);
+        world.Step();  // the second is born inside
+        EXPECT_EQ(e.probe->entered, 2);
+    }
+    {
+        SCOPED_TRACE("written back as inside");
+        ParticleWorld world;
+        GameObject& volume = world.Box("smoke", Vector3(0), Vector3(2), true);
+        Emitter e = MakeEmitter(world, [&](ParticleSystem& ps) {
+            colliding(ps);
+            ps.editMain().startSpeed = 0;
+        });
+        bool markInside = false;
+        e.probe->onTrigger = [&](ParticleSystem&, std::vector<Particle>&,
+                                 std::vector<Particle>& exits) {
+            for (Particle& p : exits)
+                p.insideTrigger = markInside ? 1u : 0u;
+        };
+        e.system->Emit(2);
+        world.Step();
+        ASSERT_EQ(e.probe->entered, 2);
+        volume.SetActive(false);
+        markInside = true;
+        world.Step();  // they leave, and are written back as inside
+        EXPECT_EQ(e.probe->exited, 2);
+        markInside = false;
+        world.Step();  // so they leave once more
+        EXPECT_EQ(e.probe->exited, 4);
+        world.Step();
+        EXPECT_EQ(e.probe->exited, 4);
     }
 }
 
@@ -1112,6 +1201,21 @@ TEST(ParticleSystem, AWaitingSystemShowsWhatATwinSteppedAtOnceShows) {
                  r.e.object->SetActive(false);
              if (frame == 60 || frame == 121)
                  r.e.object->SetActive(true);
+         },
+         false},
+        {"world, at its cap, switched off and on while emitting",
+         [&](ParticleSystem& ps) {
+             world(ps);
+             ps.editMain().maxParticles = 8;  // births held back by the ones alive
+         },
+         [&](Run& r, int frame) {
+             moveEveryStep(r, frame);
+             if (frame == 30 || frame == 90)
+                 r.e.object->SetActive(false);
+             if (frame == 70 || frame == 91)
+                 r.e.object->SetActive(true);
+             if (frame == 50)
+                 (void)r.e.system->particleCount();  // looked at while switched off
          },
          false},
         {"one-shot switched off after its emission, and on again", oneShot,
