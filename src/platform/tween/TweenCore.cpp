@@ -52,7 +52,7 @@ void TweenCore::Start() {
     started_ = true;
     Capture();
     shown_ = EasedProgress(0, 0);
-    OnCycleStart(0);
+    // No OnCycleStart(0): the first cycle has nothing before it to rewind.
 }
 
 void TweenCore::Restart() {
@@ -211,8 +211,14 @@ void TweenCore::NestedGoto(float localTime, bool forward) {
         shown_ = EasedProgress(0, 0);
     }
     const int cycles = std::max(loops, 1);
-    if (!SamePlaceInputs(tau)) {
-        const int reached = CyclesAt(tau);
+    int reached = 0;
+    float progress = 0;
+    if (SamePlaceInputs(tau)) {
+        reached = nestedPlace_.reached;
+        elapsed_ = nestedPlace_.inCycle;
+        progress = nestedPlace_.progress;
+    } else {
+        reached = CyclesAt(tau);
         int cycle = 0;
         float inCycle = duration_;
         if (duration_ > 0) {
@@ -224,14 +230,18 @@ void TweenCore::NestedGoto(float localTime, bool forward) {
         } else {
             cycle = cycles - 1;
         }
-        nestedPlace_ = {tau,  delay,   duration_, loops,   loopType,
-                        ease, reached, cycle,     inCycle, EasedProgress(inCycle, cycle)};
-        nestedPlaceKnown_ = true;
+        progress = EasedProgress(inCycle, cycle);
+        elapsed_ = inCycle;
+        // Kept only at the end of its span, the one time it is sent to again and again: a
+        // child still playing is sent to a new time at every step.
+        if (tau == span) {
+            nestedPlace_ = {tau,  delay,   duration_, loops,   loopType,
+                            ease, reached, cycle,     inCycle, progress};
+            nestedPlaceKnown_ = true;
+        }
     }
-    const int reached = nestedPlace_.reached;
-    elapsed_ = nestedPlace_.inCycle;
     completedLoops_ = reached;
-    Show(nestedPlace_.progress, forward);
+    Show(progress, forward);
     if (!forward) {
         nestedCyclesFired_ = std::min(nestedCyclesFired_, reached);
         if (reached < cycles)

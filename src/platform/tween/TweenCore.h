@@ -92,7 +92,8 @@ protected:
     /// Shows eased progress `f` (0 start, 1 end; Back and Elastic go beyond). `from` is the
     /// progress shown before; `callbacks` false moves silently (a jump to the end).
     virtual void Render(float from, float f, bool callbacks) = 0;
-    /// A new cycle begins after `completed` cycles (a sequence rewinds its children on Restart).
+    /// A new cycle begins after `completed` cycles, one or more (a sequence rewinds its children
+    /// on Restart).
     virtual void OnCycleStart(int completed) { (void)completed; }
     /// Drops callbacks and children once done, so captured handles cannot keep it alive.
     virtual void Release();
@@ -124,9 +125,9 @@ private:
     bool nestedAtStart_ = true;  // shows its start value (or has not started): no need to rewind
     std::weak_ptr<SequenceCore> parent_;
 
-    // Where a time on its parent's timeline puts a nested tween, as NestedGoto last worked it
-    // out: a child past its end is sent to the same time at every step of its sequence, and
-    // the answer depends only on that time and the settings kept here beside it.
+    // Where the end of its span on its parent's timeline puts a nested tween, as NestedGoto
+    // last worked it out: a child past its end is sent to the same time at every step of its
+    // sequence, and the answer depends only on that time and the settings kept here beside it.
     struct NestedPlace {
         float time = -1;
         float delay = 0;
