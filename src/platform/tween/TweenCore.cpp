@@ -185,7 +185,8 @@ int TweenCore::CyclesAt(float localTime) const {
         return 0;
     if (duration_ <= 0)
         return cycles;
-    return std::min(cycles, static_cast<int>(std::floor(t / duration_ + kEndSlack)));
+    // t is not negative here, so the conversion's truncation is the floor (without its call).
+    return std::min(cycles, static_cast<int>(t / duration_ + kEndSlack));
 }
 
 void TweenCore::NestedGoto(float localTime, bool forward) {
