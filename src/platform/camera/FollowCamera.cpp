@@ -57,7 +57,7 @@ void FollowCamera::Look(Transform& rig, const Vector3& looked, const Vector3& to
         lookDirection_ = toTarget;
         lookKnown_ = true;
     }
-    rig.setRotation(lookRotation_);
+    rigRotation_.Set(rig, lookRotation_);
 }
 
 Camera* FollowCamera::MainCamera() {
@@ -116,7 +116,10 @@ void FollowCamera::LateUpdate() {
         return;
     Transform& view = camera->transform();
     view.setPosition(rig.position());
-    view.setRotation(rig.rotation());
+    if (view.parent() == nullptr)
+        viewRotation_.Set(view, rig.rotation());
+    else
+        view.setRotation(rig.rotation());
 }
 
 }  // namespace engine
