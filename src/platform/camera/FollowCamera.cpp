@@ -32,16 +32,12 @@ void FollowCamera::Fields(FieldVisitor& v) {
     v.Field("damping", damping, {"time to cover 99% of the way, per axis", "seconds"});
 }
 
-const Vector3& FollowCamera::Shares(float dt) {
-    // Equal settings give equal shares (0 and -0 included); a NaN never compares equal.
-    if (!sharesKnown_ || sharesDt_ != dt || sharesDamping_ != damping) {
-        for (int axis = 0; axis < 3; ++axis)
-            shares_[axis] = DampShare(damping[axis], dt);
-        sharesKnown_ = true;
-        sharesDt_ = dt;
-        sharesDamping_ = damping;
-    }
-    return shares_;
+void FollowCamera::WorkOutShares(float dt) {
+    for (int axis = 0; axis < 3; ++axis)
+        shares_[axis] = DampShare(damping[axis], dt);
+    sharesKnown_ = true;
+    sharesDt_ = dt;
+    sharesDamping_ = damping;
 }
 
 void FollowCamera::Look(Transform& rig, const Vector3& looked, const Vector3& toTarget) {

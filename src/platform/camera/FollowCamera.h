@@ -37,8 +37,14 @@ public:
 
 private:
     /// The per-axis shares of the way covered in `dt`, worked out again only when the damping
-    /// or the step changes (a fixed step asks the same every frame).
-    const Vector3& Shares(float dt);
+    /// or the step changes (a fixed step asks the same every frame, in line).
+    const Vector3& Shares(float dt) {
+        // Equal settings give equal shares (0 and -0 included); a NaN never compares equal.
+        if (!sharesKnown_ || sharesDt_ != dt || sharesDamping_ != damping)
+            WorkOutShares(dt);
+        return shares_;
+    }
+    void WorkOutShares(float dt);
 
     /// Turns the rig to look along `toTarget`, from its own position to the look-at target.
     void Look(Transform& rig, const Vector3& looked, const Vector3& toTarget);
