@@ -34,14 +34,6 @@ void TweenCore::SetParent(const std::shared_ptr<SequenceCore>& parent) {
     ++leftTopLevel_;
 }
 
-float TweenCore::EasedProgress(float elapsedInCycle, int cycle) const {
-    float p = duration_ > 0 ? std::clamp(elapsedInCycle / duration_, 0.0f, 1.0f) : 1.0f;
-    if (Backward(cycle))
-        p = 1.0f - p;
-    // Linear shows p itself (already within 0..1), as the ease table would.
-    return ease == Ease::Linear ? p : EvaluateEase(ease, p);
-}
-
 void TweenCore::Show(float f, bool callbacks) {
     const float from = shown_;
     shown_ = f;

@@ -2,6 +2,7 @@
 // TweenCore (internal): the shared state behind a Tween handle and the timing every tween and
 // sequence has in common: delay, loops, ease, callbacks, kill and completion. Subclasses say
 // how a position in the cycle is shown (a value written to a target, or a timeline of children).
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -98,7 +99,14 @@ protected:
     /// Drops callbacks and children once done, so captured handles cannot keep it alive.
     virtual void Release();
 
-    float EasedProgress(float elapsedInCycle, int cycle) const;
+    /// In line: every step of a tween, and of each child a sequence plays, asks it.
+    float EasedProgress(float elapsedInCycle, int cycle) const {
+        float p = duration_ > 0 ? std::clamp(elapsedInCycle / duration_, 0.0f, 1.0f) : 1.0f;
+        if (Backward(cycle))
+            p = 1.0f - p;
+        // Linear shows p itself (already within 0..1), as the ease table would.
+        return ease == Ease::Linear ? p : EvaluateEase(ease, p);
+    }
     bool Backward(int cycle) const { return loopType == LoopType::Yoyo && (cycle % 2) == 1; }
 
 private:
