@@ -40,7 +40,8 @@ void FollowCamera::WorkOutShares(float dt) {
     sharesDamping_ = damping;
 }
 
-void FollowCamera::Look(Transform& rig, const Vector3& looked, const Vector3& toTarget) {
+// Look and MainCamera are in line in LateUpdate, their only caller: asked at every frame.
+inline void FollowCamera::Look(Transform& rig, const Vector3& looked, const Vector3& toTarget) {
     if (rig.parent() != nullptr) {
         rig.LookAt(looked);
         return;
@@ -56,7 +57,7 @@ void FollowCamera::Look(Transform& rig, const Vector3& looked, const Vector3& to
     rigRotation_.Set(rig, lookRotation_);
 }
 
-Camera* FollowCamera::MainCamera() {
+inline Camera* FollowCamera::MainCamera() {
     if (!Application::HasCurrent())
         return nullptr;
     const Scene& scene = Application::Current().scene();
@@ -67,6 +68,10 @@ Camera* FollowCamera::MainCamera() {
             camera != nullptr && CameraRegistry::Answers(*camera, kMainCameraTag))
             return camera;
     }
+    return FindMainCamera(scene);
+}
+
+Camera* FollowCamera::FindMainCamera(const Scene& scene) {
     const CameraRegistry* registry = scene.FindSystem<CameraRegistry>();
     bool listedFirst = false;
     Camera* camera = registry ? registry->FirstTagged(kMainCameraTag, &listedFirst) : nullptr;

@@ -47,10 +47,13 @@ private:
     void WorkOutShares(float dt);
 
     /// Turns the rig to look along `toTarget`, from its own position to the look-at target.
-    void Look(Transform& rig, const Vector3& looked, const Vector3& toTarget);
+    [[gnu::always_inline]] inline void Look(Transform& rig, const Vector3& looked,
+                                            const Vector3& toTarget);
     /// Camera::main(), asked again only of the camera it found last while no camera was added
     /// to or removed from any scene's list and that camera is the first listed.
-    Camera* MainCamera();
+    [[gnu::always_inline]] inline Camera* MainCamera();
+    /// MainCamera's search of the scene's cameras, when the kept one cannot answer.
+    Camera* FindMainCamera(const Scene& scene);
 
     // A root transform's setRotation(q) stores normalize(q), or nothing when it holds those
     // bits already. The bits stored for the last q set are kept, so a set of the same q to a
