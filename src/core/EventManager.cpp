@@ -10,6 +10,7 @@ namespace racer {
 void EventManager::Awake() {
     SceneSingleton::Awake();
     dicHandler.clear();
+    slots_.fill(nullptr);
     ++revision_;
 }
 
@@ -19,7 +20,10 @@ void EventManager::OnDestroy() {
 }
 
 void EventManager::On(CTEventType type, CallBack listher) {
-    dicHandler[type].push_back(std::move(listher));
+    std::vector<CallBack>& list = dicHandler[type];
+    list.push_back(std::move(listher));
+    if (const auto slot = static_cast<std::size_t>(type); slot < kSlots)
+        slots_[slot] = &list;
     ++revision_;
 }
 
@@ -36,17 +40,20 @@ void EventManager::Off(CTEventType type, const CallBack& listener) {
 
 void EventManager::Off(CTEventType type) {
     dicHandler.erase(type);
+    if (const auto slot = static_cast<std::size_t>(type); slot < kSlots)
+        slots_[slot] = nullptr;
     ++revision_;
 }
 
 void EventManager::ClearAll() {
     dicHandler.clear();
+    slots_.fill(nullptr);
     ++revision_;
 }
 
 void EventManager::Emit(CTEventType type, const EventArgs& args) {
-    auto entry = dicHandler.find(type);
-    if (entry == dicHandler.end()) {
+    std::vector<CallBack>* list = Find(type);
+    if (list == nullptr) {
         engine::Log::Info("Did not add " + std::string(ToString(type)) + " in EventManager!");
         return;
     }
@@ -56,12 +63,12 @@ void EventManager::Emit(CTEventType type, const EventArgs& args) {
     std::uint64_t seen = revision_;
     for (std::size_t i = 0;; ++i) {
         if (i > 0 && revision_ != seen) {
-            entry = dicHandler.find(type);
+            list = Find(type);
             seen = revision_;
         }
-        if (entry == dicHandler.end() || i >= entry->second.size())
+        if (list == nullptr || i >= list->size())
             break;
-        const CallBack listener = entry->second[i];
+        const CallBack listener = (*list)[i];
         listener(args);
     }
 }

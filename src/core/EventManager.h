@@ -1,6 +1,7 @@
 #pragma once
 // EventManager: the game's synchronous event bus. Emit calls the listeners of one event type in
 // subscription order before it returns.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string_view>
@@ -36,7 +37,20 @@ public:
     const std::map<CTEventType, std::vector<CallBack>>& handlers() const { return dicHandler; }
 
 private:
+    /// The type's listener list, or nullptr when it has no entry.
+    std::vector<CallBack>* Find(CTEventType type) {
+        const auto slot = static_cast<std::size_t>(type);
+        if (slot < kSlots)
+            return slots_[slot];
+        const auto entry = dicHandler.find(type);
+        return entry != dicHandler.end() ? &entry->second : nullptr;
+    }
     std::map<CTEventType, std::vector<CallBack>> dicHandler;
+    // The entries of the named types, found without a search of the map (the progress event
+    // is sent at every move of the player's racer); a map entry stays where it is until erased.
+    static constexpr std::size_t kSlots =
+        static_cast<std::size_t>(CTEventType::PLAYER_LVL_PROGRESS) + 1;
+    std::array<std::vector<CallBack>*, kSlots> slots_{};
     std::uint64_t revision_ = 0;  // counts changes of the lists, so a walk knows it must look again
 };
 

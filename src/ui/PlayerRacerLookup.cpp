@@ -6,14 +6,20 @@
 namespace racer {
 
 Charactor* PlayerRacerLookup::Get(const Game& game) {
-    if (game.players.empty() || !game.players.front())
+    if (game.players.empty())
         return nullptr;
-    // A racer added later sits behind the first one, so the first stays the one found.
-    if (!(object_ == game.players.front()) || !racer_) {
-        object_ = game.players.front();
-        racer_ = game.players.front()->GetComponent<Charactor>();
+    const engine::Ref<engine::GameObject>& first = game.players.front();
+    if (!first)
+        return nullptr;
+    // A racer added later sits behind the first one, so the first stays the one found. The
+    // kept racer is resolved once for the check and the answer.
+    Charactor* racer = racer_.get();
+    if (!(object_ == first) || racer == nullptr) {
+        object_ = first;
+        racer = first->GetComponent<Charactor>();
+        racer_ = racer;
     }
-    return racer_.get();
+    return racer;
 }
 
 }  // namespace racer

@@ -105,6 +105,53 @@ TEST_F(EventBusTest, RemovingTheTypeOrClearingAllBringsTheLogLineBack) {
     bus.Off(CTEventType::SETUP);
 }
 
+TEST_F(EventBusTest, EveryTypeNumberKeepsItsOwnEntryThroughRemovalsAndClears) {
+    // The named types and numbers past them (which have no name) each reach only their own
+    // listeners, lose them with Off(type) or ClearAll, and take new ones afterwards.
+    auto& a = Receiver("a");
+    std::vector<CTEventType> types;
+    for (int n = 0; n <= 12; ++n)
+        types.push_back(static_cast<CTEventType>(n));
+    types.push_back(static_cast<CTEventType>(99));
+    for (CTEventType type : types)
+        bus.On(type, Listener(a, std::string(ToString(type))));
+    for (CTEventType type : types) {
+        calls.clear();
+        bus.Emit(type);
+        EXPECT_EQ(calls, (std::vector<std::string>{std::string(ToString(type))}));
+        bus.Off(type);
+        calls.clear();
+        bus.Emit(type);
+        EXPECT_TRUE(calls.empty()) << ToString(type);
+        EXPECT_TRUE(world.logs().Contains("Did not add " + std::string(ToString(type)) +
+                                          " in EventManager!"));
+        bus.On(type, Listener(a, "again"));
+    }
+    for (CTEventType type : types) {
+        calls.clear();
+        bus.Emit(type);
+        EXPECT_EQ(calls, (std::vector<std::string>{"again"})) << ToString(type);
+    }
+    bus.ClearAll();
+    calls.clear();
+    for (CTEventType type : types)
+        bus.Emit(type);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(EventBusTest, EntryRemadeDuringTheWalkIsFollowedFromTheNextPlace) {
+    auto& a = Receiver("a");
+    bus.On(kType, CallBack(a, "A", [&](const EventArgs&) {
+               calls.push_back("A");
+               bus.Off(kType);  // the walked entry goes; a new one takes its type
+               bus.On(kType, Listener(a, "X"));
+               bus.On(kType, Listener(a, "Y"));
+           }));
+    bus.On(kType, Listener(a, "B"));
+    bus.Emit(kType);
+    EXPECT_EQ(calls, (std::vector<std::string>{"A", "Y"}));
+}
+
 TEST_F(EventBusTest, ListenerRemovedDuringTheWalkShiftsTheNextPastIt) {
     auto& a = Receiver("a");
     bus.On(kType, CallBack(a, "A", [&](const EventArgs&) {

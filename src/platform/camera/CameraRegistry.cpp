@@ -28,11 +28,6 @@ std::vector<Camera*> CameraRegistry::Cameras() {
     return out;
 }
 
-bool CameraRegistry::Answers(const Camera& camera, std::string_view tag) {
-    // A registered camera is on an object: its tag is compared in line.
-    return camera.isActiveAndEnabled() && camera.gameObject().CompareTag(tag);
-}
-
 Camera* CameraRegistry::FirstTagged(std::string_view tag, bool* listedFirst) const {
     for (const Ref<Camera>& c : cameras_) {
         if (Camera* camera = c.get(); camera && Answers(*camera, tag)) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../engine/GameObject.h"
 #include "../engine/Ref.h"
 #include "../engine/SceneSystem.h"
 #include "Camera.h"
@@ -31,7 +32,11 @@ public:
     /// before it that a change of tag could put first.
     Camera* FirstTagged(std::string_view tag, bool* listedFirst = nullptr) const;
     /// Whether `camera` is one FirstTagged may answer for `tag`: enabled, active and tagged so.
-    static bool Answers(const Camera& camera, std::string_view tag);
+    /// In line, where a constant tag is compared without a call (the follow camera asks at
+    /// every frame); a registered camera is on an object.
+    static bool Answers(const Camera& camera, std::string_view tag) {
+        return camera.isActiveAndEnabled() && camera.gameObject().CompareTag(tag);
+    }
     /// Counts cameras added and removed in every scene: while it stands still, every list
     /// holds the same cameras in the same order.
     static std::uint64_t revision() { return revision_; }

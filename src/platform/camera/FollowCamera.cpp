@@ -32,19 +32,16 @@ void FollowCamera::Fields(FieldVisitor& v) {
     v.Field("damping", damping, {"time to cover 99% of the way, per axis", "seconds"});
 }
 
-const Vector3& FollowCamera::Shares(float dt) {
-    // Equal settings give equal shares (0 and -0 included); a NaN never compares equal.
-    if (!sharesKnown_ || sharesDt_ != dt || sharesDamping_ != damping) {
-        for (int axis = 0; axis < 3; ++axis)
-            shares_[axis] = DampShare(damping[axis], dt);
-        sharesKnown_ = true;
-        sharesDt_ = dt;
-        sharesDamping_ = damping;
-    }
-    return shares_;
+void FollowCamera::WorkOutShares(float dt) {
+    for (int axis = 0; axis < 3; ++axis)
+        shares_[axis] = DampShare(damping[axis], dt);
+    sharesKnown_ = true;
+    sharesDt_ = dt;
+    sharesDamping_ = damping;
 }
 
-void FollowCamera::Look(Transform& rig, const Vector3& looked, const Vector3& toTarget) {
+// Look and MainCamera are in line in LateUpdate, their only caller: asked at every frame.
+inline void FollowCamera::Look(Transform& rig, const Vector3& looked, const Vector3& toTarget) {
     if (rig.parent() != nullptr) {
         rig.LookAt(looked);
         return;
@@ -57,10 +54,10 @@ void FollowCamera::Look(Transform& rig, const Vector3& looked, const Vector3& to
         lookDirection_ = toTarget;
         lookKnown_ = true;
     }
-    rig.setRotation(lookRotation_);
+    rigRotation_.Set(rig, lookRotation_);
 }
 
-Camera* FollowCamera::MainCamera() {
+inline Camera* FollowCamera::MainCamera() {
     if (!Application::HasCurrent())
         return nullptr;
     const Scene& scene = Application::Current().scene();
@@ -71,6 +68,10 @@ Camera* FollowCamera::MainCamera() {
             camera != nullptr && CameraRegistry::Answers(*camera, kMainCameraTag))
             return camera;
     }
+    return FindMainCamera(scene);
+}
+
+Camera* FollowCamera::FindMainCamera(const Scene& scene) {
     const CameraRegistry* registry = scene.FindSystem<CameraRegistry>();
     bool listedFirst = false;
     Camera* camera = registry ? registry->FirstTagged(kMainCameraTag, &listedFirst) : nullptr;
@@ -116,7 +117,10 @@ void FollowCamera::LateUpdate() {
         return;
     Transform& view = camera->transform();
     view.setPosition(rig.position());
-    view.setRotation(rig.rotation());
+    if (view.parent() == nullptr)
+        viewRotation_.Set(view, rig.rotation());
+    else
+        view.setRotation(rig.rotation());
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 // axes), approached per axis with `damping`, and turns them to look at the look-at target. With
 // no follow target the position is left where it is; with no look-at target, the rotation.
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "../engine/Component.h"
@@ -36,14 +37,46 @@ public:
 
 private:
     /// The per-axis shares of the way covered in `dt`, worked out again only when the damping
-    /// or the step changes (a fixed step asks the same every frame).
-    const Vector3& Shares(float dt);
+    /// or the step changes (a fixed step asks the same every frame, in line).
+    const Vector3& Shares(float dt) {
+        // Equal settings give equal shares (0 and -0 included); a NaN never compares equal.
+        if (!sharesKnown_ || sharesDt_ != dt || sharesDamping_ != damping)
+            WorkOutShares(dt);
+        return shares_;
+    }
+    void WorkOutShares(float dt);
 
     /// Turns the rig to look along `toTarget`, from its own position to the look-at target.
-    void Look(Transform& rig, const Vector3& looked, const Vector3& toTarget);
+    [[gnu::always_inline]] inline void Look(Transform& rig, const Vector3& looked,
+                                            const Vector3& toTarget);
     /// Camera::main(), asked again only of the camera it found last while no camera was added
     /// to or removed from any scene's list and that camera is the first listed.
-    Camera* MainCamera();
+    [[gnu::always_inline]] inline Camera* MainCamera();
+    /// MainCamera's search of the scene's cameras, when the kept one cannot answer.
+    Camera* FindMainCamera(const Scene& scene);
+
+    // A root transform's setRotation(q) stores normalize(q), or nothing when it holds those
+    // bits already. The bits stored for the last q set are kept, so a set of the same q to a
+    // root still holding them (the rig and the camera when the rig keeps its direction) is
+    // skipped without normalising q again.
+    struct RootRotation {
+        bool known = false;
+        Quaternion from{1, 0, 0, 0};
+        Quaternion stored{1, 0, 0, 0};
+        /// root.setRotation(q) for a root transform, skipped when it would change nothing. In
+        /// line: the rig and the camera are turned at every frame.
+        [[gnu::always_inline]] void Set(Transform& root, const Quaternion& q) {
+            if (known && std::memcmp(&from, &q, sizeof q) == 0) {
+                const Quaternion held = root.rotation();
+                if (std::memcmp(&held, &stored, sizeof held) == 0)
+                    return;
+            }
+            root.setRotation(q);
+            from = q;
+            stored = root.rotation();  // normalize(q), whether the set changed the bits or not
+            known = true;
+        }
+    };
 
     bool snap_ = true;
     Ref<Transform> lastFollow_;
@@ -56,6 +89,8 @@ private:
     bool lookKnown_ = false;
     Vector3 lookDirection_{0, 0, 0};
     Quaternion lookRotation_{1, 0, 0, 0};
+    RootRotation rigRotation_;   // a root rig's
+    RootRotation viewRotation_;  // a root main camera's
     // The main camera found last, in which scene, at which registry revision, and whether it
     // was listed first (only then can no other camera take its place by a change of tag).
     Ref<Camera> main_;

@@ -9,7 +9,10 @@ namespace engine {
 
 bool Tween::Retarget(float endValue) {
     const auto c = core();
-    if (!c || !c->IsActive() || c->nested() || TweenEngine::Current().stepping())
+    // A sequence never restarts toward a value, so only a top-level tween's own target decides
+    // whether it is active (the progress bar asks at every frame).
+    if (!c || c->done() || c->nested() || c->isSequence() || !c->OwnTargetAlive() ||
+        TweenEngine::Current().stepping())
         return false;
     return c->RestartToward(endValue);
 }

@@ -34,14 +34,6 @@ void TweenCore::SetParent(const std::shared_ptr<SequenceCore>& parent) {
     ++leftTopLevel_;
 }
 
-float TweenCore::EasedProgress(float elapsedInCycle, int cycle) const {
-    float p = duration_ > 0 ? std::clamp(elapsedInCycle / duration_, 0.0f, 1.0f) : 1.0f;
-    if (Backward(cycle))
-        p = 1.0f - p;
-    // Linear shows p itself (already within 0..1), as the ease table would.
-    return ease == Ease::Linear ? p : EvaluateEase(ease, p);
-}
-
 void TweenCore::Show(float f, bool callbacks) {
     const float from = shown_;
     shown_ = f;
@@ -52,7 +44,7 @@ void TweenCore::Start() {
     started_ = true;
     Capture();
     shown_ = EasedProgress(0, 0);
-    OnCycleStart(0);
+    // No OnCycleStart(0): the first cycle has nothing before it to rewind.
 }
 
 void TweenCore::Restart() {
@@ -185,7 +177,8 @@ int TweenCore::CyclesAt(float localTime) const {
         return 0;
     if (duration_ <= 0)
         return cycles;
-    return std::min(cycles, static_cast<int>(std::floor(t / duration_ + kEndSlack)));
+    // t is not negative here, so the conversion's truncation is the floor (without its call).
+    return std::min(cycles, static_cast<int>(t / duration_ + kEndSlack));
 }
 
 void TweenCore::NestedGoto(float localTime, bool forward) {
@@ -211,8 +204,14 @@ void TweenCore::NestedGoto(float localTime, bool forward) {
         shown_ = EasedProgress(0, 0);
     }
     const int cycles = std::max(loops, 1);
-    if (!SamePlaceInputs(tau)) {
-        const int reached = CyclesAt(tau);
+    int reached = 0;
+    float progress = 0;
+    if (SamePlaceInputs(tau)) {
+        reached = nestedPlace_.reached;
+        elapsed_ = nestedPlace_.inCycle;
+        progress = nestedPlace_.progress;
+    } else {
+        reached = CyclesAt(tau);
         int cycle = 0;
         float inCycle = duration_;
         if (duration_ > 0) {
@@ -224,14 +223,18 @@ void TweenCore::NestedGoto(float localTime, bool forward) {
         } else {
             cycle = cycles - 1;
         }
-        nestedPlace_ = {tau,  delay,   duration_, loops,   loopType,
-                        ease, reached, cycle,     inCycle, EasedProgress(inCycle, cycle)};
-        nestedPlaceKnown_ = true;
+        progress = EasedProgress(inCycle, cycle);
+        elapsed_ = inCycle;
+        // Kept only at the end of its span, the one time it is sent to again and again: a
+        // child still playing is sent to a new time at every step.
+        if (tau == span) {
+            nestedPlace_ = {tau,  delay,   duration_, loops,   loopType,
+                            ease, reached, cycle,     inCycle, progress};
+            nestedPlaceKnown_ = true;
+        }
     }
-    const int reached = nestedPlace_.reached;
-    elapsed_ = nestedPlace_.inCycle;
     completedLoops_ = reached;
-    Show(nestedPlace_.progress, forward);
+    Show(progress, forward);
     if (!forward) {
         nestedCyclesFired_ = std::min(nestedCyclesFired_, reached);
         if (reached < cycles)

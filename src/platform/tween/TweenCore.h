@@ -2,6 +2,7 @@
 // TweenCore (internal): the shared state behind a Tween handle and the timing every tween and
 // sequence has in common: delay, loops, ease, callbacks, kill and completion. Subclasses say
 // how a position in the cycle is shown (a value written to a target, or a timeline of children).
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -92,12 +93,20 @@ protected:
     /// Shows eased progress `f` (0 start, 1 end; Back and Elastic go beyond). `from` is the
     /// progress shown before; `callbacks` false moves silently (a jump to the end).
     virtual void Render(float from, float f, bool callbacks) = 0;
-    /// A new cycle begins after `completed` cycles (a sequence rewinds its children on Restart).
+    /// A new cycle begins after `completed` cycles, one or more (a sequence rewinds its children
+    /// on Restart).
     virtual void OnCycleStart(int completed) { (void)completed; }
     /// Drops callbacks and children once done, so captured handles cannot keep it alive.
     virtual void Release();
 
-    float EasedProgress(float elapsedInCycle, int cycle) const;
+    /// In line: every step of a tween, and of each child a sequence plays, asks it.
+    float EasedProgress(float elapsedInCycle, int cycle) const {
+        float p = duration_ > 0 ? std::clamp(elapsedInCycle / duration_, 0.0f, 1.0f) : 1.0f;
+        if (Backward(cycle))
+            p = 1.0f - p;
+        // Linear shows p itself (already within 0..1), as the ease table would.
+        return ease == Ease::Linear ? p : EvaluateEase(ease, p);
+    }
     bool Backward(int cycle) const { return loopType == LoopType::Yoyo && (cycle % 2) == 1; }
 
 private:
@@ -124,9 +133,9 @@ private:
     bool nestedAtStart_ = true;  // shows its start value (or has not started): no need to rewind
     std::weak_ptr<SequenceCore> parent_;
 
-    // Where a time on its parent's timeline puts a nested tween, as NestedGoto last worked it
-    // out: a child past its end is sent to the same time at every step of its sequence, and
-    // the answer depends only on that time and the settings kept here beside it.
+    // Where the end of its span on its parent's timeline puts a nested tween, as NestedGoto
+    // last worked it out: a child past its end is sent to the same time at every step of its
+    // sequence, and the answer depends only on that time and the settings kept here beside it.
     struct NestedPlace {
         float time = -1;
         float delay = 0;

@@ -18,10 +18,6 @@ TweenEngine::~TweenEngine() {
         core->Kill(false);
 }
 
-TweenEngine& TweenEngine::Current() {
-    return Application::Current().scene().System<TweenEngine>();
-}
-
 Tween TweenEngine::Add(std::shared_ptr<detail::TweenCore> core) {
     Tween handle(core);
     tweens_.push_back(std::move(core));

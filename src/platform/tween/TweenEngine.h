@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "../engine/Application.h"
+#include "../engine/Scene.h"
 #include "../engine/SceneSystem.h"
 #include "Tween.h"
 
@@ -30,8 +32,8 @@ public:
     /// Inside Step: tweens made now start in the next step.
     bool stepping() const { return stepping_; }
 
-    /// The engine of the current Application's scene.
-    static TweenEngine& Current();
+    /// The engine of the current Application's scene (in line: a retargeted tween asks it).
+    static TweenEngine& Current() { return Application::Current().scene().System<TweenEngine>(); }
 
 private:
     /// Drops the tweens that are done or joined a sequence.

@@ -12,7 +12,7 @@ namespace engine {
 
 namespace {
 float Clamp01(float v) {
-    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+    return Image::ClampFill(v);
 }
 }  // namespace
 
@@ -25,13 +25,6 @@ void Image::Fields(FieldVisitor& visitor) {
     visitor.Field("fillOrigin", fillOrigin, {"0 left/bottom, 1 right/top"});
     visitor.Field("fillAmount", fillAmount_, {"fraction shown when filled, 0..1"});
     visitor.Field("preserveAspect", preserveAspect, {"keep the sprite's aspect ratio"});
-}
-
-float Image::fillAmount() const {
-    return Clamp01(fillAmount_);
-}
-void Image::setFillAmount(float amount) {
-    fillAmount_ = Clamp01(amount);
 }
 
 void Image::setAlpha(float a) {

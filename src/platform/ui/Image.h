@@ -1,5 +1,7 @@
 #pragma once
 // Image: draws a sprite (or a plain colour rectangle without one) over its RectTransform.
+#include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "../engine/Ref.h"
@@ -27,9 +29,12 @@ public:
     /// Keep the sprite's aspect ratio inside the rectangle (centred).
     bool preserveAspect = false;
 
-    /// Fraction shown by a Filled image, always within 0..1 (settings outside are clamped).
-    float fillAmount() const;
-    void setFillAmount(float amount);
+    /// Fraction shown by a Filled image, always within 0..1 (settings outside are clamped). In
+    /// line: a progress bar's fill tween reads and writes it at every frame.
+    float fillAmount() const { return ClampFill(fillAmount_); }
+    void setFillAmount(float amount) { fillAmount_ = ClampFill(amount); }
+    /// `v` within 0..1; not a number is 0.
+    static float ClampFill(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
     /// Alpha of the colour, 0..1 (what a fade tweens).
     float alpha() const { return color().a; }
     void setAlpha(float a);

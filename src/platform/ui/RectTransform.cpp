@@ -73,13 +73,6 @@ Vector2 RectTransform::AnchorReference(const Rect& parent) const {
     return parent.min() + parent.size() * fraction;
 }
 
-bool RectTransform::movedExternally() const {
-    if (!written_)
-        return false;
-    const Vector3& local = gameObject().transform().localPosition();
-    return local.x != written_->x || local.y != written_->y;
-}
-
 Vector2 RectTransform::anchoredPosition() const {
     if (!movedExternally())
         return anchoredPosition_;

@@ -17,6 +17,7 @@
 
 #include "../engine/Component.h"
 #include "../engine/Math.h"
+#include "../engine/Transform.h"
 #include "Rect.h"
 
 namespace engine {
@@ -91,7 +92,12 @@ private:
     Vector2 PivotInParent(const Rect& parentRectangle) const;
     Vector2 AnchorReference(const Rect& parentRectangle) const;
     /// Whether the Transform's local position was changed by someone else since we wrote it.
-    bool movedExternally() const;
+    bool movedExternally() const {
+        if (!written_)
+            return false;
+        const Vector3& local = transform().localPosition();
+        return local.x != written_->x || local.y != written_->y;
+    }
     /// Makes anchoredPosition_ the truth again (after an external move).
     void Absorb();
 

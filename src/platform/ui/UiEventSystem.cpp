@@ -183,7 +183,8 @@ void UiEventSystem::SyncChanged(std::uint64_t since) {
 // A rectangle depends on the screen, the canvases and the elements' size settings only, so
 // while none of these changed (and no subtree changed parents) the pass before this one
 // placed every element that did not move since; those that did are synced as ever.
-bool UiEventSystem::LayoutUnchanged() const {
+// In line in Step, its only caller: asked at every frame.
+inline bool UiEventSystem::LayoutUnchanged() const {
     if (!laidOut_ || layoutRevision_ != RectTransform::layoutRevision() ||
         parentingRevision_ != Transform::parentingRevision()) {
         return false;

@@ -81,7 +81,7 @@ private:
     bool SyncAll(GameObject& object, const Rect& parentRect);
     void CollectElements(Transform& root);
     void SyncChanged(std::uint64_t since);
-    bool LayoutUnchanged() const;
+    [[gnu::always_inline]] inline bool LayoutUnchanged() const;
     /// The whole pass over the roots that hold interface elements; `knownRoots` (the roots above
     /// the elements the last pass found) leaves out every other root without looking into it.
     void LayOutRoots(Scene& scene, bool knownRoots);

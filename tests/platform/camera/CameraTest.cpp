@@ -161,9 +161,15 @@ TEST_F(CameraTest, DampingApproachesPerAxisAndSnapsOnANewTarget) {
 
 // The rig turns to look at its target as Transform::LookAt from where it stands would turn it,
 // bit for bit, frame after frame: following at the target's own pace (the same direction for
-// many frames), turning away, jumping, and after something else turned the rig in between.
+// many frames), turning away, jumping, and after something else turned the rig in between. The
+// main camera is turned as the rig stands, also after something else turned it and when another
+// camera, turned its own way, takes its place while the rig keeps its direction.
 TEST_F(CameraTest, FollowRigLooksAsLookAtWouldEveryFrame) {
     Camera& main = NewCamera("Main Camera", "MainCamera");
+    Camera& spare = NewCamera("Spare Camera", "MainCamera");
+    spare.setEnabled(false);
+    spare.transform().setRotation(engine::EulerDegrees(Vector3(10, 45, 0)));
+    Camera* current = &main;
     engine::GameObject& racer = Create("racer");
     auto& rig = Create("rig").AddComponent<FollowCamera>();
     rig.followOffset = Vector3(0, 5, -10);
@@ -181,11 +187,12 @@ TEST_F(CameraTest, FollowRigLooksAsLookAtWouldEveryFrame) {
         // The main camera is turned as the rig stands.
         probe.setRotation(got);
         const engine::Quaternion wantView = probe.rotation();
-        const engine::Quaternion view = main.transform().rotation();
+        ASSERT_EQ(Camera::main(), current);
+        const engine::Quaternion view = current->transform().rotation();
         EXPECT_EQ(std::memcmp(&wantView, &view, sizeof view), 0) << what << ", frame " << frame;
     };
     Vector3 velocity(0, 0, 3);
-    for (int frame = 0; frame < 400; ++frame) {
+    for (int frame = 0; frame < 450; ++frame) {
         const char* what = "running straight";
         if (frame == 150) {
             velocity = Vector3(2, 0, 1);
@@ -199,6 +206,14 @@ TEST_F(CameraTest, FollowRigLooksAsLookAtWouldEveryFrame) {
             if (frame == 390) {
                 rig.transform().setRotation(engine::EulerDegrees(Vector3(0, 90, 0)));
                 what = "the rig turned by something else";
+            } else if (frame == 410) {  // the rig has settled: it keeps its direction from here
+                main.transform().setRotation(engine::EulerDegrees(Vector3(0, 0, 30)));
+                what = "the camera turned by something else";
+            } else if (frame == 430) {
+                main.setEnabled(false);
+                spare.setEnabled(true);
+                current = &spare;
+                what = "another camera took its place";
             }
         }
         racer.transform().setPosition(racer.transform().position() + velocity * (1.0f / 60));

@@ -90,6 +90,19 @@ TEST(TweenUi, RetargetRefusesWhatItCannotRestart) {
     Tween done = Tweens::FillAmount(image, 1, 0.1f);
     world.StepSeconds(0.2f);
     EXPECT_FALSE(done.Retarget(0.5f)) << "finished";
+    Tween killed = Tweens::FillAmount(image, 1, 1);
+    killed.Kill();
+    EXPECT_FALSE(killed.Retarget(0.5f)) << "killed";
+    EXPECT_FALSE(Tweens::Sequence().Retarget(0.5f)) << "a sequence";
+    // Tied to another object that is then destroyed: inactive, and the fill is left alone.
+    GameObject& holder = world.Create("Holder");
+    Image& left = world.Create("Left").AddComponent<Image>();
+    left.setFillAmount(0.25f);
+    Tween orphan = Tweens::FillAmount(left, 1, 1).SetTarget(Ref<Object>(&holder));
+    world.scene().DestroyImmediate(holder);
+    EXPECT_FALSE(orphan.Retarget(0.5f)) << "target destroyed";
+    world.Step();
+    EXPECT_EQ(left.fillAmount(), 0.25f);
     Tween inPass;
     bool answer = true;
     Tweens::FillAmount(image, 0, 1).OnUpdate([&] { answer = inPass.Retarget(0.5f); });
