@@ -254,6 +254,7 @@ GameObject& ObjectCopier::CopyHeld(Scene& scene, const GameObject& original, Tra
         ObjectFactory::SetActiveSelfQuiet(to, from.activeSelf());
         const Transform& ft = from.transform();
         Transform& tt = to.transform();
+        ObjectFactory::ReserveChildren(tt, static_cast<std::size_t>(ft.childCount()));
         tt.setLocalPosition(ft.localPosition());
         tt.setLocalRotation(ft.localRotation());
         tt.setLocalScale(ft.localScale());

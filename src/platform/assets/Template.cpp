@@ -704,6 +704,7 @@ GameObject* BuildObject(BuildContext& ctx, const JsonValue& node, Transform* par
         if (!children->isArray()) {
             ctx.Error(where.str(), "\"children\" must be a list");
         } else {
+            ObjectFactory::ReserveChildren(object->transform(), children->size());
             for (std::size_t i = 0; i < children->size(); ++i)
                 BuildObject(ctx, (*children)[i], &object->transform(), root, depth + 1);
         }
