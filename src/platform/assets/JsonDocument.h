@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,11 @@ public:
     /// An Integer's value; an Unsigned's value when it fits, else nullopt.
     std::optional<std::int64_t> asInt64() const;
     std::string_view asString() const;
+
+    /// The elements of an array of exactly out.size() numbers, each as asDouble() reads it, in
+    /// one pass (the vectors and colours of a template); false, with `out` left partly written,
+    /// for anything else.
+    inline bool asDoubles(std::span<double> out) const;
 
     /// Elements of an array or members of an object; 0 for anything else.
     inline std::size_t size() const;
@@ -128,6 +134,29 @@ std::string_view JsonValue::keyAt(std::size_t i) const {
 }
 JsonValue JsonValue::valueAt(std::size_t i) const {
     return JsonValue(doc_, doc_->members_[doc_->nodes_[node_].first + i].value);
+}
+bool JsonValue::asDoubles(std::span<double> out) const {
+    const JsonDocument::Node& n = doc_->nodes_[node_];
+    if (n.kind != Kind::Array || n.count != out.size())
+        return false;
+    for (std::uint32_t i = 0; i < n.count; ++i) {
+        const JsonDocument::Node& e =
+            doc_->nodes_[n.flag ? n.first + i : doc_->elements_[n.first + i]];
+        switch (e.kind) {
+            case Kind::Integer:
+                out[i] = static_cast<double>(e.integer);
+                break;
+            case Kind::Unsigned:
+                out[i] = static_cast<double>(e.unsignedValue);
+                break;
+            case Kind::Float:
+                out[i] = e.number;
+                break;
+            default:
+                return false;
+        }
+    }
+    return true;
 }
 double JsonValue::asDouble() const {
     const JsonDocument::Node& n = doc_->nodes_[node_];

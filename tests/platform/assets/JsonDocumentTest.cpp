@@ -386,5 +386,37 @@ TEST(JsonDocumentTest, ArraysKeepEveryMixOfScalarsAndContainers) {
     EXPECT_FALSE(JsonDocument::Parse("[1,2]")->root().asBool());
 }
 
+// A list of numbers reads in one pass exactly as its elements read one by one, and anything
+// that is not a list of that many numbers is turned down.
+TEST(JsonDocumentTest, AListOfNumbersReadsAsItsElementsDo) {
+    for (const char* text :
+         {"[]", "[0]", "[1, -2, 3.5]", "[-0.0, 1e-310, 1.7976931348623157e308]",
+          "[18446744073709551615, -9223372036854775808, 0.1]", "{\"k\": [4, 5.25]}"}) {
+        const auto doc = JsonDocument::Parse(text);
+        ASSERT_TRUE(doc) << text;
+        const JsonValue list = doc->root().isObject() ? doc->root().valueAt(0) : doc->root();
+        std::vector<double> read(list.size(), -1);
+        ASSERT_TRUE(list.asDoubles(read)) << text;
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(read[i]),
+                      std::bit_cast<std::uint64_t>(list[i].asDouble()))
+                << text << " [" << i << "]";
+        }
+    }
+    struct Refused {
+        const char* text;
+        std::size_t size;
+    };
+    for (const Refused& r :
+         {Refused{"[1, 2]", 3}, Refused{"[1, 2, 3]", 2}, Refused{"[1, \"2\"]", 2},
+          Refused{"[1, null]", 2}, Refused{"[true]", 1}, Refused{"[[1], 2]", 2},
+          Refused{"[1, {}]", 2}, Refused{"{\"a\": 1}", 1}, Refused{"7", 1}, Refused{"\"7\"", 1}}) {
+        const auto doc = JsonDocument::Parse(r.text);
+        ASSERT_TRUE(doc) << r.text;
+        std::vector<double> read(r.size);
+        EXPECT_FALSE(doc->root().asDoubles(read)) << r.text;
+    }
+}
+
 }  // namespace
 }  // namespace assettest

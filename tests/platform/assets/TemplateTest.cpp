@@ -107,6 +107,11 @@ TEST_F(TemplateTest, LoadErrorsNameTheFileTheObjectAndTheFieldAndTheRestStillLoa
          "Root/Kid: Sample.offset: number out of range for a float"},
         {R"({"type": "Sample", "offset": [1, 2]})",
          "Root/Kid: Sample.offset: expected a list of 3 numbers"},
+        // The first bad element names the error, whichever way it is bad.
+        {R"({"type": "Sample", "offset": [1, "x", 1e39]})",
+         "Root/Kid: Sample.offset: expected numbers"},
+        {R"({"type": "Sample", "offset": [1e39, [2], 3]})",
+         "Root/Kid: Sample.offset: number out of range for a float"},
         {R"({"type": "Sample", "cuont": 3})", "Root/Kid: Sample: unknown field 'cuont'"},
         {R"({"type": "Sample", "route": [{"wiat": 1}]})",
          "Root/Kid: Sample.route[0]: unknown field 'wiat'"},
