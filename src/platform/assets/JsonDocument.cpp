@@ -581,29 +581,6 @@ std::string_view JsonValue::asString() const {
     return n.kind == Kind::String ? doc_->Chars(n.first, n.count) : std::string_view();
 }
 
-std::optional<std::size_t> JsonValue::indexOf(std::string_view key) const {
-    const JsonDocument::Node& n = doc_->nodes_[node_];
-    if (n.kind != Kind::Object)
-        return std::nullopt;
-    // Objects are small (a handful of settings): a scan beats a binary search here. Most
-    // names asked for are absent (a component lists every field it has), so the length turns
-    // most members down; names are short, so the bytes are compared in line, the first one
-    // deciding most.
-    const char* chars = doc_->chars_.get();
-    const JsonDocument::Member* members = doc_->members_.data() + n.first;
-    for (std::uint32_t i = 0; i < n.count; ++i) {
-        if (members[i].keyLength != key.size())
-            continue;
-        const char* name = chars + members[i].keyOffset;
-        std::size_t same = 0;
-        while (same < key.size() && name[same] == key[same])
-            ++same;
-        if (same == key.size())
-            return i;
-    }
-    return std::nullopt;
-}
-
 std::optional<JsonValue> JsonValue::find(std::string_view key) const {
     if (auto i = indexOf(key))
         return valueAt(*i);

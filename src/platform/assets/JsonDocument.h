@@ -55,7 +55,7 @@ public:
     inline std::string_view keyAt(std::size_t i) const;
     inline JsonValue valueAt(std::size_t i) const;
     /// The member named `key` of an object, as its index; nullopt if absent or not an object.
-    std::optional<std::size_t> indexOf(std::string_view key) const;
+    inline std::optional<std::size_t> indexOf(std::string_view key) const;
     std::optional<JsonValue> find(std::string_view key) const;
 
     /// Whether two views show the same value of the same document.
@@ -134,6 +134,28 @@ std::string_view JsonValue::keyAt(std::size_t i) const {
 }
 JsonValue JsonValue::valueAt(std::size_t i) const {
     return JsonValue(doc_, doc_->members_[doc_->nodes_[node_].first + i].value);
+}
+std::optional<std::size_t> JsonValue::indexOf(std::string_view key) const {
+    const JsonDocument::Node& n = doc_->nodes_[node_];
+    if (n.kind != Kind::Object)
+        return std::nullopt;
+    // Objects are small (a handful of settings): a scan beats a binary search here. Most
+    // names asked for are absent (a component lists every field it has), so the length turns
+    // most members down; names are short, so the bytes are compared in line, the first one
+    // deciding most.
+    const char* chars = doc_->chars_.get();
+    const JsonDocument::Member* members = doc_->members_.data() + n.first;
+    for (std::uint32_t i = 0; i < n.count; ++i) {
+        if (members[i].keyLength != key.size())
+            continue;
+        const char* name = chars + members[i].keyOffset;
+        std::size_t same = 0;
+        while (same < key.size() && name[same] == key[same])
+            ++same;
+        if (same == key.size())
+            return i;
+    }
+    return std::nullopt;
 }
 bool JsonValue::asDoubles(std::span<double> out) const {
     const JsonDocument::Node& n = doc_->nodes_[node_];

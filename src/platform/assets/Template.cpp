@@ -3,6 +3,7 @@
 #include "TemplateDocument.h"
 
 #include <cxxabi.h>  // demangled type names for error messages
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -289,16 +290,26 @@ public:
     void ReportUnknown(std::initializer_list<std::string_view> allowed) {
         if (pass_ != Pass::Values || !entry_.isObject())
             return;
-        for (std::size_t i = 0; i < entry_.size(); ++i) {
-            if (Used(i))
-                continue;
+        const auto check = [&](std::size_t i) {
             const std::string_view key = entry_.keyAt(i);
             bool ok = false;
             for (std::string_view a : allowed)
                 ok = ok || key == a;
             if (!ok)
                 ctx_.Error(where_.str(), "unknown field '" + std::string(key) + "'");
+        };
+        const std::size_t size = entry_.size();
+        if (size > 64) {
+            for (std::size_t i = 0; i < size; ++i) {
+                if (!Used(i))
+                    check(i);
+            }
+            return;
         }
+        // Most members were claimed: visit only the others, in key order.
+        const std::uint64_t all = size == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << size) - 1;
+        for (std::uint64_t left = all & ~used_; left != 0; left &= left - 1)
+            check(static_cast<std::size_t>(std::countr_zero(left)));
     }
 
 private:

@@ -144,6 +144,41 @@ TEST_F(TemplateTest, LoadErrorsNameTheFileTheObjectAndTheFieldAndTheRestStillLoa
     }
 }
 
+// Every setting no field claims is an error of its own, in key order, whether it sits among
+// claimed ones, in a record, or in an entry of more members than a word has bits.
+TEST_F(TemplateTest, EverySettingNoFieldClaimsIsNamedInKeyOrder) {
+    std::string wide = R"({"type": "Sample")";
+    // A record's own check runs as its field is read, before the entry's.
+    std::vector<std::string> expected = {"Root/Kid: Sample.route[0]: unknown field 'bogus'",
+                                         "Root/Kid: Sample: unknown field 'alpha'",
+                                         "Root/Kid: Sample: unknown field 'mid'",
+                                         "Root/Kid: Sample: unknown field 'zeta'"};
+    for (int i = 69; i >= 0; --i) {
+        const std::string key = (i < 10 ? "k0" : "k") + std::to_string(i);
+        wide += ", \"" + key + "\": " + std::to_string(i);
+        if (i % 7 == 0)
+            wide += ", \"count\": " + std::to_string(i);  // claimed (a repeat keeps the last)
+    }
+    for (int i = 0; i < 70; ++i) {
+        const std::string key = (i < 10 ? "k0" : "k") + std::to_string(i);
+        expected.push_back("Root/Wide: Sample: unknown field '" + key + "'");
+    }
+    Write("Bad/unclaimed.json",
+          R"({"name": "Root", "children": [{"name": "Kid", "components": [{"type": "Sample",
+              "zeta": 1, "count": 3, "alpha": 2, "enabled": true, "mid": 0,
+              "route": [{"wait": 1, "bogus": 2}]}]}, {"name": "Wide", "components": [)" +
+              wide + "}]}]}");
+    ASSERT_NE(resources().Load<GameObject>("Bad/unclaimed"), nullptr);
+    std::vector<std::string> errors;
+    for (const engine::LogLine& line : log().lines()) {
+        if (line.level == engine::LogLevel::Error) {
+            const std::size_t at = line.text.find("Root/");
+            errors.push_back(at == std::string::npos ? line.text : line.text.substr(at));
+        }
+    }
+    EXPECT_EQ(errors, expected);
+}
+
 TEST_F(TemplateTest, ObjectLevelErrorsAreNamedToo) {
     struct Case {
         const char* json;
