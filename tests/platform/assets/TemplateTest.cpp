@@ -252,57 +252,67 @@ TEST_F(TemplateTest, InstantiateMakesOneDeepCopyWithInternalReferencesRemapped) 
 // A wide tree whose objects carry several components each, every one referring across the
 // tree (to another object, a transform, a given component of a third) and out of it: each
 // reference inside follows the copy to the very object or component it named, one outside
-// stays, and the values the copy took (long strings, lists) are still the original's too.
+// stays, and the values the copy took (long strings, lists) are still the original's too. The
+// tree is made in a row, or with other objects made between its children (whose handle slots
+// then lie among the tree's, few or many), one of them referred to from inside.
 TEST_F(TemplateTest, ACopyOfAWideTreeRemapsEveryReferenceToItsOwnCounterpart) {
     constexpr int kChildren = 300;
     constexpr int kPerChild = 3;
-    GameObject& outside = Create("outside");
-    GameObject& root = Create("root");
-    std::vector<GameObject*> children;
-    for (int i = 0; i < kChildren; ++i) {
-        children.push_back(&scene().CreateGameObject("c" + std::to_string(i), &root.transform()));
-        for (int k = 0; k < kPerChild; ++k)
-            children.back()->AddComponent<Sample>();
-    }
-    const auto sampleOf = [](const GameObject& object, int k) {
-        return object.GetComponents<Sample>().at(static_cast<std::size_t>(k));
-    };
-    for (int i = 0; i < kChildren; ++i) {
-        for (int k = 0; k < kPerChild; ++k) {
-            Sample& s = *sampleOf(*children[i], k);
-            s.label = "a label long enough for the heap " + std::to_string(i * kPerChild + k);
-            s.names = {s.label, "second"};
-            s.target = children[(i * 7 + k) % kChildren];
-            s.pivot = &children[kChildren - 1 - i]->transform();
-            s.buddy = sampleOf(*children[(i + k + 1) % kChildren], (k + 1) % kPerChild);
-            s.prefab = &outside;
-            s.group = {&root, &outside, children[i]};
+    for (const int between : {0, 1, 40}) {
+        SCOPED_TRACE("objects made between children: " + std::to_string(between));
+        GameObject& root = Create("root");
+        GameObject* outside = nullptr;
+        std::vector<GameObject*> children;
+        for (int i = 0; i < kChildren; ++i) {
+            children.push_back(
+                &scene().CreateGameObject("c" + std::to_string(i), &root.transform()));
+            for (int k = 0; k < kPerChild; ++k)
+                children.back()->AddComponent<Sample>();
+            for (int b = 0; b < between; ++b)
+                Create("between").AddComponent<Sample>();
+            if (i == kChildren / 2)
+                outside = &Create("outside");  // its slot lies among the tree's
         }
-    }
+        const auto sampleOf = [](const GameObject& object, int k) {
+            return object.GetComponents<Sample>().at(static_cast<std::size_t>(k));
+        };
+        for (int i = 0; i < kChildren; ++i) {
+            for (int k = 0; k < kPerChild; ++k) {
+                Sample& s = *sampleOf(*children[i], k);
+                s.label = "a label long enough for the heap " + std::to_string(i * kPerChild + k);
+                s.names = {s.label, "second"};
+                s.target = children[(i * 7 + k) % kChildren];
+                s.pivot = &children[kChildren - 1 - i]->transform();
+                s.buddy = sampleOf(*children[(i + k + 1) % kChildren], (k + 1) % kPerChild);
+                s.prefab = outside;
+                s.group = {&root, outside, children[i]};
+            }
+        }
 
-    GameObject& copy = scene().Instantiate(root);
-    ASSERT_EQ(copy.transform().childCount(), kChildren);
-    const auto copied = [&](int i) { return &copy.transform().GetChild(i).gameObject(); };
-    for (int i = 0; i < kChildren; ++i) {
-        for (int k = 0; k < kPerChild; ++k) {
-            const Sample& original = *sampleOf(*children[i], k);
-            const Sample& c = *sampleOf(*copied(i), k);
-            const std::string label =
-                "a label long enough for the heap " + std::to_string(i * kPerChild + k);
-            ASSERT_EQ(c.target.get(), copied((i * 7 + k) % kChildren)) << i << " " << k;
-            EXPECT_EQ(c.pivot.get(), &copied(kChildren - 1 - i)->transform()) << i;
-            EXPECT_EQ(c.buddy.get(),
-                      sampleOf(*copied((i + k + 1) % kChildren), (k + 1) % kPerChild))
-                << i << " " << k;
-            EXPECT_EQ(c.prefab.get(), &outside);
-            EXPECT_THAT(c.group,
-                        ElementsAre(engine::Ref<GameObject>(copy), engine::Ref<GameObject>(outside),
-                                    engine::Ref<GameObject>(copied(i))));
-            EXPECT_EQ(c.label, label);
-            EXPECT_THAT(c.names, ElementsAre(label, "second"));
-            EXPECT_EQ(original.label, label) << "the copy leaves its original as it was";
-            EXPECT_THAT(original.names, ElementsAre(label, "second"));
-            EXPECT_EQ(original.target.get(), children[(i * 7 + k) % kChildren]);
+        GameObject& copy = scene().Instantiate(root);
+        ASSERT_EQ(copy.transform().childCount(), kChildren);
+        const auto copied = [&](int i) { return &copy.transform().GetChild(i).gameObject(); };
+        for (int i = 0; i < kChildren; ++i) {
+            for (int k = 0; k < kPerChild; ++k) {
+                const Sample& original = *sampleOf(*children[i], k);
+                const Sample& c = *sampleOf(*copied(i), k);
+                const std::string label =
+                    "a label long enough for the heap " + std::to_string(i * kPerChild + k);
+                ASSERT_EQ(c.target.get(), copied((i * 7 + k) % kChildren)) << i << " " << k;
+                EXPECT_EQ(c.pivot.get(), &copied(kChildren - 1 - i)->transform()) << i;
+                EXPECT_EQ(c.buddy.get(),
+                          sampleOf(*copied((i + k + 1) % kChildren), (k + 1) % kPerChild))
+                    << i << " " << k;
+                EXPECT_EQ(c.prefab.get(), outside);
+                EXPECT_THAT(c.group, ElementsAre(engine::Ref<GameObject>(copy),
+                                                 engine::Ref<GameObject>(outside),
+                                                 engine::Ref<GameObject>(copied(i))));
+                EXPECT_EQ(c.label, label);
+                EXPECT_THAT(c.names, ElementsAre(label, "second"));
+                EXPECT_EQ(original.label, label) << "the copy leaves its original as it was";
+                EXPECT_THAT(original.names, ElementsAre(label, "second"));
+                EXPECT_EQ(original.target.get(), children[(i * 7 + k) % kChildren]);
+            }
         }
     }
 }
