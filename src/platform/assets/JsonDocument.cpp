@@ -518,24 +518,38 @@ private:
             const int order = std::memcmp(x, y, common);
             return order != 0 ? order < 0 : a.keyLength < b.keyLength;
         };
+        const auto same = [chars](const JsonDocument::Member& a, const JsonDocument::Member& b) {
+            return a.keyLength == b.keyLength &&
+                   (a.keyLength == 0 ||
+                    (chars[a.keyOffset] == chars[b.keyOffset] &&
+                     std::memcmp(chars + a.keyOffset, chars + b.keyOffset, a.keyLength) == 0));
+        };
+        bool repeated = true;  // unless the sort tells otherwise
         if (members_.end() - begin <= 16) {
-            // The usual few settings: a stable insertion sort, no buffer to allocate.
+            // The usual few settings: a stable insertion sort, no buffer to allocate. A member
+            // stops after the last one it does not order before: one of its own key, if any.
+            repeated = false;
             for (auto it = begin; it != members_.end(); ++it) {
                 const JsonDocument::Member m = *it;
                 auto hole = it;
                 for (; hole != begin && less(m, hole[-1]); --hole)
                     *hole = hole[-1];
                 *hole = m;
+                repeated = repeated || (hole != begin && same(hole[-1], m));
             }
         } else {
             std::stable_sort(begin, members_.end(), less);
         }
         node.first = static_cast<std::uint32_t>(doc_.members_.size());
-        // Sorted: a member equals the next one unless it orders before it.
-        for (auto it = begin; it != members_.end(); ++it) {
-            if (it + 1 != members_.end() && !less(*it, it[1]))
-                continue;
-            doc_.members_.push_back(*it);
+        if (!repeated) {
+            doc_.members_.insert(doc_.members_.end(), begin, members_.end());
+        } else {
+            // Sorted: a member equals the next one unless it orders before it.
+            for (auto it = begin; it != members_.end(); ++it) {
+                if (it + 1 != members_.end() && !less(*it, it[1]))
+                    continue;
+                doc_.members_.push_back(*it);
+            }
         }
         node.count = static_cast<std::uint32_t>(doc_.members_.size() - node.first);
         members_.resize(frame.scratchStart);

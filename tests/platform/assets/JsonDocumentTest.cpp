@@ -206,6 +206,33 @@ TEST(JsonDocumentTest, ObjectsIterateInKeyOrderAndARepeatedKeyKeepsItsLastValue)
 // Members come in the byte order of their keys, whatever the bytes: objects of a few and of
 // many members whose keys share prefixes, start alike, hold bytes past 0x7F ("\u00e9" is two
 // such bytes) or repeat, against the order and last values of a std::map.
+// A key met again keeps its last value wherever the repeats stand: side by side, apart, three
+// times, beside keys of its length and first byte, and for the empty key.
+TEST(JsonDocumentTest, ARepeatedKeyKeepsItsLastValueWhereverItStands) {
+    struct Case {
+        const char* text;
+        std::vector<std::pair<std::string, int>> members;  // in key order
+    };
+    const Case cases[] = {
+        {R"({"a": 1, "a": 2})", {{"a", 2}}},
+        {R"({"ab": 1, "ac": 2, "ab": 3})", {{"ab", 3}, {"ac", 2}}},
+        {R"({"k": 1, "x": 2, "k": 3, "y": 4, "k": 5})", {{"k", 5}, {"x", 2}, {"y", 4}}},
+        {R"({"": 1, "z": 2, "": 3})", {{"", 3}, {"z", 2}}},
+        {R"({"abc": 1, "abd": 2, "abe": 3})", {{"abc", 1}, {"abd", 2}, {"abe", 3}}},
+        {R"({"b": 1, "a": 2, "b": 3, "a": 4})", {{"a", 4}, {"b", 3}}},
+    };
+    for (const Case& c : cases) {
+        const auto doc = JsonDocument::Parse(c.text);
+        ASSERT_TRUE(doc) << c.text;
+        const JsonValue o = doc->root();
+        ASSERT_EQ(o.size(), c.members.size()) << c.text;
+        for (std::size_t i = 0; i < c.members.size(); ++i) {
+            EXPECT_EQ(o.keyAt(i), c.members[i].first) << c.text;
+            EXPECT_EQ(o.valueAt(i).asInt64(), c.members[i].second) << c.text;
+        }
+    }
+}
+
 TEST(JsonDocumentTest, MembersFollowTheByteOrderOfTheirKeys) {
     std::mt19937 random(11);
     const std::string pieces[] = {"a", "b", "~", "A", "\\u00e9", "\\u00ff", "0", ""};
