@@ -518,24 +518,38 @@ private:
             const int order = std::memcmp(x, y, common);
             return order != 0 ? order < 0 : a.keyLength < b.keyLength;
         };
+        const auto same = [chars](const JsonDocument::Member& a, const JsonDocument::Member& b) {
+            return a.keyLength == b.keyLength &&
+                   (a.keyLength == 0 ||
+                    (chars[a.keyOffset] == chars[b.keyOffset] &&
+                     std::memcmp(chars + a.keyOffset, chars + b.keyOffset, a.keyLength) == 0));
+        };
+        bool repeated = true;  // unless the sort tells otherwise
         if (members_.end() - begin <= 16) {
-            // The usual few settings: a stable insertion sort, no buffer to allocate.
+            // The usual few settings: a stable insertion sort, no buffer to allocate. A member
+            // stops after the last one it does not order before: one of its own key, if any.
+            repeated = false;
             for (auto it = begin; it != members_.end(); ++it) {
                 const JsonDocument::Member m = *it;
                 auto hole = it;
                 for (; hole != begin && less(m, hole[-1]); --hole)
                     *hole = hole[-1];
                 *hole = m;
+                repeated = repeated || (hole != begin && same(hole[-1], m));
             }
         } else {
             std::stable_sort(begin, members_.end(), less);
         }
         node.first = static_cast<std::uint32_t>(doc_.members_.size());
-        // Sorted: a member equals the next one unless it orders before it.
-        for (auto it = begin; it != members_.end(); ++it) {
-            if (it + 1 != members_.end() && !less(*it, it[1]))
-                continue;
-            doc_.members_.push_back(*it);
+        if (!repeated) {
+            doc_.members_.insert(doc_.members_.end(), begin, members_.end());
+        } else {
+            // Sorted: a member equals the next one unless it orders before it.
+            for (auto it = begin; it != members_.end(); ++it) {
+                if (it + 1 != members_.end() && !less(*it, it[1]))
+                    continue;
+                doc_.members_.push_back(*it);
+            }
         }
         node.count = static_cast<std::uint32_t>(doc_.members_.size() - node.first);
         members_.resize(frame.scratchStart);
@@ -579,29 +593,6 @@ std::optional<std::int64_t> JsonValue::asInt64() const {
 std::string_view JsonValue::asString() const {
     const JsonDocument::Node& n = doc_->nodes_[node_];
     return n.kind == Kind::String ? doc_->Chars(n.first, n.count) : std::string_view();
-}
-
-std::optional<std::size_t> JsonValue::indexOf(std::string_view key) const {
-    const JsonDocument::Node& n = doc_->nodes_[node_];
-    if (n.kind != Kind::Object)
-        return std::nullopt;
-    // Objects are small (a handful of settings): a scan beats a binary search here. Most
-    // names asked for are absent (a component lists every field it has), so the length turns
-    // most members down; names are short, so the bytes are compared in line, the first one
-    // deciding most.
-    const char* chars = doc_->chars_.get();
-    const JsonDocument::Member* members = doc_->members_.data() + n.first;
-    for (std::uint32_t i = 0; i < n.count; ++i) {
-        if (members[i].keyLength != key.size())
-            continue;
-        const char* name = chars + members[i].keyOffset;
-        std::size_t same = 0;
-        while (same < key.size() && name[same] == key[same])
-            ++same;
-        if (same == key.size())
-            return i;
-    }
-    return std::nullopt;
 }
 
 std::optional<JsonValue> JsonValue::find(std::string_view key) const {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,11 @@ public:
     std::optional<std::int64_t> asInt64() const;
     std::string_view asString() const;
 
+    /// The elements of an array of exactly out.size() numbers, each as asDouble() reads it, in
+    /// one pass (the vectors and colours of a template); false, with `out` left partly written,
+    /// for anything else.
+    inline bool asDoubles(std::span<double> out) const;
+
     /// Elements of an array or members of an object; 0 for anything else.
     inline std::size_t size() const;
     /// Element i of an array.
@@ -49,7 +55,7 @@ public:
     inline std::string_view keyAt(std::size_t i) const;
     inline JsonValue valueAt(std::size_t i) const;
     /// The member named `key` of an object, as its index; nullopt if absent or not an object.
-    std::optional<std::size_t> indexOf(std::string_view key) const;
+    inline std::optional<std::size_t> indexOf(std::string_view key) const;
     std::optional<JsonValue> find(std::string_view key) const;
 
     /// Whether two views show the same value of the same document.
@@ -128,6 +134,51 @@ std::string_view JsonValue::keyAt(std::size_t i) const {
 }
 JsonValue JsonValue::valueAt(std::size_t i) const {
     return JsonValue(doc_, doc_->members_[doc_->nodes_[node_].first + i].value);
+}
+std::optional<std::size_t> JsonValue::indexOf(std::string_view key) const {
+    const JsonDocument::Node& n = doc_->nodes_[node_];
+    if (n.kind != Kind::Object)
+        return std::nullopt;
+    // Objects are small (a handful of settings): a scan beats a binary search here. Most
+    // names asked for are absent (a component lists every field it has), so the length turns
+    // most members down; names are short, so the bytes are compared in line, the first one
+    // deciding most.
+    const char* chars = doc_->chars_.get();
+    const JsonDocument::Member* members = doc_->members_.data() + n.first;
+    for (std::uint32_t i = 0; i < n.count; ++i) {
+        if (members[i].keyLength != key.size())
+            continue;
+        const char* name = chars + members[i].keyOffset;
+        std::size_t same = 0;
+        while (same < key.size() && name[same] == key[same])
+            ++same;
+        if (same == key.size())
+            return i;
+    }
+    return std::nullopt;
+}
+bool JsonValue::asDoubles(std::span<double> out) const {
+    const JsonDocument::Node& n = doc_->nodes_[node_];
+    if (n.kind != Kind::Array || n.count != out.size())
+        return false;
+    for (std::uint32_t i = 0; i < n.count; ++i) {
+        const JsonDocument::Node& e =
+            doc_->nodes_[n.flag ? n.first + i : doc_->elements_[n.first + i]];
+        switch (e.kind) {
+            case Kind::Integer:
+                out[i] = static_cast<double>(e.integer);
+                break;
+            case Kind::Unsigned:
+                out[i] = static_cast<double>(e.unsignedValue);
+                break;
+            case Kind::Float:
+                out[i] = e.number;
+                break;
+            default:
+                return false;
+        }
+    }
+    return true;
 }
 double JsonValue::asDouble() const {
     const JsonDocument::Node& n = doc_->nodes_[node_];

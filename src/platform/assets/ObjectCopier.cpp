@@ -78,16 +78,30 @@ private:
     std::vector<TapeValue>& tape_;
 };
 
-// Originals of the copied subtree -> their copies, in an open-addressing table keyed by the
-// originals' handle slots (each live object has its own): filled in one pass, with no sort of
-// the thousands of pairs a level holds when only its few reference fields look anything up.
+// Originals of the copied subtree -> their copies, keyed by the originals' handle slots (each
+// live object has its own): filled in one pass, with no sort of the thousands of pairs a level
+// holds when only its few reference fields look anything up. A template's objects take their
+// slots in a row as it is built, so their copies usually sit in a table indexed by slot from
+// the lowest; originals spread wider go to an open-addressing table.
 class Remap {
 public:
-    void Reserve(std::size_t n) {
-        copies_.reserve(n);
-        Rehash(std::bit_ceil(std::max<std::size_t>(16, n * 2)));
+    /// Room for `count` originals whose handle slots lie in [lowest, highest].
+    void Reserve(std::size_t count, std::uint32_t lowest, std::uint32_t highest) {
+        const std::size_t span = std::size_t{highest} - lowest + 1;
+        if (span <= 2 * count + 64) {
+            base_ = lowest;
+            window_.assign(span, {nullptr, nullptr});
+            return;
+        }
+        copies_.reserve(count);
+        Rehash(std::bit_ceil(std::max<std::size_t>(16, count * 2)));
     }
+    /// `from` must be one of the originals Reserve was told about.
     void Add(const Object* from, Object* to) {
+        if (!window_.empty()) {
+            window_[from->handleIndex() - base_] = {from, to};
+            return;
+        }
         if ((copies_.size() + 1) * 2 > slots_.size())
             Rehash(slots_.size() * 2);
         copies_.emplace_back(from, to);
@@ -95,6 +109,13 @@ public:
     }
     /// The copy of `o`, or nullptr when `o` is not part of the copied subtree.
     Object* Find(const Object* o) const {
+        if (!window_.empty()) {
+            const std::uint32_t slot = o->handleIndex();
+            if (slot < base_ || slot - base_ >= window_.size())
+                return nullptr;
+            const auto& [from, to] = window_[slot - base_];
+            return from == o ? to : nullptr;
+        }
         if (slots_.empty())
             return nullptr;
         for (std::size_t s = Home(*o);; s = (s + 1) & (slots_.size() - 1)) {
@@ -126,6 +147,9 @@ private:
 
     std::vector<std::pair<const Object*, Object*>> copies_;  // in the order they were made
     std::vector<std::uint32_t> slots_;  // indices into copies_, kEmpty where free
+    // The window's pairs by handle slot from base_ (an empty one where no original has it).
+    std::vector<std::pair<const Object*, Object*>> window_;
+    std::uint32_t base_ = 0;
 };
 
 // Plays a tape back into a fresh component of the same type, remapping references. The values
@@ -239,7 +263,20 @@ GameObject& ObjectCopier::CopyHeld(Scene& scene, const GameObject& original, Tra
     std::vector<std::pair<Component*, Component*>> pairs;
     clones.reserve(nodes.size());
     pairs.reserve(nodes.size());
-    remap.Reserve(nodes.size() * 3);
+    std::size_t originals = 0;
+    std::uint32_t lowest = UINT32_MAX;
+    std::uint32_t highest = 0;
+    const auto cover = [&](const Object& o) {
+        ++originals;
+        lowest = std::min(lowest, o.handleIndex());
+        highest = std::max(highest, o.handleIndex());
+    };
+    for (const Node& node : nodes) {
+        cover(*node.original);
+        for (const auto& c : node.original->components())
+            cover(*c);  // the Transform first
+    }
+    remap.Reserve(originals, lowest, highest);
     for (const Node& node : nodes) {
         const GameObject& from = *node.original;
         GameObject& to =
@@ -254,6 +291,7 @@ GameObject& ObjectCopier::CopyHeld(Scene& scene, const GameObject& original, Tra
         ObjectFactory::SetActiveSelfQuiet(to, from.activeSelf());
         const Transform& ft = from.transform();
         Transform& tt = to.transform();
+        ObjectFactory::ReserveChildren(tt, static_cast<std::size_t>(ft.childCount()));
         tt.setLocalPosition(ft.localPosition());
         tt.setLocalRotation(ft.localRotation());
         tt.setLocalScale(ft.localScale());

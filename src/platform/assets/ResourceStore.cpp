@@ -1,5 +1,6 @@
 #include "ResourceStore.h"
 
+#include <dirent.h>    // readdir: a folder's names and what they are, as the listing tells
 #include <sys/stat.h>  // stat: whether a candidate file exists
 #include <unistd.h>    // getpid for temporary file names
 #include <algorithm>
@@ -443,29 +444,43 @@ std::vector<Ref<Object>> ResourceStore::LoadAll(std::string_view path) {
     std::error_code ec;
     if (!fs::is_directory(folder, ec) || !impl_->Inside(contentDir_, folder))
         return {};
-    std::vector<std::pair<std::string, fs::path>> files;  // each with its name, to sort by
-    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
-        std::string name = e.path().filename().string();
-        // The entry knows its type from the listing: only links are asked about on disk.
-        std::error_code typeError;
-        if (name.empty() || name.front() == '.' || !e.is_regular_file(typeError))
-            continue;
-        const std::string extension = Lower(std::string(ExtensionOf(name)));
-        if (extension != ".json" && impl_->extensionLoaders.count(extension) == 0)
-            continue;
-        if (e.is_symlink(typeError) && !impl_->Inside(contentDir_, e.path())) {
-            Log::Error("ResourceStore: refused \"" + std::string(path) + "/" + name +
-                       "\": it resolves outside the content folder");
-            continue;
+    // The folder is listed as it stands (std::filesystem parses a path for every entry): each
+    // file is named as an entry of the folder's path is, and the listing tells what it is, so
+    // only links and entries of an unknown type are asked about on disk.
+    const std::string folderName = folder.string();
+    std::vector<std::pair<std::string, std::string>> files;  // each name and file, to sort by
+    if (DIR* listing = ::opendir(folderName.c_str())) {
+        while (const dirent* e = ::readdir(listing)) {
+            std::string name = e->d_name;
+            if (name.empty() || name.front() == '.')
+                continue;  // "." and ".." too
+            std::string file = folderName;
+            if (!file.empty() && file.back() != '/')
+                file += '/';
+            file += name;
+            const FileKind kind = e->d_type == DT_REG ? FileKind::Plain
+                                  : e->d_type == DT_LNK || e->d_type == DT_UNKNOWN
+                                      ? KindOfFile(file)
+                                      : FileKind::Missing;
+            if (kind == FileKind::Missing)
+                continue;
+            const std::string extension = Lower(std::string(ExtensionOf(name)));
+            if (extension != ".json" && impl_->extensionLoaders.count(extension) == 0)
+                continue;
+            if (kind == FileKind::Link && !impl_->Inside(contentDir_, fs::path(file))) {
+                Log::Error("ResourceStore: refused \"" + std::string(path) + "/" + name +
+                           "\": it resolves outside the content folder");
+                continue;
+            }
+            files.emplace_back(std::move(name), std::move(file));
         }
-        files.emplace_back(std::move(name), e.path());
+        ::closedir(listing);
     }
     // By name (one part each: ordered as the paths of the names would be).
     std::sort(files.begin(), files.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Ref<Object>> out;
-    for (const auto& [name, f] : files) {
-        const std::string file = f.string();
+    for (const auto& [name, file] : files) {
         const std::string resourcePath = std::string(path) + "/" + std::string(StemOf(name));
         if (!LoadFile(file, resourcePath))
             continue;

@@ -3,7 +3,9 @@
 #include "TemplateDocument.h"
 
 #include <cxxabi.h>  // demangled type names for error messages
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -26,14 +28,14 @@ namespace {
 
 // A JSON number as a float; false for one beyond the float range (1e39 would silently become
 // infinity and carry into transforms and physics).
-bool NumberAsFloat(const JsonValue& j, float& out) {
-    if (!j.isNumber())
-        return false;
-    const double d = j.asDouble();
+bool FloatOf(double d, float& out) {
     if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
         return false;
     out = static_cast<float>(d);
     return true;
+}
+bool NumberAsFloat(const JsonValue& j, float& out) {
+    return j.isNumber() && FloatOf(j.asDouble(), out);
 }
 
 std::string TypeName(const std::type_info* type) {
@@ -288,16 +290,26 @@ public:
     void ReportUnknown(std::initializer_list<std::string_view> allowed) {
         if (pass_ != Pass::Values || !entry_.isObject())
             return;
-        for (std::size_t i = 0; i < entry_.size(); ++i) {
-            if (Used(i))
-                continue;
+        const auto check = [&](std::size_t i) {
             const std::string_view key = entry_.keyAt(i);
             bool ok = false;
             for (std::string_view a : allowed)
                 ok = ok || key == a;
             if (!ok)
                 ctx_.Error(where_.str(), "unknown field '" + std::string(key) + "'");
+        };
+        const std::size_t size = entry_.size();
+        if (size > 64) {
+            for (std::size_t i = 0; i < size; ++i) {
+                if (!Used(i))
+                    check(i);
+            }
+            return;
         }
+        // Most members were claimed: visit only the others, in key order.
+        const std::uint64_t all = size == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << size) - 1;
+        for (std::uint64_t left = all & ~used_; left != 0; left &= left - 1)
+            check(static_cast<std::size_t>(std::countr_zero(left)));
     }
 
 private:
@@ -367,6 +379,18 @@ private:
         }
         float read[4] = {0, 0, 0, 0};
         const std::size_t count = j.size();
+        // The usual list of plain numbers in one pass; anything else is read element by
+        // element, which names the first bad one.
+        if (double values[4]; j.asDoubles(std::span(values, count))) {
+            bool inRange = true;
+            for (std::size_t i = 0; i < count && inRange; ++i)
+                inRange = FloatOf(values[i], read[i]);
+            if (inRange) {
+                for (std::size_t i = 0; i < count; ++i)
+                    out[i] = read[i];
+                return true;
+            }
+        }
         for (std::size_t i = 0; i < count; ++i) {
             const JsonValue element = j[i];
             if (!element.isNumber())
@@ -482,6 +506,14 @@ bool ReadVec3(const JsonValue& j, Vector3& out) {
     if (!j.isArray() || j.size() != 3)
         return false;
     Vector3 read(0);
+    if (double values[3]; j.asDoubles(values)) {
+        for (int i = 0; i < 3; ++i) {
+            if (!FloatOf(values[i], read[i]))
+                return false;
+        }
+        out = read;
+        return true;
+    }
     for (std::size_t i = 0; i < 3; ++i) {
         if (!NumberAsFloat(j[i], read[static_cast<int>(i)]))
             return false;
@@ -507,6 +539,53 @@ void ApplyComponent(BuildContext& ctx, Component& component, const JsonValue& en
             {Ref<Component>(&component), entry, Ref<GameObject>(root), where.component});
 }
 
+// The keys an object entry may hold, told apart by their length and then their bytes in line:
+// every key of every object of a level is read twice (its members, then its settings), and
+// comparing a key with each word in turn was a call a word.
+enum class ObjectKey {
+    Name,
+    Template,
+    Components,
+    Children,
+    Tag,
+    Layer,
+    Active,
+    Position,
+    Rotation,
+    Scale,
+    Other
+};
+// Whether a key is `word`, for a key of the word's own length: a fixed-size compare, which the
+// compiler turns into a load or two and a compare.
+template <std::size_t N>
+bool Is(std::string_view key, const char (&word)[N]) {
+    return std::memcmp(key.data(), word, N - 1) == 0;
+}
+ObjectKey KeyOf(std::string_view key) {
+    switch (key.size()) {
+        case 3:
+            return Is(key, "tag") ? ObjectKey::Tag : ObjectKey::Other;
+        case 4:
+            return Is(key, "name") ? ObjectKey::Name : ObjectKey::Other;
+        case 5:
+            return Is(key, "layer")   ? ObjectKey::Layer
+                   : Is(key, "scale") ? ObjectKey::Scale
+                                      : ObjectKey::Other;
+        case 6:
+            return Is(key, "active") ? ObjectKey::Active : ObjectKey::Other;
+        case 8:
+            return Is(key, "position")   ? ObjectKey::Position
+                   : Is(key, "rotation") ? ObjectKey::Rotation
+                   : Is(key, "children") ? ObjectKey::Children
+                   : Is(key, "template") ? ObjectKey::Template
+                                         : ObjectKey::Other;
+        case 10:
+            return Is(key, "components") ? ObjectKey::Components : ObjectKey::Other;
+        default:
+            return ObjectKey::Other;
+    }
+}
+
 // The members of an object entry that are not its own settings, found in one pass over its
 // keys instead of a lookup each.
 struct ObjectMembers {
@@ -518,15 +597,22 @@ struct ObjectMembers {
 ObjectMembers FindObjectMembers(const JsonValue& node) {
     ObjectMembers found;
     for (std::size_t i = 0; i < node.size(); ++i) {
-        const std::string_view key = node.keyAt(i);
-        if (key == "name")
-            found.name = node.valueAt(i);
-        else if (key == "template")
-            found.templatePath = node.valueAt(i);
-        else if (key == "components")
-            found.components = node.valueAt(i);
-        else if (key == "children")
-            found.children = node.valueAt(i);
+        switch (KeyOf(node.keyAt(i))) {
+            case ObjectKey::Name:
+                found.name = node.valueAt(i);
+                break;
+            case ObjectKey::Template:
+                found.templatePath = node.valueAt(i);
+                break;
+            case ObjectKey::Components:
+                found.components = node.valueAt(i);
+                break;
+            case ObjectKey::Children:
+                found.children = node.valueAt(i);
+                break;
+            default:
+                break;
+        }
     }
     return found;
 }
@@ -608,9 +694,11 @@ GameObject* BuildObject(BuildContext& ctx, const JsonValue& node, Transform* par
     for (std::size_t i = 0; i < node.size(); ++i) {
         const std::string_view key = node.keyAt(i);
         const JsonValue value = node.valueAt(i);
-        if (key == "name" || key == "template" || key == "components" || key == "children")
+        const ObjectKey kind = KeyOf(key);
+        if (kind == ObjectKey::Name || kind == ObjectKey::Template ||
+            kind == ObjectKey::Components || kind == ObjectKey::Children)
             continue;
-        if (key == "tag") {
+        if (kind == ObjectKey::Tag) {
             if (!value.isString()) {
                 ctx.Error(where.str(), "\"tag\" must be a string");
                 continue;
@@ -621,7 +709,7 @@ GameObject* BuildObject(BuildContext& ctx, const JsonValue& node, Transform* par
                                              "' is not defined in ProjectSettings.json");
             }
             object->setTag(std::string(tag));
-        } else if (key == "layer") {
+        } else if (kind == ObjectKey::Layer) {
             const std::optional<std::int64_t> index = value.asInt64();
             if (value.isInteger() && index && *index >= 0 && *index < 32) {
                 object->setLayer(static_cast<int>(*index));
@@ -635,12 +723,13 @@ GameObject* BuildObject(BuildContext& ctx, const JsonValue& node, Transform* par
             } else {
                 ctx.Error(where.str(), "\"layer\" must be a layer name or a number 0..31");
             }
-        } else if (key == "active") {
+        } else if (kind == ObjectKey::Active) {
             if (value.isBool())
                 ObjectFactory::SetActiveSelfQuiet(*object, value.asBool());
             else
                 ctx.Error(where.str(), "\"active\" must be true or false");
-        } else if (key == "position" || key == "rotation" || key == "scale") {
+        } else if (kind == ObjectKey::Position || kind == ObjectKey::Rotation ||
+                   kind == ObjectKey::Scale) {
             Vector3 v;
             if (!ReadVec3(value, v)) {
                 ctx.Error(where.str(), "\"" + std::string(key) +
@@ -648,9 +737,9 @@ GameObject* BuildObject(BuildContext& ctx, const JsonValue& node, Transform* par
                 continue;
             }
             Transform& t = object->transform();
-            if (key == "position")
+            if (kind == ObjectKey::Position)
                 t.setLocalPosition(v);
-            else if (key == "rotation")
+            else if (kind == ObjectKey::Rotation)
                 t.setLocalEulerAngles(v);
             else
                 t.setLocalScale(v);
@@ -704,6 +793,7 @@ GameObject* BuildObject(BuildContext& ctx, const JsonValue& node, Transform* par
         if (!children->isArray()) {
             ctx.Error(where.str(), "\"children\" must be a list");
         } else {
+            ObjectFactory::ReserveChildren(object->transform(), children->size());
             for (std::size_t i = 0; i < children->size(); ++i)
                 BuildObject(ctx, (*children)[i], &object->transform(), root, depth + 1);
         }

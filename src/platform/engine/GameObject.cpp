@@ -7,8 +7,37 @@
 #include "../assets/ComponentRegistry.h"
 #include "Log.h"
 #include "Scene.h"
+#include "SmallObjectPool.h"
 
 namespace engine {
+
+namespace {
+
+// The exact type id of a component being attached. A level attaches thousands of components of
+// a few dozen types: the types met last answer from a small table keyed by their type_info's
+// address (the same object always has the same id), without the id registry's hash lookup.
+std::uint32_t ExactTypeId(const std::type_info& type) {
+    struct Known {
+        const std::type_info* type = nullptr;
+        std::uint32_t id = 0;
+    };
+    static std::array<Known, 64> known{};
+    const auto address = reinterpret_cast<std::uintptr_t>(&type);
+    Known& slot = known[(address >> 4) % known.size()];
+    if (slot.type != &type)
+        slot = {&type, detail::TypeIdFor(type)};
+    return slot.id;
+}
+
+}  // namespace
+
+void* GameObject::operator new(std::size_t size) {
+    return SmallObjectPool::Allocate(size);
+}
+
+void GameObject::operator delete(void* p, std::size_t size) noexcept {
+    SmallObjectPool::Free(p, size);
+}
 
 GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {
     activeInHierarchy_ = false;  // the scene works it out once the object is placed
@@ -112,7 +141,7 @@ void GameObject::RefreshComponent(Component& c) {
 Component& GameObject::Attach(std::unique_ptr<Component> component) {
     // Transform is final: its exact type id says whether this is one, without a dynamic_cast.
     static_assert(std::is_final_v<Transform>);
-    const std::uint32_t typeId = detail::TypeIdFor(typeid(*component));
+    const std::uint32_t typeId = ExactTypeId(typeid(*component));
     if (transform_ != nullptr && typeId == detail::TypeIdOf<Transform>()) {
         Log::Error("AddComponent: '" + name_ +
                    "' already has its Transform; an object has exactly one");

@@ -11,6 +11,7 @@
 #include "HideFlags.h"
 #include "Messages.h"
 #include "Object.h"
+#include "PoolAllocator.h"
 #include "Ref.h"
 #include "Transform.h"
 
@@ -20,7 +21,16 @@ class Scene;
 
 class GameObject final : public Object {
 public:
+    /// The components of an object, its Transform first (the list's storage is pooled).
+    using ComponentList =
+        std::vector<std::unique_ptr<Component>, PoolAllocator<std::unique_ptr<Component>>>;
+
     ~GameObject() override;
+
+    // Objects come from the components' size-class pools (see SmallObjectPool): a level makes
+    // a thousand or more at once, and the heap's first-time blocks cost several times a slot.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     const std::string& name() const override { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
@@ -110,7 +120,7 @@ public:
     template <class T>
     T* GetComponentInParent() const;
 
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const ComponentList& components() const { return components_; }
 
     /// Calls ReceiveMessage(message, value) on every component of this object.
     void SendMessage(std::string_view message, const MessageValue& value = {});
@@ -148,7 +158,7 @@ private:
     bool building_ = false;    // being built or cloned: lifecycle held back until it is complete
     std::int32_t sceneSlot_ = -1;     // index in the scene's object table
     Transform* transform_ = nullptr;  // also the first entry of components_
-    std::vector<std::unique_ptr<Component>> components_;
+    ComponentList components_;
 };
 
 inline bool Component::isActiveAndEnabled() const {

@@ -1,6 +1,7 @@
 #pragma once
 // Internal to the engine: building object trees whose lifecycle is held back until they are
 // complete (templates, clones), and marking template assets. Game code uses Scene instead.
+#include <cstddef>
 #include <string>
 
 #include "GameObject.h"
@@ -18,6 +19,10 @@ public:
     /// Destroys an asset subtree (the owners of assets call this; Scene::Destroy refuses).
     static void DestroyAsset(GameObject& root);
     static void SetActiveSelfQuiet(GameObject& object, bool active) { object.activeSelf_ = active; }
+    /// Room for `count` more children, made at once when a builder knows how many follow.
+    static void ReserveChildren(Transform& parent, std::size_t count) {
+        parent.children_.reserve(parent.children_.size() + count);
+    }
 };
 
 }  // namespace engine

@@ -126,7 +126,10 @@ GameObject& Scene::NewObject(std::string name, Transform* parent, bool held) {
     } else {
         impl_->roots.push_back(&t);
     }
-    object.RefreshActiveInHierarchy(object.ParentActive());
+    // A held object, or one under an inactive parent (a template or clone being put together),
+    // stays inactive with nothing to run: only an object that becomes active needs the walk.
+    if (!held && object.activeSelf_ && object.ParentActive())
+        object.RefreshActiveInHierarchy(true);
     return object;
 }
 

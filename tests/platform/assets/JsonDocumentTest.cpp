@@ -206,6 +206,33 @@ TEST(JsonDocumentTest, ObjectsIterateInKeyOrderAndARepeatedKeyKeepsItsLastValue)
 // Members come in the byte order of their keys, whatever the bytes: objects of a few and of
 // many members whose keys share prefixes, start alike, hold bytes past 0x7F ("\u00e9" is two
 // such bytes) or repeat, against the order and last values of a std::map.
+// A key met again keeps its last value wherever the repeats stand: side by side, apart, three
+// times, beside keys of its length and first byte, and for the empty key.
+TEST(JsonDocumentTest, ARepeatedKeyKeepsItsLastValueWhereverItStands) {
+    struct Case {
+        const char* text;
+        std::vector<std::pair<std::string, int>> members;  // in key order
+    };
+    const Case cases[] = {
+        {R"({"a": 1, "a": 2})", {{"a", 2}}},
+        {R"({"ab": 1, "ac": 2, "ab": 3})", {{"ab", 3}, {"ac", 2}}},
+        {R"({"k": 1, "x": 2, "k": 3, "y": 4, "k": 5})", {{"k", 5}, {"x", 2}, {"y", 4}}},
+        {R"({"": 1, "z": 2, "": 3})", {{"", 3}, {"z", 2}}},
+        {R"({"abc": 1, "abd": 2, "abe": 3})", {{"abc", 1}, {"abd", 2}, {"abe", 3}}},
+        {R"({"b": 1, "a": 2, "b": 3, "a": 4})", {{"a", 4}, {"b", 3}}},
+    };
+    for (const Case& c : cases) {
+        const auto doc = JsonDocument::Parse(c.text);
+        ASSERT_TRUE(doc) << c.text;
+        const JsonValue o = doc->root();
+        ASSERT_EQ(o.size(), c.members.size()) << c.text;
+        for (std::size_t i = 0; i < c.members.size(); ++i) {
+            EXPECT_EQ(o.keyAt(i), c.members[i].first) << c.text;
+            EXPECT_EQ(o.valueAt(i).asInt64(), c.members[i].second) << c.text;
+        }
+    }
+}
+
 TEST(JsonDocumentTest, MembersFollowTheByteOrderOfTheirKeys) {
     std::mt19937 random(11);
     const std::string pieces[] = {"a", "b", "~", "A", "\\u00e9", "\\u00ff", "0", ""};
@@ -384,6 +411,38 @@ TEST(JsonDocumentTest, ArraysKeepEveryMixOfScalarsAndContainers) {
     }
     // An array is never read as a true value.
     EXPECT_FALSE(JsonDocument::Parse("[1,2]")->root().asBool());
+}
+
+// A list of numbers reads in one pass exactly as its elements read one by one, and anything
+// that is not a list of that many numbers is turned down.
+TEST(JsonDocumentTest, AListOfNumbersReadsAsItsElementsDo) {
+    for (const char* text :
+         {"[]", "[0]", "[1, -2, 3.5]", "[-0.0, 1e-310, 1.7976931348623157e308]",
+          "[18446744073709551615, -9223372036854775808, 0.1]", "{\"k\": [4, 5.25]}"}) {
+        const auto doc = JsonDocument::Parse(text);
+        ASSERT_TRUE(doc) << text;
+        const JsonValue list = doc->root().isObject() ? doc->root().valueAt(0) : doc->root();
+        std::vector<double> read(list.size(), -1);
+        ASSERT_TRUE(list.asDoubles(read)) << text;
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(read[i]),
+                      std::bit_cast<std::uint64_t>(list[i].asDouble()))
+                << text << " [" << i << "]";
+        }
+    }
+    struct Refused {
+        const char* text;
+        std::size_t size;
+    };
+    for (const Refused& r :
+         {Refused{"[1, 2]", 3}, Refused{"[1, 2, 3]", 2}, Refused{"[1, \"2\"]", 2},
+          Refused{"[1, null]", 2}, Refused{"[true]", 1}, Refused{"[[1], 2]", 2},
+          Refused{"[1, {}]", 2}, Refused{"{\"a\": 1}", 1}, Refused{"7", 1}, Refused{"\"7\"", 1}}) {
+        const auto doc = JsonDocument::Parse(r.text);
+        ASSERT_TRUE(doc) << r.text;
+        std::vector<double> read(r.size);
+        EXPECT_FALSE(doc->root().asDoubles(read)) << r.text;
+    }
 }
 
 }  // namespace

@@ -117,8 +117,15 @@ TEST_F(ResourceStoreTest, LinksWithinTheContentFolderLoadAndLinksOutOfItAreRefus
             EXPECT_EQ(loaded->name(), c.name) << c.path;
         }
     }
+    // Links to no file at all, to a folder, and to a file of no known kind are no files to
+    // load: passed over without a word.
+    fs::create_symlink(content() / "Maps" / "gone.json", content() / "Maps" / "dangling.json");
+    fs::create_directory_symlink(content() / "Other", content() / "Maps" / "folder.json");
+    std::ofstream(content() / "Other" / "notes.txt") << "text";
+    fs::create_symlink(content() / "Other" / "notes.txt", content() / "Maps" / "notes.txt");
     log().Clear();
     EXPECT_THAT(Names(resources().LoadAll("Maps")), ElementsAre("A", "B"));
+    EXPECT_EQ(log().Count(engine::LogLevel::Error), 1);
     EXPECT_EQ(log().Count(engine::LogLevel::Error, "\"Maps/outer.json\": it resolves outside"), 1);
     EXPECT_TRUE(resources().LoadAll("Away").empty());
     for (GameObject* object : scene().roots())

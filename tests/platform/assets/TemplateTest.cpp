@@ -107,6 +107,11 @@ TEST_F(TemplateTest, LoadErrorsNameTheFileTheObjectAndTheFieldAndTheRestStillLoa
          "Root/Kid: Sample.offset: number out of range for a float"},
         {R"({"type": "Sample", "offset": [1, 2]})",
          "Root/Kid: Sample.offset: expected a list of 3 numbers"},
+        // The first bad element names the error, whichever way it is bad.
+        {R"({"type": "Sample", "offset": [1, "x", 1e39]})",
+         "Root/Kid: Sample.offset: expected numbers"},
+        {R"({"type": "Sample", "offset": [1e39, [2], 3]})",
+         "Root/Kid: Sample.offset: number out of range for a float"},
         {R"({"type": "Sample", "cuont": 3})", "Root/Kid: Sample: unknown field 'cuont'"},
         {R"({"type": "Sample", "route": [{"wiat": 1}]})",
          "Root/Kid: Sample.route[0]: unknown field 'wiat'"},
@@ -137,6 +142,41 @@ TEST_F(TemplateTest, LoadErrorsNameTheFileTheObjectAndTheFieldAndTheRestStillLoa
         EXPECT_NE(kid.GetComponent<engine::MeshRenderer>(), nullptr)
             << "the rest loads: " << c.message;
     }
+}
+
+// Every setting no field claims is an error of its own, in key order, whether it sits among
+// claimed ones, in a record, or in an entry of more members than a word has bits.
+TEST_F(TemplateTest, EverySettingNoFieldClaimsIsNamedInKeyOrder) {
+    std::string wide = R"({"type": "Sample")";
+    // A record's own check runs as its field is read, before the entry's.
+    std::vector<std::string> expected = {"Root/Kid: Sample.route[0]: unknown field 'bogus'",
+                                         "Root/Kid: Sample: unknown field 'alpha'",
+                                         "Root/Kid: Sample: unknown field 'mid'",
+                                         "Root/Kid: Sample: unknown field 'zeta'"};
+    for (int i = 69; i >= 0; --i) {
+        const std::string key = (i < 10 ? "k0" : "k") + std::to_string(i);
+        wide += ", \"" + key + "\": " + std::to_string(i);
+        if (i % 7 == 0)
+            wide += ", \"count\": " + std::to_string(i);  // claimed (a repeat keeps the last)
+    }
+    for (int i = 0; i < 70; ++i) {
+        const std::string key = (i < 10 ? "k0" : "k") + std::to_string(i);
+        expected.push_back("Root/Wide: Sample: unknown field '" + key + "'");
+    }
+    Write("Bad/unclaimed.json",
+          R"({"name": "Root", "children": [{"name": "Kid", "components": [{"type": "Sample",
+              "zeta": 1, "count": 3, "alpha": 2, "enabled": true, "mid": 0,
+              "route": [{"wait": 1, "bogus": 2}]}]}, {"name": "Wide", "components": [)" +
+              wide + "}]}]}");
+    ASSERT_NE(resources().Load<GameObject>("Bad/unclaimed"), nullptr);
+    std::vector<std::string> errors;
+    for (const engine::LogLine& line : log().lines()) {
+        if (line.level == engine::LogLevel::Error) {
+            const std::size_t at = line.text.find("Root/");
+            errors.push_back(at == std::string::npos ? line.text : line.text.substr(at));
+        }
+    }
+    EXPECT_EQ(errors, expected);
 }
 
 TEST_F(TemplateTest, ObjectLevelErrorsAreNamedToo) {
@@ -212,57 +252,67 @@ TEST_F(TemplateTest, InstantiateMakesOneDeepCopyWithInternalReferencesRemapped) 
 // A wide tree whose objects carry several components each, every one referring across the
 // tree (to another object, a transform, a given component of a third) and out of it: each
 // reference inside follows the copy to the very object or component it named, one outside
-// stays, and the values the copy took (long strings, lists) are still the original's too.
+// stays, and the values the copy took (long strings, lists) are still the original's too. The
+// tree is made in a row, or with other objects made between its children (whose handle slots
+// then lie among the tree's, few or many), one of them referred to from inside.
 TEST_F(TemplateTest, ACopyOfAWideTreeRemapsEveryReferenceToItsOwnCounterpart) {
     constexpr int kChildren = 300;
     constexpr int kPerChild = 3;
-    GameObject& outside = Create("outside");
-    GameObject& root = Create("root");
-    std::vector<GameObject*> children;
-    for (int i = 0; i < kChildren; ++i) {
-        children.push_back(&scene().CreateGameObject("c" + std::to_string(i), &root.transform()));
-        for (int k = 0; k < kPerChild; ++k)
-            children.back()->AddComponent<Sample>();
-    }
-    const auto sampleOf = [](const GameObject& object, int k) {
-        return object.GetComponents<Sample>().at(static_cast<std::size_t>(k));
-    };
-    for (int i = 0; i < kChildren; ++i) {
-        for (int k = 0; k < kPerChild; ++k) {
-            Sample& s = *sampleOf(*children[i], k);
-            s.label = "a label long enough for the heap " + std::to_string(i * kPerChild + k);
-            s.names = {s.label, "second"};
-            s.target = children[(i * 7 + k) % kChildren];
-            s.pivot = &children[kChildren - 1 - i]->transform();
-            s.buddy = sampleOf(*children[(i + k + 1) % kChildren], (k + 1) % kPerChild);
-            s.prefab = &outside;
-            s.group = {&root, &outside, children[i]};
+    for (const int between : {0, 1, 40}) {
+        SCOPED_TRACE("objects made between children: " + std::to_string(between));
+        GameObject& root = Create("root");
+        GameObject* outside = nullptr;
+        std::vector<GameObject*> children;
+        for (int i = 0; i < kChildren; ++i) {
+            children.push_back(
+                &scene().CreateGameObject("c" + std::to_string(i), &root.transform()));
+            for (int k = 0; k < kPerChild; ++k)
+                children.back()->AddComponent<Sample>();
+            for (int b = 0; b < between; ++b)
+                Create("between").AddComponent<Sample>();
+            if (i == kChildren / 2)
+                outside = &Create("outside");  // its slot lies among the tree's
         }
-    }
+        const auto sampleOf = [](const GameObject& object, int k) {
+            return object.GetComponents<Sample>().at(static_cast<std::size_t>(k));
+        };
+        for (int i = 0; i < kChildren; ++i) {
+            for (int k = 0; k < kPerChild; ++k) {
+                Sample& s = *sampleOf(*children[i], k);
+                s.label = "a label long enough for the heap " + std::to_string(i * kPerChild + k);
+                s.names = {s.label, "second"};
+                s.target = children[(i * 7 + k) % kChildren];
+                s.pivot = &children[kChildren - 1 - i]->transform();
+                s.buddy = sampleOf(*children[(i + k + 1) % kChildren], (k + 1) % kPerChild);
+                s.prefab = outside;
+                s.group = {&root, outside, children[i]};
+            }
+        }
 
-    GameObject& copy = scene().Instantiate(root);
-    ASSERT_EQ(copy.transform().childCount(), kChildren);
-    const auto copied = [&](int i) { return &copy.transform().GetChild(i).gameObject(); };
-    for (int i = 0; i < kChildren; ++i) {
-        for (int k = 0; k < kPerChild; ++k) {
-            const Sample& original = *sampleOf(*children[i], k);
-            const Sample& c = *sampleOf(*copied(i), k);
-            const std::string label =
-                "a label long enough for the heap " + std::to_string(i * kPerChild + k);
-            ASSERT_EQ(c.target.get(), copied((i * 7 + k) % kChildren)) << i << " " << k;
-            EXPECT_EQ(c.pivot.get(), &copied(kChildren - 1 - i)->transform()) << i;
-            EXPECT_EQ(c.buddy.get(),
-                      sampleOf(*copied((i + k + 1) % kChildren), (k + 1) % kPerChild))
-                << i << " " << k;
-            EXPECT_EQ(c.prefab.get(), &outside);
-            EXPECT_THAT(c.group,
-                        ElementsAre(engine::Ref<GameObject>(copy), engine::Ref<GameObject>(outside),
-                                    engine::Ref<GameObject>(copied(i))));
-            EXPECT_EQ(c.label, label);
-            EXPECT_THAT(c.names, ElementsAre(label, "second"));
-            EXPECT_EQ(original.label, label) << "the copy leaves its original as it was";
-            EXPECT_THAT(original.names, ElementsAre(label, "second"));
-            EXPECT_EQ(original.target.get(), children[(i * 7 + k) % kChildren]);
+        GameObject& copy = scene().Instantiate(root);
+        ASSERT_EQ(copy.transform().childCount(), kChildren);
+        const auto copied = [&](int i) { return &copy.transform().GetChild(i).gameObject(); };
+        for (int i = 0; i < kChildren; ++i) {
+            for (int k = 0; k < kPerChild; ++k) {
+                const Sample& original = *sampleOf(*children[i], k);
+                const Sample& c = *sampleOf(*copied(i), k);
+                const std::string label =
+                    "a label long enough for the heap " + std::to_string(i * kPerChild + k);
+                ASSERT_EQ(c.target.get(), copied((i * 7 + k) % kChildren)) << i << " " << k;
+                EXPECT_EQ(c.pivot.get(), &copied(kChildren - 1 - i)->transform()) << i;
+                EXPECT_EQ(c.buddy.get(),
+                          sampleOf(*copied((i + k + 1) % kChildren), (k + 1) % kPerChild))
+                    << i << " " << k;
+                EXPECT_EQ(c.prefab.get(), outside);
+                EXPECT_THAT(c.group, ElementsAre(engine::Ref<GameObject>(copy),
+                                                 engine::Ref<GameObject>(outside),
+                                                 engine::Ref<GameObject>(copied(i))));
+                EXPECT_EQ(c.label, label);
+                EXPECT_THAT(c.names, ElementsAre(label, "second"));
+                EXPECT_EQ(original.label, label) << "the copy leaves its original as it was";
+                EXPECT_THAT(original.names, ElementsAre(label, "second"));
+                EXPECT_EQ(original.target.get(), children[(i * 7 + k) % kChildren]);
+            }
         }
     }
 }
