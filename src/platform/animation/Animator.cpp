@@ -276,7 +276,7 @@ void Animator::SettlePose(const Transform& target, std::uint32_t slot, OwedPlace
     for (std::uint32_t i = s.first; i < s.first + s.count; ++i) {
         Binding& b = bindings_[i];
         const AnimationCurve& curve = clip->curves[static_cast<std::size_t>(b.curve)];
-        const Vector3 value = curve.Evaluate(poseTime_, b.keyHint);
+        const Vector3 value = curve.Evaluate(poseTime_, b.cursor);
         switch (curve.property) {
             case CurveProperty::LocalPosition:
                 out.localPosition = value;

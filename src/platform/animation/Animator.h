@@ -15,11 +15,11 @@
 #include "../engine/Math.h"
 #include "../engine/Ref.h"
 #include "../engine/Transform.h"
+#include "AnimationClip.h"
 
 namespace engine {
 
 class AnimationClip;
-struct AnimationCurve;
 class AnimatorController;
 
 /// Mixin for a component that takes over root motion: when one sits on the animator's object,
@@ -84,7 +84,7 @@ private:
         Ref<Transform> target;
         int curve = 0;
         std::uint32_t slot = 0;
-        std::size_t keyHint = 0;  // where the last evaluation found its keys
+        CurveCursor cursor;  // where the last evaluation found its keys
         // The last rotation worked out: the same Euler angles give the same quaternion.
         bool turned = false;
         Vector3 euler{0, 0, 0};
