@@ -13,6 +13,9 @@
 #include "SmallObjectPool.h"
 
 namespace engine {
+
+detail::TransformClocks detail::gTransformClocks;
+
 namespace {
 
 /// The same bits: a write of what a placement already holds changes nothing, so it is not a
@@ -22,14 +25,12 @@ bool SameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-std::uint64_t gChangeEpoch = 1;
-bool gEpochStamped = false;  // some transform was stamped in the current epoch
-std::uint64_t gParentingRevision = 0;
-std::uint64_t gTransformVersion = 1;  // see Transform::version_; changes count from 2
-std::uint64_t gWatchedClock = 0;      // see Transform::watchedClock
-// Watched transforms owed a pose: their versions move with their sources' stamps, without a
-// call on them, so while there are any every count of changes moves the watched clock too.
-std::uint64_t gWatchedOwed = 0;
+// The clocks by the names this file uses.
+std::uint64_t& gChangeEpoch = detail::gTransformClocks.changeEpoch;
+bool& gEpochStamped = detail::gTransformClocks.epochStamped;
+std::uint64_t& gParentingRevision = detail::gTransformClocks.parentingRevision;
+std::uint64_t& gTransformVersion = detail::gTransformClocks.version;
+std::uint64_t& gWatchedClock = detail::gTransformClocks.watched;
 
 /// Whether no transform from `t` up to its root changed its placement or parent after count
 /// `at` (an owed pose counts as changed when its debt's version is later).
@@ -261,24 +262,12 @@ void Transform::Watch() const {
         WatchedChanged(true);
 }
 
-std::uint64_t Transform::watchedClock() {
-    return gWatchedClock;
-}
-
 void Transform::WatchedChanged(bool owed) const {
     ++gWatchedClock;
     if (owed)
-        ++gWatchedOwed;
+        ++detail::gTransformClocks.watchedOwed;
     else if (poseOwed_)
-        --gWatchedOwed;
-}
-
-std::uint64_t Transform::placementClock() {
-    return gTransformVersion;
-}
-
-std::uint64_t Transform::parentingRevision() {
-    return gParentingRevision;
+        --detail::gTransformClocks.watchedOwed;
 }
 
 std::uint64_t Transform::AdvanceChangeEpoch() {
@@ -295,28 +284,15 @@ void Transform::MarkChanged() {
     if (watched_)
         ++gWatchedClock;
     if (changeEpoch_ != gChangeEpoch)  // the common case, a run of writes in one epoch, stays here
-        MarkSubtreeChanged();
-}
-
-PoseStamps Transform::CountChanges(std::uint32_t count) {
-    const PoseStamps stamps{gTransformVersion, gChangeEpoch};
-    gTransformVersion += count;
-    if (count != 0) {
-        gEpochStamped = true;
-        if (gWatchedOwed != 0)
-            ++gWatchedClock;  // a watched debt's version may read these counts
-    }
-    return stamps;
+        StampChain();
 }
 
 // The epoch part of MarkChanged. An ancestor already stamped in this epoch has all its
 // ancestors stamped too (SetParent keeps that true by stamping the new parent's chain), so the
 // walk stops there: a run of changes in one tree costs one walk to the root per epoch, not one
 // per change.
-void Transform::MarkSubtreeChanged() {
+void Transform::StampChain() {
     const std::uint64_t epoch = gChangeEpoch;
-    if (changeEpoch_ == epoch)
-        return;
     Transform* t = this;
     do {
         t->changeEpoch_ = epoch;
