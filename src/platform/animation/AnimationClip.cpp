@@ -30,8 +30,10 @@ std::optional<CurveProperty> ParseProperty(std::string_view name) {
     return std::nullopt;
 }
 
-Vector3 Hermite(const Vector3& p0, const Vector3& m0, const Vector3& p1, const Vector3& m1,
-                float span, float s) {
+/// Inline: every smooth evaluation takes one.
+[[gnu::always_inline]] inline Vector3 Hermite(const Vector3& p0, const Vector3& m0,
+                                              const Vector3& p1, const Vector3& m1, float span,
+                                              float s) {
     const float s2 = s * s;
     const float s3 = s2 * s;
     return (2 * s3 - 3 * s2 + 1) * p0 + (s3 - 2 * s2 + s) * span * m0 + (-2 * s3 + 3 * s2) * p1 +
@@ -185,6 +187,47 @@ Vector3 AnimationCurve::Evaluate(float time, std::size_t& hint) const {
     // Smooth: a cubic whose slope at each inner key follows its neighbours (Catmull-Rom); the
     // first and last keys are flat, so a two-key curve eases in and out.
     return Hermite(a.value, Slope(keys, i0), b.value, Slope(keys, i1), span, s);
+}
+
+Vector3 AnimationCurve::Evaluate(float time, CurveCursor& cursor) const {
+    if (keys.empty())
+        return Vector3(0);
+    if (time <= keys.front().time)
+        return keys.front().value;
+    if (time >= keys.back().time)
+        return keys.back().value;
+    // The first key after `time`, found as the hint finds it; the slopes are worked out again
+    // only for other keys (the one after the last pair's becomes the one before).
+    const bool onThese = cursor.keys == keys.data();
+    std::size_t i1 = onThese ? cursor.next : 0;
+    const auto isNext = [&](std::size_t i) {
+        return i > 0 && i < keys.size() && keys[i - 1].time <= time && time < keys[i].time;
+    };
+    if (!isNext(i1)) {
+        ++i1;
+        if (!isNext(i1)) {
+            const auto next =
+                std::upper_bound(keys.begin(), keys.end(), time,
+                                 [](float t, const Keyframe& k) { return t < k.time; });
+            i1 = static_cast<std::size_t>(next - keys.begin());
+        }
+    }
+    const std::size_t i0 = i1 - 1;
+    if (!onThese || cursor.next != i1) {
+        cursor.slopeBefore = onThese && cursor.next == i0 ? cursor.slopeAfter : Slope(keys, i0);
+        cursor.slopeAfter = Slope(keys, i1);
+        cursor.keys = keys.data();
+        cursor.next = i1;
+    }
+    const Keyframe& a = keys[i0];
+    const Keyframe& b = keys[i1];
+    const float span = b.time - a.time;
+    if (span <= 0)
+        return b.value;
+    const float s = (time - a.time) / span;
+    if (interpolation == CurveInterpolation::Linear)
+        return a.value + (b.value - a.value) * s;
+    return Hermite(a.value, cursor.slopeBefore, b.value, cursor.slopeAfter, span, s);
 }
 
 AnimationClip::~AnimationClip() {

@@ -32,6 +32,16 @@ struct Keyframe {
     Vector3 value{0, 0, 0};
 };
 
+/// Where an evaluation of a curve found its keys and the slopes it worked out for them (see
+/// AnimationCurve::Evaluate): times that move forward find them at once. It holds for the keys
+/// as they stood when it was made (a clip's curves do not change once loaded).
+struct CurveCursor {
+    const void* keys = nullptr;    // the key list it was made on (nullptr: none yet)
+    std::size_t next = 0;          // the first key after the time
+    Vector3 slopeBefore{0, 0, 0};  // the slopes at keys next - 1 and next
+    Vector3 slopeAfter{0, 0, 0};
+};
+
 /// One animated property of one transform, sampled by time.
 struct AnimationCurve {
     std::string path;
@@ -45,6 +55,9 @@ struct AnimationCurve {
     /// The same value; `hint` remembers where the keys were found, so that evaluating at
     /// times that move forward finds them at once.
     Vector3 Evaluate(float time, std::size_t& hint) const;
+    /// The same; `cursor` also keeps the slopes between the keys found, for a curve evaluated
+    /// again and again between the same two keys (a bone posed at every step).
+    Vector3 Evaluate(float time, CurveCursor& cursor) const;
 };
 
 /// An event calls gameObject().SendMessage(function, stringParameter) when playback passes time.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "../assets/FieldVisitor.h"
@@ -189,6 +190,7 @@ void Animator::Bind() {
     }
     unowed_.clear();
     layoutDirty_ = true;
+    quietKnown_ = false;
 }
 
 // One change per curve on a live transform, as writing each curve's value would count, and the
@@ -274,7 +276,7 @@ void Animator::SettlePose(const Transform& target, std::uint32_t slot, OwedPlace
     for (std::uint32_t i = s.first; i < s.first + s.count; ++i) {
         Binding& b = bindings_[i];
         const AnimationCurve& curve = clip->curves[static_cast<std::size_t>(b.curve)];
-        const Vector3 value = curve.Evaluate(poseTime_, b.keyHint);
+        const Vector3 value = curve.Evaluate(poseTime_, b.cursor);
         switch (curve.property) {
             case CurveProperty::LocalPosition:
                 out.localPosition = value;
@@ -356,7 +358,34 @@ bool Animator::FireEvents(float from, float to, bool includeFrom) {
                 return false;
         }
     }
+    KeepQuietSpan(to);
     return true;
+}
+
+// The events of the cycle of `to` in the scan's own terms (base + event time, events sorted by
+// time): the first one after `to` is the earliest any later scan within that cycle can pass.
+void Animator::KeepQuietSpan(float to) {
+    const AnimationClip& clip = *clip_;
+    const float length = clip.length;
+    const long cycle = clip.loop ? static_cast<long>(std::floor(to / length)) : 0;
+    const float base = static_cast<float>(cycle) * length;
+    quietKnown_ = true;
+    quietCycle_ = static_cast<float>(cycle);
+    quietUntil_ = std::numeric_limits<float>::infinity();
+    for (const AnimationEvent& event : clip.events) {
+        const float at = base + event.time;
+        if (at > to) {
+            quietUntil_ = at;
+            break;
+        }
+    }
+}
+
+// Whether an advance from the end of the last scan (or later) to `to` passes no event: it starts
+// and ends in the scanned cycle (cycle_ is that of `to`; times only grow, so `from` lies between)
+// and ends before the first event after the scan.
+inline bool Animator::QuietUntil(float to) const {
+    return quietKnown_ && to < quietUntil_ && (!clip_->loop || cycle_ == quietCycle_);
 }
 
 void Animator::RefreshReceivers() {
@@ -428,7 +457,8 @@ void Animator::Advance(float dt) {
             const Vector3 fromOffset = RootOffset(from);  // known from the last advance
             rootDelta = RootOffset(to) - fromOffset;
         }
-        if (!clip->events.empty()) {
+        // Events: a step within the quiet span after the last scan passes none.
+        if (!clip->events.empty() && (includeFrom || !QuietUntil(to))) {
             const Ref<Animator> self(this);
             // The clip changed, or the object went away: this advance's root motion still
             // happened, unless the animator stopped.

@@ -15,11 +15,11 @@
 #include "../engine/Math.h"
 #include "../engine/Ref.h"
 #include "../engine/Transform.h"
+#include "AnimationClip.h"
 
 namespace engine {
 
 class AnimationClip;
-struct AnimationCurve;
 class AnimatorController;
 
 /// Mixin for a component that takes over root motion: when one sits on the animator's object,
@@ -84,7 +84,7 @@ private:
         Ref<Transform> target;
         int curve = 0;
         std::uint32_t slot = 0;
-        std::size_t keyHint = 0;  // where the last evaluation found its keys
+        CurveCursor cursor;  // where the last evaluation found its keys
         // The last rotation worked out: the same Euler angles give the same quaternion.
         bool turned = false;
         Vector3 euler{0, 0, 0};
@@ -114,6 +114,8 @@ private:
     void Relayout();
     Vector3 RootOffset(float unwrappedTime);
     bool FireEvents(float from, float to, bool includeFrom);
+    void KeepQuietSpan(float to);
+    bool QuietUntil(float to) const;
     float CycleOf(float cycles);
     void ApplyRootMotion(const Vector3& localDelta);
     void RefreshReceivers();
@@ -131,6 +133,12 @@ private:
     std::vector<Slot> slots_;
     float poseTime_ = 0;  // the clip time of the owed pose
     float cycle_ = -1;    // the last floor(time / length) worked out (see CycleOf)
+    // After an event scan that ended at time t: no event of cycle `quietCycle_` (t's cycle, 0 for
+    // a clip that does not loop) falls after t and before `quietUntil_` (infinite: none after t
+    // in that cycle), so a later advance within that cycle that ends before it passes none.
+    bool quietKnown_ = false;
+    float quietCycle_ = 0;
+    float quietUntil_ = 0;
     // What a step stamps: the curves on live transforms, the parents of the bones that are not
     // bones themselves (their chains are stamped as every bone's write would stamp them), and the
     // slots whose debt was paid since (owed again at the next step). Worked out again when a bone

@@ -13,6 +13,9 @@
 #include "SmallObjectPool.h"
 
 namespace engine {
+
+detail::TransformClocks detail::gTransformClocks;
+
 namespace {
 
 /// The same bits: a write of what a placement already holds changes nothing, so it is not a
@@ -22,14 +25,12 @@ bool SameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-std::uint64_t gChangeEpoch = 1;
-bool gEpochStamped = false;  // some transform was stamped in the current epoch
-std::uint64_t gParentingRevision = 0;
-std::uint64_t gTransformVersion = 1;  // see Transform::version_; changes count from 2
-std::uint64_t gWatchedClock = 0;      // see Transform::watchedClock
-// Watched transforms owed a pose: their versions move with their sources' stamps, without a
-// call on them, so while there are any every count of changes moves the watched clock too.
-std::uint64_t gWatchedOwed = 0;
+// The clocks by the names this file uses.
+std::uint64_t& gChangeEpoch = detail::gTransformClocks.changeEpoch;
+bool& gEpochStamped = detail::gTransformClocks.epochStamped;
+std::uint64_t& gParentingRevision = detail::gTransformClocks.parentingRevision;
+std::uint64_t& gTransformVersion = detail::gTransformClocks.version;
+std::uint64_t& gWatchedClock = detail::gTransformClocks.watched;
 
 /// Whether no transform from `t` up to its root changed its placement or parent after count
 /// `at` (an owed pose counts as changed when its debt's version is later).
@@ -131,6 +132,18 @@ bool Moved(const KeptLocalMatrix& kept, const KeptLocalMatrix::Placement& to) {
            (from.position.z < 0) == (to.position.z < 0);
 }
 
+/// Whether the last row of a local matrix's first three columns is zeros (of either sign): the
+/// parent's translation column reaches those columns of the product only through them.
+bool HasAffineRow(const Matrix4& m) {
+    return m[0][3] == 0.0f && m[1][3] == 0.0f && m[2][3] == 0.0f;
+}
+
+/// Column 3 of parent * local as glm's product works it out, term for term in its order.
+Vector4 ProductColumn(const Matrix4& parent, const Vector4& column) {
+    return parent[0] * column[0] + parent[1] * column[1] + parent[2] * column[2] +
+           parent[3] * column[3];
+}
+
 }  // namespace
 
 // `worldMatrixAt` is the placement count when `worldMatrix` was worked out (0: never), so
@@ -146,8 +159,21 @@ struct Transform::Cache {
         SmallObjectPool::Free(p, size);
     }
 
+    /// How `worldMatrix` was last made.
+    enum class Made : std::uint8_t {
+        Unknown,  // never, under another parent, or as a product the columns cannot be kept from
+        Root,     // the local matrix alone
+        Product,  // parent * local, whose first three columns stay while neither's do (see
+                  // WorldMatrix), the parent's translation column's parts finite
+    };
+
     std::uint64_t worldMatrixAt = 0;
     std::uint64_t currentAt = 0;
+    // The count when the first three columns of `worldMatrix` were last worked out anew.
+    std::uint64_t basisAt = 0;
+    // The parent's translation column times +0 when the product was made: its parts' signs.
+    Vector4 parentSigns{0, 0, 0, 0};
+    Made made = Made::Unknown;
     Matrix4 worldMatrix{1.0f};
     Matrix4 inverse{1.0f};
     PoseSource* poseSource = nullptr;
@@ -163,7 +189,9 @@ struct Transform::Cache {
     static KeptWorldPose& KeptPlaced(const Transform& t);
     /// The local matrix of `t` (its pose settled, its cache made), kept or worked out into
     /// `scratch`.
-    static const Matrix4& LocalMatrix(const Transform& t, Matrix4& scratch);
+    /// `basisKept`: its first three columns have the bits of the one the last world matrix was
+    /// made from.
+    static const Matrix4& LocalMatrix(const Transform& t, Matrix4& scratch, bool& basisKept);
     static Matrix4 Compose(const Transform& t) {
         return glm::translate(Matrix4(1), t.localPosition_) * glm::mat4_cast(t.localRotation_) *
                glm::scale(Matrix4(1), t.localScale_);
@@ -234,24 +262,12 @@ void Transform::Watch() const {
         WatchedChanged(true);
 }
 
-std::uint64_t Transform::watchedClock() {
-    return gWatchedClock;
-}
-
 void Transform::WatchedChanged(bool owed) const {
     ++gWatchedClock;
     if (owed)
-        ++gWatchedOwed;
+        ++detail::gTransformClocks.watchedOwed;
     else if (poseOwed_)
-        --gWatchedOwed;
-}
-
-std::uint64_t Transform::placementClock() {
-    return gTransformVersion;
-}
-
-std::uint64_t Transform::parentingRevision() {
-    return gParentingRevision;
+        --detail::gTransformClocks.watchedOwed;
 }
 
 std::uint64_t Transform::AdvanceChangeEpoch() {
@@ -268,28 +284,15 @@ void Transform::MarkChanged() {
     if (watched_)
         ++gWatchedClock;
     if (changeEpoch_ != gChangeEpoch)  // the common case, a run of writes in one epoch, stays here
-        MarkSubtreeChanged();
-}
-
-PoseStamps Transform::CountChanges(std::uint32_t count) {
-    const PoseStamps stamps{gTransformVersion, gChangeEpoch};
-    gTransformVersion += count;
-    if (count != 0) {
-        gEpochStamped = true;
-        if (gWatchedOwed != 0)
-            ++gWatchedClock;  // a watched debt's version may read these counts
-    }
-    return stamps;
+        StampChain();
 }
 
 // The epoch part of MarkChanged. An ancestor already stamped in this epoch has all its
 // ancestors stamped too (SetParent keeps that true by stamping the new parent's chain), so the
 // walk stops there: a run of changes in one tree costs one walk to the root per epoch, not one
 // per change.
-void Transform::MarkSubtreeChanged() {
+void Transform::StampChain() {
     const std::uint64_t epoch = gChangeEpoch;
-    if (changeEpoch_ == epoch)
-        return;
     Transform* t = this;
     do {
         t->changeEpoch_ = epoch;
@@ -499,16 +502,46 @@ Vector3 Transform::right() const {
     return true;
 }
 
+// A chain that only moves (a running racer's root, its bobbing hips, the bones and props on them)
+// changes its links' translation columns alone. Column i < 3 of parent * local is parent[0] *
+// local[i][0] + ... + parent[3] * local[i][3], and local[i][3] is a zero: the last term is a zero
+// whose sign follows the parent's translation parts' signs (while they are finite). So a link
+// whose local matrix kept its first three columns, under a parent whose first three columns
+// stayed and whose translation parts kept their signs, has the first three columns it had, and
+// only its translation column is worked out, term for term as the product does.
 const Matrix4& Transform::WorldMatrix() const {
     if (WorldMatrixCurrent())
         return cache_->worldMatrix;  // worked out after the last change, so after any owed pose
     SettlePose();
     Cache& cache = EnsureCache();
     Matrix4 scratch;
-    const Matrix4& local = Cache::LocalMatrix(*this, scratch);
-    cache.worldMatrix = parent_ == nullptr ? local : parent_->WorldMatrix() * local;
-    cache.worldMatrixAt = gTransformVersion;
-    cache.currentAt = gTransformVersion;
+    bool localBasisKept = false;
+    const Matrix4& local = Cache::LocalMatrix(*this, scratch, localBasisKept);
+    const std::uint64_t clock = gTransformVersion;
+    if (parent_ == nullptr) {
+        if (!localBasisKept || cache.made != Cache::Made::Root) {
+            cache.basisAt = clock;
+            cache.made = Cache::Made::Root;
+        }
+        cache.worldMatrix = local;
+    } else {
+        const Matrix4& parentWorld = parent_->WorldMatrix();
+        const Vector4 parentSigns = parentWorld[3] * 0.0f;
+        if (localBasisKept && cache.made == Cache::Made::Product &&
+            parent_->cache_->basisAt <= cache.worldMatrixAt &&
+            SameBits(parentSigns, cache.parentSigns)) {
+            cache.worldMatrix[3] = ProductColumn(parentWorld, local[3]);
+        } else {
+            cache.worldMatrix = parentWorld * local;
+            cache.basisAt = clock;
+            cache.parentSigns = parentSigns;
+            // Zeros of the parts' signs (a part not finite makes a NaN).
+            cache.made = HasAffineRow(local) && parentSigns == Vector4(0.0f) ? Cache::Made::Product
+                                                                             : Cache::Made::Unknown;
+        }
+    }
+    cache.worldMatrixAt = clock;
+    cache.currentAt = clock;
     inverseCurrent_ = false;
     return cache.worldMatrix;
 }
@@ -518,8 +551,12 @@ const Matrix4& Transform::WorldMatrix() const {
 // Its placement may stand still (the parent's change alone asks for the new product) or be
 // written again with the same bits (an animated bone whose curve holds its value): either way
 // the kept matrix is the one Compose would give.
-const Matrix4& Transform::Cache::LocalMatrix(const Transform& t, Matrix4& scratch) {
+// Only the world matrix asks for it, so a kept matrix is the one the last world matrix was made
+// from: `basisKept` tells whether its first three columns are still those.
+const Matrix4& Transform::Cache::LocalMatrix(const Transform& t, Matrix4& scratch,
+                                             bool& basisKept) {
     Cache& cache = *t.cache_;
+    basisKept = false;
     if (cache.keptLocal == nullptr) {
         if (cache.worldMatrixAt == 0) {
             scratch = Compose(t);
@@ -528,6 +565,7 @@ const Matrix4& Transform::Cache::LocalMatrix(const Transform& t, Matrix4& scratc
         cache.keptLocal = std::make_unique<KeptLocalMatrix>();
     }
     KeptLocalMatrix& kept = *cache.keptLocal;
+    basisKept = kept.at != 0;
     if (kept.at != 0 && t.version_ <= kept.at)
         return kept.local;
     const KeptLocalMatrix::Placement now{t.localPosition_, t.localRotation_, t.localScale_};
@@ -537,6 +575,7 @@ const Matrix4& Transform::Cache::LocalMatrix(const Transform& t, Matrix4& scratc
             const Vector3& p = now.position;
             kept.local[3] = Vector4(p.x + 0.0f, p.y + 0.0f, p.z + 0.0f, 1.0f);
         } else {
+            basisKept = false;
             kept.local = Compose(t);
             kept.finite = Finite(kept.local) && Finite(now.position) && Finite(now.scale) &&
                           Finite(now.rotation);
@@ -631,6 +670,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Vector3 worldScale = lossyScale();
     MarkChanged();  // the old ancestors' subtree loses this one
     ++gParentingRevision;
+    if (cache_ != nullptr)
+        cache_->made = Cache::Made::Unknown;  // its world matrix was made under the old parent
     DetachFromParent();
     parent_ = parent;
     Siblings().push_back(this);

@@ -17,6 +17,22 @@ enum class Space { World, Self };
 
 class Transform;
 
+namespace detail {
+/// The process-wide counts every transform's stamps come from (see Transform), read in line by
+/// the transform's static readers.
+struct TransformClocks {
+    std::uint64_t version = 1;  // placement changes counted (see placementClock); from 2
+    std::uint64_t changeEpoch = 1;
+    bool epochStamped = false;  // some transform was stamped in the current epoch
+    std::uint64_t parentingRevision = 0;
+    std::uint64_t watched = 0;  // see watchedClock
+    // Watched transforms owed a pose: their versions move with their sources' stamps, without
+    // a call on them, so while there are any every count of changes moves the watched clock.
+    std::uint64_t watchedOwed = 0;
+};
+extern TransformClocks gTransformClocks;
+}  // namespace detail
+
 /// Where a settling PoseSource writes a transform's local placement: straight into it, with no
 /// new change stamp (the stamp was taken when the pose was owed).
 struct OwedPlacement {
@@ -151,10 +167,10 @@ public:
     /// placement or parent; placementClock() is the count now. A transform whose version is not
     /// above a count read earlier has not been changed since.
     std::uint64_t placementVersion() const { return poseOwed_ ? OwedPlacementVersion() : version_; }
-    static std::uint64_t placementClock();
+    static std::uint64_t placementClock() { return detail::gTransformClocks.version; }
     /// Counts SetParent calls (any transform, any scene): an unchanged value means no subtree
     /// moved to another parent, so what a pass learnt about the hierarchy's shape still holds.
-    static std::uint64_t parentingRevision();
+    static std::uint64_t parentingRevision() { return detail::gTransformClocks.parentingRevision; }
 
     // Owed placement. A source that would set this transform's local placement at every step
     // can owe it instead: the change is stamped at once (versions, epochs and world matrix stamps
@@ -178,10 +194,23 @@ public:
     void DropPose(const PoseSource& source);
     /// Counts `count` placement changes at once in the current epoch, for a source that stamps
     /// the transforms it owes through the stamps returned (see OwePose).
-    static PoseStamps CountChanges(std::uint32_t count);
+    static PoseStamps CountChanges(std::uint32_t count) {
+        detail::TransformClocks& clocks = detail::gTransformClocks;
+        const PoseStamps stamps{clocks.version, clocks.changeEpoch};
+        clocks.version += count;
+        if (count != 0) {
+            clocks.epochStamped = true;
+            if (clocks.watchedOwed != 0)
+                ++clocks.watched;  // a watched debt's version may read these counts
+        }
+        return stamps;
+    }
     /// Stamps this transform and its ancestors with the current change epoch, as a change below
     /// it does, without counting a placement change.
-    void MarkSubtreeChanged();
+    void MarkSubtreeChanged() {
+        if (changeEpoch_ != detail::gTransformClocks.changeEpoch)
+            StampChain();
+    }
 
     // Watched transforms. A system that caches what some transforms' placements give (the
     // physics, its colliders' chains) watches them: a count that stands still tells it that
@@ -191,7 +220,7 @@ public:
     void Watch() const;
     /// Moves whenever a watched transform's placement version or parent may have changed, or
     /// one went away: an unchanged value means every watched transform kept its placement.
-    static std::uint64_t watchedClock();
+    static std::uint64_t watchedClock() { return detail::gTransformClocks.watched; }
 
 private:
     friend class GameObject;
@@ -204,6 +233,8 @@ private:
     std::vector<Transform*>& Siblings() const;
     /// Stamps this transform and its ancestors with the current change epoch.
     void MarkChanged();
+    /// The same for a transform not stamped in it yet.
+    void StampChain();
     /// Store a new local placement, stamped as a change only when its bits differ.
     void StoreLocalPosition(const Vector3& p);
     /// Stores a local position whose bits differ from the one held, stamped as a change.

@@ -54,15 +54,26 @@ TEST(AnimationClip, EvaluatingWithAHintGivesTheSameBitsAsASearch) {
         curve.interpolation = mode;
         curve.keys = keys;
         std::size_t hint = 0;
+        CurveCursor cursor;  // keeps the slopes of the keys it found too
         for (const float t : times) {
             const Vector3 searched = curve.Evaluate(t);
             const Vector3 hinted = curve.Evaluate(t, hint);
+            const Vector3 cursored = curve.Evaluate(t, cursor);
             EXPECT_EQ(std::memcmp(&searched, &hinted, sizeof hinted), 0) << "time " << t;
+            EXPECT_EQ(std::memcmp(&searched, &cursored, sizeof cursored), 0) << "time " << t;
         }
         std::size_t wild = 99;  // a hint from another curve
         const Vector3 searched = curve.Evaluate(0.7f);
         const Vector3 hinted = curve.Evaluate(0.7f, wild);
         EXPECT_EQ(std::memcmp(&searched, &hinted, sizeof hinted), 0);
+        // A cursor made on another curve whose keys sit at the same times with other values.
+        AnimationCurve twin = curve;
+        for (Keyframe& k : twin.keys)
+            k.value = k.value * 2.0f + Vector3(1, -1, 0.5f);
+        CurveCursor other;
+        (void)twin.Evaluate(0.7f, other);
+        const Vector3 fromOther = curve.Evaluate(0.7f, other);
+        EXPECT_EQ(std::memcmp(&searched, &fromOther, sizeof fromOther), 0);
     }
 }
 

@@ -153,6 +153,75 @@ TEST(Animator, AnEventAtALoopingClipsEndFiresExactlyOncePerCrossing) {
     }
 }
 
+// Each step passes exactly the events whose time in the unwrapped playback (cycle * length +
+// event time) lies after the step's start and at or before its end (at its start too on the
+// clip's first step), in time order: also with steps landing on event times, ties, events at a
+// cycle's start and end, steps longer than a cycle, speeds changed and frozen between steps and
+// a clip started again in the middle of a cycle.
+TEST(Animator, EventsFireAtTheStepsThatPassTheirTimes) {
+    constexpr const char* kTickClip = R"({
+      "kind": "AnimationClip", "name": "tick", "length": 0.3, "loop": true,
+      "events": [ { "time": 0, "function": "OnAnimationEvent", "stringParameter": "a" },
+                  { "time": 0.1, "function": "OnAnimationEvent", "stringParameter": "b" },
+                  { "time": 0.1, "function": "OnAnimationEvent", "stringParameter": "c" },
+                  { "time": 0.3, "function": "OnAnimationEvent", "stringParameter": "d" } ]
+    })";
+    constexpr const char* kOnceClip = R"({
+      "kind": "AnimationClip", "name": "once", "length": 0.75,
+      "events": [ { "time": 0.25, "function": "OnAnimationEvent", "stringParameter": "a" },
+                  { "time": 0.5, "function": "OnAnimationEvent", "stringParameter": "b" },
+                  { "time": 0.75, "function": "OnAnimationEvent", "stringParameter": "c" } ]
+    })";
+    struct Case {
+        const char* clip;
+        float dt;
+    };
+    const Case cases[] = {{"Anim/tick", 1.0f / 300}, {"Anim/tick", 0.05f},    {"Anim/tick", 0.1f},
+                          {"Anim/tick", 0.7f},       {"Anim/once", 0.125f},   {"Anim/once", 0.04f},
+                          {"Anim/run", 0.25f},       {"Anim/run", 1.0f / 300}};
+    const float speeds[] = {1, 0.5f, 0, 3, 1, 0.8f, 1.25f, 0, 1};
+    for (const Case& c : cases) {
+        AnimationWorld world;
+        world.WriteJson("Anim/tick", kTickClip);
+        world.WriteJson("Anim/once", kOnceClip);
+        Rig rig = MakeRig(world);
+        rig.animator->Play(c.clip);
+        const AnimationClip* clip = rig.animator->currentClip();
+        ASSERT_NE(clip, nullptr);
+        std::vector<std::string> expected;
+        bool fresh = true;
+        const long long start = world.app().frameCount;
+        for (int step = 0; step < 600; ++step) {
+            if (step % 67 == 0)
+                rig.animator->setSpeed(speeds[(step / 67) % std::size(speeds)]);
+            if (step == 301) {
+                rig.animator->Play(c.clip);  // from its start again, mid-cycle
+                fresh = true;
+            }
+            const float from = rig.animator->playbackTime();
+            world.Step(1, c.dt);
+            const float to = rig.animator->playbackTime();
+            if (to == from && !fresh)
+                continue;
+            const long first = clip->loop ? static_cast<long>(std::floor(from / clip->length)) : 0;
+            const long last = clip->loop ? static_cast<long>(std::floor(to / clip->length)) : 0;
+            for (long cycle = first; cycle <= last; ++cycle) {
+                for (const AnimationEvent& event : clip->events) {
+                    const float at = static_cast<float>(cycle) * clip->length + event.time;
+                    if ((at > from || (fresh && at >= from)) && at <= to)
+                        expected.push_back(event.stringParameter + "@" + std::to_string(step));
+                }
+            }
+            fresh = false;
+        }
+        std::vector<std::string> fired;
+        for (const EventRecorder::Entry& e : rig.recorder->entries)
+            fired.push_back(e.argument + "@" + std::to_string(e.frame - start - 1));
+        EXPECT_EQ(fired, expected) << c.clip << " dt " << c.dt;
+        EXPECT_GE(expected.size(), 3u) << c.clip << " dt " << c.dt;
+    }
+}
+
 TEST(Animator, SetIntegerSwitchesClipsAndRestartsTheNewOne) {
     AnimationWorld world;
     Rig rig = MakeRig(world);

@@ -277,5 +277,79 @@ TEST_F(KeptWorldReadsTest, MovedPlacementsHaveTheBitsOfTheProducts) {
     }
 }
 
+// The same with links read now and then (the leaf alone, one link, or none for several moves,
+// so links above are worked out only as the leaf's parents) and the middle link moved back and
+// forth between two parents whose translation parts have the same signs: each read has the bits
+// of the products up the chain the link hangs from now.
+TEST_F(KeptWorldReadsTest, ChainsReadNowAndThenAndMovedToOtherParentsHaveTheBitsOfTheProducts) {
+    const float positions[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.5f, -0.75f, 1e-30f, -1e-30f};
+    const Quaternion rotations[] = {Quaternion(1, 0, 0, 0), engine::EulerDegrees({0, 90, 0}),
+                                    engine::EulerDegrees({10, 0, 5}),
+                                    engine::EulerDegrees({0, -30, 45})};
+    std::mt19937 random(5);
+    std::uniform_int_distribution<std::size_t> pickPosition(0, std::size(positions) - 1);
+    std::uniform_int_distribution<std::size_t> pickRotation(0, std::size(rotations) - 1);
+    std::uniform_real_distribution<float> any(-3, 3);
+    std::uniform_int_distribution<int> roll(0, 19);
+    const auto product = [](const Transform& t) {
+        return glm::translate(engine::Matrix4(1), t.localPosition()) *
+               glm::mat4_cast(t.localRotation()) * glm::scale(engine::Matrix4(1), t.localScale());
+    };
+    // From the root down, as the chain's products are made.
+    const auto fresh = [&](const Transform& t) {
+        std::vector<const Transform*> chain;
+        for (const Transform* u = &t; u != nullptr; u = u->parent())
+            chain.insert(chain.begin(), u);
+        engine::Matrix4 world = product(*chain.front());
+        for (std::size_t k = 1; k < chain.size(); ++k)
+            world = world * product(*chain[k]);
+        return world;
+    };
+    other.setLocalPosition(Vector3(2, 1, -3));
+    other.setLocalRotation(root.localRotation());
+    Transform* const links[] = {&root, &mid, &leaf, &other};
+    SetPose poses[3];
+    for (int k = 0; k < 3; ++k) {
+        poses[k].position = links[k]->localPosition();
+        poses[k].rotation = links[k]->localRotation();
+        poses[k].scale = links[k]->localScale();
+    }
+    std::uniform_int_distribution<int> pickLink(0, 3);
+    for (int i = 0; i < 20000; ++i) {
+        const int link = pickLink(random);
+        if (link == 3) {
+            if (roll(random) < 2) {
+                mid.SetParent(mid.parent() == &root ? &other : &root, false);
+                for (int k = 0; k < 3; ++k)
+                    poses[k].position = links[k]->localPosition();
+            } else {
+                Vector3 p = other.localPosition();
+                p[roll(random) % 3] = positions[pickPosition(random)];
+                other.setLocalPosition(p);
+            }
+        } else {
+            SetPose& pose = poses[link];
+            if (roll(random) == 0)
+                pose.rotation = rotations[pickRotation(random)];
+            for (int axis = 0; axis < 3; ++axis) {
+                if (roll(random) < 10)
+                    pose.position[axis] =
+                        roll(random) < 10 ? any(random) : positions[pickPosition(random)];
+            }
+            pose.Owe(*links[link]);
+        }
+        const int read = roll(random);
+        const Transform* target = read < 12 ? &leaf : read < 16 ? links[pickLink(random)] : nullptr;
+        if (target == nullptr)
+            continue;
+        const engine::Matrix4 world = target->localToWorldMatrix();
+        const engine::Matrix4 expected = fresh(*target);
+        ASSERT_EQ(std::memcmp(&world, &expected, sizeof world), 0)
+            << "step " << i << ", " << target->name();
+    }
+    for (int k = 0; k < 3; ++k)
+        links[k]->DropPose(poses[k]);  // the poses go before the transforms
+}
+
 }  // namespace
 }  // namespace enginetest
