@@ -145,6 +145,22 @@ bool ReadVector(const Value& value, Vector3& out) {
 template <class Value>
 std::unique_ptr<AnimationClip> ReadClip(const Value& doc, std::string_view source);
 
+/// The first key after `time` (what upper_bound finds), for a time strictly inside the keys:
+/// the hinted key or the one after it when either is that key, else a search.
+[[gnu::always_inline]] inline std::size_t NextKey(const std::vector<Keyframe>& keys, float time,
+                                                  std::size_t hint) {
+    const auto isNext = [&](std::size_t i) {
+        return i > 0 && i < keys.size() && keys[i - 1].time <= time && time < keys[i].time;
+    };
+    if (isNext(hint))
+        return hint;
+    if (isNext(hint + 1))
+        return hint + 1;
+    const auto next = std::upper_bound(keys.begin(), keys.end(), time,
+                                       [](float t, const Keyframe& k) { return t < k.time; });
+    return static_cast<std::size_t>(next - keys.begin());
+}
+
 }  // namespace
 
 Vector3 AnimationCurve::Evaluate(float time) const {
@@ -159,21 +175,7 @@ Vector3 AnimationCurve::Evaluate(float time, std::size_t& hint) const {
         return keys.front().value;
     if (time >= keys.back().time)
         return keys.back().value;
-    // The first key after `time` (what upper_bound finds): the hinted key or the one after it
-    // when either is that key, else a search.
-    const auto isNext = [&](std::size_t i) {
-        return i > 0 && i < keys.size() && keys[i - 1].time <= time && time < keys[i].time;
-    };
-    std::size_t i1 = hint;
-    if (!isNext(i1)) {
-        ++i1;
-        if (!isNext(i1)) {
-            const auto next =
-                std::upper_bound(keys.begin(), keys.end(), time,
-                                 [](float t, const Keyframe& k) { return t < k.time; });
-            i1 = static_cast<std::size_t>(next - keys.begin());
-        }
-    }
+    const std::size_t i1 = NextKey(keys, time, hint);
     hint = i1;
     const std::size_t i0 = i1 - 1;
     const Keyframe& a = keys[i0];
@@ -199,19 +201,7 @@ Vector3 AnimationCurve::Evaluate(float time, CurveCursor& cursor) const {
     // The first key after `time`, found as the hint finds it; the slopes are worked out again
     // only for other keys (the one after the last pair's becomes the one before).
     const bool onThese = cursor.keys == keys.data();
-    std::size_t i1 = onThese ? cursor.next : 0;
-    const auto isNext = [&](std::size_t i) {
-        return i > 0 && i < keys.size() && keys[i - 1].time <= time && time < keys[i].time;
-    };
-    if (!isNext(i1)) {
-        ++i1;
-        if (!isNext(i1)) {
-            const auto next =
-                std::upper_bound(keys.begin(), keys.end(), time,
-                                 [](float t, const Keyframe& k) { return t < k.time; });
-            i1 = static_cast<std::size_t>(next - keys.begin());
-        }
-    }
+    const std::size_t i1 = NextKey(keys, time, onThese ? cursor.next : 0);
     const std::size_t i0 = i1 - 1;
     if (!onThese || cursor.next != i1) {
         cursor.slopeBefore = onThese && cursor.next == i0 ? cursor.slopeAfter : Slope(keys, i0);
